@@ -1,0 +1,105 @@
+// What a display backend gives the platform core: surfaces for top-level
+// windows, presentation of changed rectangles, the screen's pixels, the
+// cursor, raw input and time. All window-system meaning lives above this.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "platform/core/geometry.h"
+#include "platform/gdi/surface.h"
+
+namespace pelorin::backend {
+
+enum class Button : uint8_t { Left, Right, Middle };
+
+struct KeyInfo {
+    uint16_t vk = 0;       // Windows virtual-key code
+    bool shift = false;
+    bool ctrl = false;
+    bool alt = false;
+    char text[3] = {};     // the Shift_JIS bytes this key types, if any
+};
+
+class TopLevel;
+
+struct RawEvent {
+    enum class Kind : uint8_t {
+        KeyDown,
+        KeyUp,
+        Motion,       // pos: new cursor position on the screen
+        ButtonDown,   // pos, button
+        ButtonUp,
+        FocusLost,    // the program lost the keyboard to another client
+        Expose,       // target, rect (surface coordinates) must be repainted
+        ScreenResized, // size
+        CloseRequest, // target: the window manager asks to close it
+        Terminate,    // a signal asks the program to end
+    };
+    Kind kind = Kind::Motion;
+    TopLevel* target = nullptr;
+    Point pos;
+    Button button = Button::Left;
+    KeyInfo key;
+    Rect rect;
+    Size size;
+};
+
+enum class Role : uint8_t {
+    Saver,  // the full-screen topmost saver window
+    Popup,  // any other top-level window (dialogs, message boxes)
+};
+
+struct TopLevelSpec {
+    Role role = Role::Popup;
+    Rect rect;                   // screen coordinates, frame included
+    std::string title_utf8;
+    bool managed = false;        // an ordinary desktop window with a caption
+    TopLevel* owner = nullptr;   // transient-for
+    bool owner_is_foreign = false; // owned by a window outside the program
+};
+
+class TopLevel {
+public:
+    virtual ~TopLevel() = default;
+    virtual gdi::Surface& surface() = 0;
+    // Sends the changed rectangles (surface coordinates) to the display.
+    virtual void present(std::span<const Rect> rects) = 0;
+    virtual void set_visible(bool visible) = 0;
+    virtual void move(const Rect& screen_rect) = 0;
+    virtual void set_title(const std::string& utf8) = 0;
+    virtual void set_icon(const gdi::Surface& /*icon*/) {}
+};
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+    virtual Size screen_size() const = 0;
+    // A new top-level window whose surface starts with what the screen shows
+    // beneath spec.rect. Null when the window cannot be had (the reason is
+    // said on standard error).
+    virtual std::unique_ptr<TopLevel> create_toplevel(const TopLevelSpec& spec) = 0;
+    // Bottom to top: the visible top-level windows, after every change.
+    virtual void restack(std::span<TopLevel* const> bottom_to_top) = 0;
+
+    virtual Point cursor_pos() = 0;
+    virtual void warp_cursor(Point p) = 0;
+    virtual void set_cursor_visible(bool visible) = 0;
+
+    // Milliseconds on the program's clock, starting near 0.
+    virtual uint64_t now_ms() = 0;
+    // Seconds since 1970 on the same clock.
+    virtual int64_t wall_seconds() = 0;
+
+    // Waits for the next raw event, or until deadline (now_ms clock) when one
+    // is given. False when the deadline came first.
+    virtual bool next_event(std::optional<uint64_t> deadline, RawEvent& out) = 0;
+
+    // Where another instance of the program on the same display is detected.
+    virtual std::string instance_key() const = 0;
+};
+
+} // namespace pelorin::backend

@@ -1,0 +1,34 @@
+// The platform's settings, read from the PELORIN_* environment variables.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/core/geometry.h"
+#include "platform/gdi/surface.h"
+
+namespace pelorin {
+
+enum class Video { X11, Headless };
+
+struct Options {
+    Video video = Video::Headless;
+    gdi::Format colors = gdi::Format::Direct;
+    std::string windir;                 // the real directory shown as C:\WINDOWS
+    std::optional<int64_t> start_time;  // PELORIN_TIME
+    Size screen{640, 480};              // headless only
+    std::string desktop_png;            // headless only; empty: built-in picture
+    std::string script_path;            // headless only; empty: no script
+    std::string help_viewer = "xdg-open";
+    std::string data_dir;               // shipped data (help documents)
+};
+
+// Reads the environment. On a bad value: false, and error names the variable.
+bool options_from_env(Options& out, std::string& error);
+
+// The options the platform was started with.
+const Options& options();
+void set_options(const Options& o);
+
+} // namespace pelorin
