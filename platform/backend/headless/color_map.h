@@ -1,0 +1,26 @@
+// Colours to stored values of the display, remembering the ones already asked.
+#pragma once
+
+#include <cstdint>
+#include <unordered_map>
+
+#include "platform/gdi/display.h"
+
+namespace pelorin::backend::headless {
+
+class ColorMap {
+public:
+    uint32_t operator()(gdi::Rgb c) {
+        const uint32_t key = uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b;
+        const auto it = cache_.find(key);
+        if (it != cache_.end()) return it->second;
+        const uint32_t value = gdi::display().nearest(c);
+        cache_.emplace(key, value);
+        return value;
+    }
+
+private:
+    std::unordered_map<uint32_t, uint32_t> cache_;
+};
+
+} // namespace pelorin::backend::headless

@@ -1,0 +1,110 @@
+#include "platform/backend/headless/player.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "platform/backend/headless/png.h"
+
+namespace pelorin::backend::headless {
+
+Player::Player(Script script, Screen& screen, Size screen_size)
+    : script_(std::move(script)), screen_(screen), size_(screen_size),
+      cursor_{screen_size.width / 2, screen_size.height / 2} {}
+
+Point Player::clamp(Point p) const {
+    return {std::clamp(p.x, 0, size_.width - 1), std::clamp(p.y, 0, size_.height - 1)};
+}
+
+bool Player::next_event(std::optional<uint64_t> deadline, RawEvent& out) {
+    for (;;) {
+        if (!queue_.empty()) {
+            out = queue_.front();
+            queue_.pop_front();
+            return true;
+        }
+        if (wait_until_) {
+            // A timer that falls due within the wait is delivered first.
+            if (deadline && *deadline <= *wait_until_) {
+                now_ = std::max(now_, *deadline);
+                return false;
+            }
+            now_ = *wait_until_;
+            wait_until_.reset();
+        }
+        if (next_ >= script_.commands.size()) ran_out();
+        run(script_.commands[next_++]);
+    }
+}
+
+void Player::run(const Command& c) {
+    using K = Command::Kind;
+    switch (c.kind) {
+    case K::Wait: wait_until_ = now_ + c.ms; break;
+    case K::Pause: std::this_thread::sleep_for(std::chrono::milliseconds(c.ms)); break;
+    case K::Move:
+        cursor_ = clamp(*c.pos);
+        push(RawEvent::Kind::Motion);
+        break;
+    case K::Click:
+        if (c.pos) {
+            cursor_ = clamp(*c.pos);
+            push(RawEvent::Kind::Motion);
+        }
+        push(RawEvent::Kind::ButtonDown, c.button);
+        push(RawEvent::Kind::ButtonUp, c.button);
+        break;
+    case K::Down: push(RawEvent::Kind::ButtonDown, c.button); break;
+    case K::Up: push(RawEvent::Kind::ButtonUp, c.button); break;
+    case K::Keys:
+        for (const KeyInfo& k : c.keys) {
+            push_key(RawEvent::Kind::KeyDown, k);
+            push_key(RawEvent::Kind::KeyUp, k);
+        }
+        break;
+    case K::Shot: shot(c); break;
+    }
+}
+
+void Player::push(RawEvent::Kind kind, Button button) {
+    RawEvent e;
+    e.kind = kind;
+    e.pos = cursor_;
+    e.button = button;
+    queue_.push_back(e);
+}
+
+void Player::push_key(RawEvent::Kind kind, const KeyInfo& key) {
+    RawEvent e;
+    e.kind = kind;
+    e.pos = cursor_;
+    e.key = key;
+    queue_.push_back(e);
+}
+
+void Player::shot(const Command& c) {
+    const std::filesystem::path path(c.path);
+    std::error_code ec;
+    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
+    if (!write_png(c.path, screen_.compose())) {
+        std::fprintf(stderr, "pelorin.scr: %s line %d: cannot write '%s'\n", script_.source.c_str(),
+                     c.line, c.path.c_str());
+        return;
+    }
+    if (script_.demo) {
+        std::printf("%s\n", c.path.c_str());
+        std::fflush(stdout);
+    }
+}
+
+void Player::ran_out() const {
+    std::fflush(stdout);
+    std::fprintf(stderr, "pelorin.scr: the %s ran out\n",
+                 script_.demo ? "built-in demo script" : "input script");
+    std::exit(124);
+}
+
+} // namespace pelorin::backend::headless

@@ -1,0 +1,44 @@
+// The virtual screen: the desktop and the top-level windows drawn over it.
+#pragma once
+
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "platform/backend/headless/headless.h"
+
+namespace pelorin::backend::headless {
+
+class ScreenWindow;
+
+class Screen {
+public:
+    explicit Screen(gdi::Surface desktop);
+    ~Screen();
+    Screen(const Screen&) = delete;
+    Screen& operator=(const Screen&) = delete;
+
+    Size size() const { return desktop_.size(); }
+    std::unique_ptr<TopLevel> create(const TopLevelSpec& spec);
+    void restack(std::span<TopLevel* const> bottom_to_top);
+    // Composes the whole screen into a buffer kept for the next call.
+    const gdi::Surface& compose();
+
+    const PresentStats& stats() const { return stats_; }
+    void reset_stats();
+    // Called by the windows.
+    void forget(const ScreenWindow* w);
+    void record_present(const TopLevel* target, const gdi::Surface& surface,
+                        std::span<const Rect> rects);
+
+private:
+    ScreenWindow* live_window(const TopLevel* t) const;
+
+    gdi::Surface desktop_;
+    gdi::Surface composed_;
+    std::vector<ScreenWindow*> live_;
+    std::vector<ScreenWindow*> stack_;  // bottom to top
+    PresentStats stats_;
+};
+
+} // namespace pelorin::backend::headless

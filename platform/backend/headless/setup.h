@@ -1,0 +1,23 @@
+// Turning the headless settings into a screen and a script, with the errors
+// that name the setting at fault.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/backend/headless/player.h"
+#include "platform/core/options.h"
+
+namespace pelorin::backend::headless {
+
+inline constexpr int kMaxScreenSide = 8192;
+
+bool screen_size_ok(Size s, std::string& error);
+// The script file, parsed whole.
+std::optional<Script> load_script(const std::string& path, std::string& error);
+// The built-in demo, with a fresh directory for its pictures under $TMPDIR.
+std::optional<Script> demo(std::string& error);
+// The desktop picture in the display format.
+std::optional<gdi::Surface> load_desktop(const Options& options, std::string& error);
+
+} // namespace pelorin::backend::headless
