@@ -22,6 +22,7 @@ struct Options {
     std::string script_path;            // headless only; empty: no script
     std::string help_viewer = "xdg-open";
     std::string data_dir;               // shipped data (help documents)
+    bool ime_on = false;                // PELORIN_IME: the input method's state at start
 };
 
 // Reads the environment. On a bad value: false, and error names the variable.

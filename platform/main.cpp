@@ -1,0 +1,84 @@
+// The executable's entry: reads the platform's settings, brings up a display
+// and hands the argument text to the program's entry.
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+#include "platform/backend/headless/headless.h"
+#include "platform/backend/x11/x11.h"
+#include "platform/core/options.h"
+#include "platform/core/runtime.h"
+#include "platform/gdi/display.h"
+#include "platform/kernel/ime.h"
+#include "platform/kernel/instance.h"
+#include "platform/kernel/windir.h"
+#include "platform/user/shutdown.h"
+#include "win16.h"
+
+using namespace pelorin;
+
+namespace {
+
+constexpr HINSTANCE kProgramInstance = 0x0100;
+constexpr HINSTANCE kOtherInstance = 0x0200;
+
+std::string join_arguments(int argc, char** argv) {
+    std::string text;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) text += ' ';
+        text += argv[i];
+    }
+    return text;
+}
+
+std::string data_dir() {
+    char exe[4096];
+    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n > 0) {
+        exe[n] = 0;
+        std::string dir(exe);
+        dir = dir.substr(0, dir.rfind('/'));
+        std::string installed = dir + "/../share/pelorin";
+        if (access(installed.c_str(), R_OK) == 0) return installed;
+    }
+    if (access(PELORIN_DATA_INSTALL_DIR, R_OK) == 0) return PELORIN_DATA_INSTALL_DIR;
+    return PELORIN_DATA_BUILD_DIR;
+}
+
+std::unique_ptr<backend::Backend> open_display(const Options& o, std::string& error) {
+    gdi::display().configure(o.colors, o.screen);
+    if (o.video == Video::Headless) return backend::make_headless_backend(o, error);
+    auto b = backend::make_x11_backend(o, error);
+    if (b) gdi::display().configure(o.colors, b->screen_size());
+    return b;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    std::string error;
+    if (!options_from_env(o, error)) {
+        std::fprintf(stderr, "pelorin.scr: %s\n", error.c_str());
+        return 2;
+    }
+    o.data_dir = data_dir();
+    set_options(o);
+    kernel::set_windows_dir(o.windir);
+    kernel::set_ime_enabled(o.ime_on);
+
+    auto b = open_display(o, error);
+    if (!b) {
+        std::fprintf(stderr, "pelorin.scr: %s\n", error.c_str());
+        return 2;
+    }
+    kernel::InstanceLock instance;
+    bool other = instance.acquire(b->instance_key());
+    install_backend(std::move(b));
+
+    std::string args = join_arguments(argc, argv);
+    int16_t code = SaverEntry(kProgramInstance, other ? kOtherInstance : 0, args.data(), SW_SHOWNORMAL);
+    user::destroy_all_windows();
+    remove_backend();
+    return code & 0xFF;
+}

@@ -1,0 +1,104 @@
+// Activation, focus, capture and enabling.
+#include "platform/user/window.h"
+
+namespace pelorin::user {
+
+namespace {
+HWND g_active = 0;
+HWND g_focus = 0;
+HWND g_capture = 0;
+} // namespace
+
+HWND focus_window() { return g_focus; }
+HWND active_window() { return g_active; }
+
+bool activate(HWND hwnd) {
+    Window* w = find(hwnd);
+    if (!w || w->is_child() || hwnd == g_active) return w != nullptr;
+    HWND old = g_active;
+    if (find(old)) {
+        // A window may refuse to look inactive; then it keeps the activation.
+        if (!SendMessage(old, WM_NCACTIVATE, FALSE, 0)) return false;
+        SendMessage(old, WM_ACTIVATE, WA_INACTIVE, MAKELPARAM(hwnd, 0));
+    }
+    g_active = hwnd;
+    if (!find(old)) SendMessage(hwnd, WM_ACTIVATEAPP, TRUE, 0);
+    if (!find(hwnd)) return false;
+    raise(w);
+    SendMessage(hwnd, WM_NCACTIVATE, TRUE, 0);
+    SendMessage(hwnd, WM_ACTIVATE, WA_ACTIVE, MAKELPARAM(old, 0));
+    return true;
+}
+
+void deactivate_program() {
+    HWND old = g_active;
+    if (!find(old)) {
+        g_active = 0;
+        return;
+    }
+    if (!SendMessage(old, WM_NCACTIVATE, FALSE, 0)) return;
+    g_active = 0;
+    SendMessage(old, WM_ACTIVATE, WA_INACTIVE, 0);
+    SendMessage(old, WM_ACTIVATEAPP, FALSE, 0);
+    if (g_focus) SetFocus(0);
+}
+
+void forget_window(HWND hwnd) {
+    if (g_capture == hwnd) g_capture = 0;
+    if (g_focus == hwnd) g_focus = 0;
+    if (g_active == hwnd) g_active = 0;
+}
+
+} // namespace pelorin::user
+
+using namespace pelorin::user;
+
+HWND SetFocus(HWND hwnd) {
+    HWND old = g_focus;
+    if (hwnd == old) return old;
+    if (hwnd) {
+        Window* w = find(hwnd);
+        if (!w) return 0;
+        Window* r = root_of(w);
+        if (r->hwnd != g_active && !activate(r->hwnd)) return 0;
+        if (g_focus == hwnd) return old;
+        old = g_focus;
+    }
+    if (find(old)) SendMessage(old, WM_KILLFOCUS, hwnd, 0);
+    g_focus = find(hwnd) ? hwnd : 0;
+    if (g_focus) SendMessage(g_focus, WM_SETFOCUS, find(old) ? old : 0, 0);
+    return find(old) ? old : 0;
+}
+
+HWND GetFocus(void) { return g_focus; }
+HWND GetActiveWindow(void) { return g_active; }
+
+HWND SetActiveWindow(HWND hwnd) {
+    HWND old = g_active;
+    activate(hwnd);
+    return old;
+}
+
+HWND SetCapture(HWND hwnd) {
+    HWND old = g_capture;
+    g_capture = find(hwnd) ? hwnd : 0;
+    return old;
+}
+
+void ReleaseCapture(void) { g_capture = 0; }
+HWND GetCapture(void) { return g_capture; }
+
+BOOL EnableWindow(HWND hwnd, BOOL enable) {
+    Window* w = find(hwnd);
+    if (!w) return FALSE;
+    BOOL was_disabled = !w->enabled();
+    if (enable) w->style &= ~WS_DISABLED;
+    else w->style |= WS_DISABLED;
+    if (was_disabled == !enable) return was_disabled;
+    if (!enable) {
+        if (g_focus == hwnd || IsChild(hwnd, g_focus)) SetFocus(0);
+        if (g_capture == hwnd) g_capture = 0;
+    }
+    SendMessage(hwnd, WM_ENABLE, enable ? TRUE : FALSE, 0);
+    return was_disabled;
+}

@@ -1,0 +1,84 @@
+// The non-client area in the look of Windows 3.1: the frame, the caption bar
+// with its title, and the system-menu box.
+#include "platform/gdi/dc.h"
+#include "platform/text/font.h"
+#include "platform/user/window.h"
+
+namespace pelorin::user {
+
+namespace {
+
+void fill(HDC dc, Rect r, COLORREF c) {
+    HBRUSH b = CreateSolidBrush(c);
+    RECT rr{static_cast<int16_t>(r.left), static_cast<int16_t>(r.top), static_cast<int16_t>(r.right),
+            static_cast<int16_t>(r.bottom)};
+    FillRect(dc, &rr, b);
+    DeleteObject(b);
+}
+
+void frame_lines(HDC dc, Rect r, int width, COLORREF c) {
+    for (int i = 0; i < width; ++i) {
+        fill(dc, {r.left + i, r.top + i, r.right - i, r.top + i + 1}, c);
+        fill(dc, {r.left + i, r.bottom - i - 1, r.right - i, r.bottom - i}, c);
+        fill(dc, {r.left + i, r.top + i, r.left + i + 1, r.bottom - i}, c);
+        fill(dc, {r.right - i - 1, r.top + i, r.right - i, r.bottom - i}, c);
+    }
+}
+
+void draw_caption(HDC dc, Window* w, Rect cap, bool active) {
+    COLORREF bar = active ? RGB(0, 0, 128) : RGB(255, 255, 255);
+    COLORREF ink = active ? RGB(255, 255, 255) : RGB(0, 0, 0);
+    fill(dc, cap, bar);
+    fill(dc, {cap.left, cap.bottom - 1, cap.right, cap.bottom}, RGB(0, 0, 0));
+    int text_left = cap.left;
+    if (w->style & WS_SYSMENU) {
+        int box = cap.height();
+        Rect sys{cap.left, cap.top, cap.left + box, cap.bottom - 1};
+        fill(dc, sys, RGB(192, 192, 192));
+        fill(dc, {sys.right - 1, sys.top, sys.right, sys.bottom}, RGB(0, 0, 0));
+        // The bar of the system-menu box.
+        int y = sys.top + sys.height() / 2 - 1;
+        fill(dc, {sys.left + 4, y + 1, sys.right - 3, y + 3}, RGB(128, 128, 128));
+        fill(dc, {sys.left + 3, y, sys.right - 4, y + 2}, RGB(255, 255, 255));
+        text_left = sys.right;
+    }
+    auto font = text::open_font("", text::points_to_pixels(10), true);
+    int tw = text::text_width(*font, w->text);
+    int th = text::metrics(*font).height;
+    int x = text_left + std::max(2, (cap.right - text_left - tw) / 2);
+    int y = cap.top + std::max(0, (cap.height() - 1 - th) / 2);
+    HFONT f = CreateFont(static_cast<int16_t>(-text::points_to_pixels(10)), 0, 0, 0, 700, 0, 0, 0, 0, 0,
+                         0, 0, 0, "");
+    HGDIOBJ old = SelectObject(dc, f);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, ink);
+    TextOut(dc, static_cast<int16_t>(x), static_cast<int16_t>(y), w->text.c_str(),
+            static_cast<int16_t>(w->text.size()));
+    SelectObject(dc, old);
+    DeleteObject(f);
+}
+
+} // namespace
+
+void paint_frame(Window* w) {
+    if (!w || w->is_child() || !w->toplevel || !w->visible) return;
+    int frame = w->client.left;
+    if (frame <= 0 && !has_caption(w)) return;
+    HDC dc = GetWindowDC(w->hwnd);
+    Rect all{0, 0, w->rect.width(), w->rect.height()};
+    if (frame >= 4) {
+        frame_lines(dc, all, 1, RGB(0, 0, 0));
+        frame_lines(dc, {1, 1, all.right - 1, all.bottom - 1}, frame - 2, RGB(192, 192, 192));
+        frame_lines(dc, {frame - 1, frame - 1, all.right - frame + 1, all.bottom - frame + 1}, 1,
+                    RGB(0, 0, 0));
+    } else if (frame > 0) {
+        frame_lines(dc, all, frame, RGB(0, 0, 0));
+    }
+    if (has_caption(w)) {
+        Rect cap{frame, frame, all.right - frame, w->client.top};
+        draw_caption(dc, w, cap, active_window() == w->hwnd);
+    }
+    ReleaseDC(w->hwnd, dc);
+}
+
+} // namespace pelorin::user

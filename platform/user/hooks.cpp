@@ -1,0 +1,40 @@
+// The message-filter hook chain: the newest hook is called first and passes
+// calls on through DefHookProc.
+#include <algorithm>
+#include <vector>
+
+#include "win16.h"
+
+namespace {
+std::vector<HOOKPROC>& chain() {
+    static std::vector<HOOKPROC> c;
+    return c;
+}
+} // namespace
+
+HOOKPROC SetWindowsHook(int16_t hookKind, HOOKPROC proc) {
+    if (hookKind != WH_MSGFILTER || !proc) return nullptr;
+    auto& c = chain();
+    HOOKPROC previous = c.empty() ? nullptr : c.back();
+    c.push_back(proc);
+    return previous;
+}
+
+BOOL UnhookWindowsHook(int16_t hookKind, HOOKPROC proc) {
+    auto& c = chain();
+    auto it = std::find(c.begin(), c.end(), proc);
+    if (hookKind != WH_MSGFILTER || it == c.end()) return FALSE;
+    c.erase(it);
+    return TRUE;
+}
+
+LRESULT DefHookProc(int16_t code, WPARAM wParam, LPARAM lParam, HOOKPROC* previous) {
+    if (!previous || !*previous) return 0;
+    return (*previous)(code, wParam, lParam);
+}
+
+BOOL CallMsgFilter(MSG* msg, int16_t code) {
+    auto& c = chain();
+    if (c.empty() || !msg) return FALSE;
+    return c.back()(code, 0, reinterpret_cast<LPARAM>(msg)) ? TRUE : FALSE;
+}

@@ -1,0 +1,11 @@
+#include "platform/user/shutdown.h"
+
+#include "platform/user/window.h"
+
+namespace pelorin::user {
+
+void destroy_all_windows() {
+    for (HWND h : std::vector<HWND>(z_order())) DestroyWindow(h);
+}
+
+} // namespace pelorin::user

@@ -1,0 +1,77 @@
+// System metrics, the cursor, registered messages and the beep.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/core/runtime.h"
+#include "platform/gdi/display.h"
+#include "platform/user/window.h"
+
+using namespace pelorin;
+
+namespace {
+std::vector<std::string>& registered() {
+    static std::vector<std::string> r;
+    return r;
+}
+int g_cursor_count = 0;
+} // namespace
+
+int16_t GetSystemMetrics(int16_t index) {
+    Size s = gdi::display().size();
+    switch (index) {
+    case SM_CXSCREEN: return static_cast<int16_t>(s.width);
+    case SM_CYSCREEN: return static_cast<int16_t>(s.height);
+    case SM_CYCAPTION: return 20;
+    case SM_CXBORDER:
+    case SM_CYBORDER: return 1;
+    case SM_CXDLGFRAME:
+    case SM_CYDLGFRAME: return 4;
+    case SM_CXICON:
+    case SM_CYICON: return 32;
+    case SM_CXDOUBLECLK:
+    case SM_CYDOUBLECLK: return 4;
+    case SM_PENWINDOWS: return 0;
+    default: return 0;
+    }
+}
+
+void GetCursorPos(POINT* pt) {
+    if (!pt) return;
+    Point p = current_backend() ? current_backend()->cursor_pos() : Point{};
+    *pt = POINT{static_cast<int16_t>(p.x), static_cast<int16_t>(p.y)};
+}
+
+void SetCursorPos(int16_t x, int16_t y) {
+    if (!current_backend()) return;
+    Size s = gdi::display().size();
+    int cx = std::clamp<int>(x, 0, std::max(0, s.width - 1));
+    int cy = std::clamp<int>(y, 0, std::max(0, s.height - 1));
+    current_backend()->warp_cursor({cx, cy});
+}
+
+HCURSOR SetCursor(HCURSOR cursor) {
+    static HCURSOR current = 0;
+    HCURSOR old = current;
+    current = cursor;
+    if (current_backend()) current_backend()->set_cursor_visible(cursor != 0 && g_cursor_count >= 0);
+    return old;
+}
+
+int16_t ShowCursor(BOOL show) {
+    g_cursor_count += show ? 1 : -1;
+    if (current_backend()) current_backend()->set_cursor_visible(g_cursor_count >= 0);
+    return static_cast<int16_t>(g_cursor_count);
+}
+
+UINT RegisterWindowMessage(LPCSTR name) {
+    if (!name || !*name) return 0;
+    auto& r = registered();
+    for (size_t i = 0; i < r.size(); ++i)
+        if (lstrcmpi(r[i].c_str(), name) == 0) return static_cast<UINT>(0xC000 + i);
+    if (r.size() >= 0x3FFF) return 0;
+    r.emplace_back(name);
+    return static_cast<UINT>(0xC000 + r.size() - 1);
+}
+
+void MessageBeep(UINT) {}

@@ -1,0 +1,114 @@
+// The window manager's own model of windows, shared by the files of platform/user.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/backend/backend.h"
+#include "platform/core/geometry.h"
+#include "win16.h"
+
+namespace pelorin::user {
+
+struct WindowClass {
+    std::string name;
+    UINT style = 0;
+    WNDPROC proc = nullptr;
+    HINSTANCE instance = 0;
+    HICON icon = 0;
+    HCURSOR cursor = 0;
+    HBRUSH background = 0;
+};
+
+struct Window {
+    HWND hwnd = 0;
+    const WindowClass* cls = nullptr;
+    WNDPROC proc = nullptr;
+    DWORD style = 0;
+    DWORD exstyle = 0;
+    HWND parent = 0;  // child windows
+    HWND owner = 0;   // top-level windows
+    HINSTANCE instance = 0;
+    int16_t id = 0;
+    Rect rect;        // top-level: screen; child: parent's client coordinates
+    Rect client;      // the client area, in the window's own coordinates (0,0 = window corner)
+    std::string text; // Shift_JIS
+    bool visible = false;
+    bool destroying = false;
+    LONG user_long = 0;
+    HMENU system_menu = 0;
+    std::vector<HWND> children; // bottom to top
+    std::unique_ptr<backend::TopLevel> toplevel;
+
+    // painting
+    Rect update;      // client coordinates
+    bool erase = false;
+    bool frame_dirty = false; // the non-client area must be drawn
+
+    // the dialog manager keeps its state here
+    std::shared_ptr<void> dialog;
+
+    bool is_child() const { return (style & WS_CHILD) != 0; }
+    bool enabled() const { return (style & WS_DISABLED) == 0; }
+};
+
+Window* find(HWND hwnd);
+const WindowClass* find_class(LPCSTR name);
+// The top-level window that holds hwnd (hwnd itself for a top-level window).
+Window* root_of(Window* w);
+// The window's client origin in its top-level surface's coordinates.
+Point client_origin_in_surface(const Window* w);
+// The part of the surface the window's client area may draw on (clipped by its parents).
+Rect client_clip_in_surface(const Window* w);
+Point client_origin_on_screen(const Window* w);
+// Frame and caption sizes for a top-level style.
+Rect client_area_for(DWORD style, DWORD exstyle, Size window);
+bool has_caption(const Window* w);
+
+// Top-level windows, bottom to top.
+const std::vector<HWND>& z_order();
+void raise(Window* w);
+void sync_stacking();
+bool effectively_topmost(const Window* w);
+
+// Activation and focus (activation.cpp).
+// False when the active window refuses to give up the activation.
+bool activate(HWND hwnd);
+void deactivate_program();
+void forget_window(HWND hwnd);
+HWND focus_window();
+HWND active_window();
+
+// Painting (paint.cpp).
+void invalidate(Window* w, const Rect* client_rect, bool erase);
+void invalidate_frame(Window* w);
+Window* next_window_to_paint();
+void paint_frame(Window* w);
+void present_dirty();
+
+// Messages (queue.cpp).
+void post_input(const MSG& msg, const char* text);
+bool queue_idle();
+void remove_window_messages(HWND hwnd);
+
+// Timers (timers.cpp).
+bool take_due_timer(MSG& out, uint64_t now);
+std::optional<uint64_t> next_timer_due();
+void remove_window_timers(HWND hwnd);
+
+// Raw input (input.cpp).
+void handle_raw_event(const backend::RawEvent& e);
+void set_key_down(int vk, bool down);
+
+// Records (window.cpp).
+Window* create_window(DWORD exstyle, LPCSTR className, LPCSTR name, DWORD style, Rect rect,
+                      HWND parent, HMENU menu, HINSTANCE instance);
+void destroy_record(Window* w);
+std::vector<HWND> owned_windows(HWND owner);
+extern bool terminating_flag;
+
+// Set when a signal or a lost display asks the program to end.
+bool terminating();
+
+} // namespace pelorin::user

@@ -1,0 +1,292 @@
+// The window calls of the API: creation, destruction, showing, geometry, fields.
+#include <algorithm>
+#include <cstring>
+
+#include "platform/core/runtime.h"
+#include "platform/text/font.h"
+#include "platform/user/window.h"
+
+using namespace pelorin;
+using namespace pelorin::user;
+
+namespace {
+
+void set_visible(Window* w, bool on) {
+    if (w->visible == on) return;
+    w->visible = on;
+    SendMessage(w->hwnd, WM_SHOWWINDOW, on, 0);
+    if (w->toplevel) {
+        w->toplevel->set_visible(on);
+        sync_stacking();
+    }
+    if (on) {
+        invalidate_frame(w);
+        invalidate(w, nullptr, true);
+    } else if (Window* p = find(w->parent)) {
+        // What the child covered shows its parent again.
+        Rect r = w->rect;
+        RECT rr{static_cast<int16_t>(r.left), static_cast<int16_t>(r.top),
+                static_cast<int16_t>(r.right), static_cast<int16_t>(r.bottom)};
+        InvalidateRect(p->hwnd, &rr, TRUE);
+    }
+}
+
+void activate_after_hide(Window* w) {
+    if (active_window() != w->hwnd) return;
+    // The owner, else the topmost other visible window, takes the activation.
+    Window* o = find(w->owner);
+    if (o && o->visible && o->enabled()) {
+        activate(o->hwnd);
+        return;
+    }
+    const auto& z = z_order();
+    for (auto it = z.rbegin(); it != z.rend(); ++it) {
+        Window* c = find(*it);
+        if (c && c != w && c->visible && c->enabled() && !c->destroying) {
+            activate(c->hwnd);
+            return;
+        }
+    }
+    deactivate_program();
+}
+
+} // namespace
+
+HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int16_t x,
+                    int16_t y, int16_t width, int16_t height, HWND parent, HMENU menu,
+                    HINSTANCE instance, LPVOID param) {
+    Rect rect{x, y, x + std::max<int>(width, 0), y + std::max<int>(height, 0)};
+    Window* w = create_window(exStyle, className, windowName, style, rect, parent, menu, instance);
+    if (!w) return 0;
+    HWND h = w->hwnd;
+    CREATESTRUCT cs{param, instance, menu, parent, height, width, y, x,
+                    static_cast<LONG>(style), windowName, className, exStyle};
+    if (!SendMessage(h, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs)) ||
+        SendMessage(h, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
+        DestroyWindow(h);
+        return 0;
+    }
+    if (!find(h)) return 0;
+    if (style & WS_VISIBLE) ShowWindow(h, SW_SHOW);
+    return find(h) ? h : 0;
+}
+
+HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int16_t x, int16_t y,
+                  int16_t width, int16_t height, HWND parent, HMENU menu, HINSTANCE instance,
+                  LPVOID param) {
+    return CreateWindowEx(0, className, windowName, style, x, y, width, height, parent, menu,
+                          instance, param);
+}
+
+BOOL DestroyWindow(HWND hwnd) {
+    Window* w = find(hwnd);
+    if (!w || w->destroying) return FALSE;
+    w->destroying = true;
+    for (HWND o : owned_windows(hwnd)) DestroyWindow(o);
+    if (w->visible && !w->is_child()) {
+        w->visible = false;
+        if (w->toplevel) w->toplevel->set_visible(false);
+        sync_stacking();
+        activate_after_hide(w);
+    }
+    SendMessage(hwnd, WM_DESTROY, 0, 0);
+    // Children go after their parent has heard of its end.
+    std::vector<HWND> kids = find(hwnd) ? find(hwnd)->children : std::vector<HWND>{};
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) DestroyWindow(*it);
+    if (!find(hwnd)) return TRUE;
+    SendMessage(hwnd, WM_NCDESTROY, 0, 0);
+    forget_window(hwnd);
+    remove_window_timers(hwnd);
+    remove_window_messages(hwnd);
+    if (Window* still = find(hwnd)) {
+        destroy_record(still);
+        sync_stacking();
+    }
+    return TRUE;
+}
+
+BOOL IsWindow(HWND hwnd) { return find(hwnd) != nullptr; }
+
+BOOL IsWindowVisible(HWND hwnd) {
+    for (Window* w = find(hwnd); w; w = w->is_child() ? find(w->parent) : nullptr) {
+        if (!w->visible) return FALSE;
+        if (!w->is_child()) return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL IsWindowEnabled(HWND hwnd) {
+    Window* w = find(hwnd);
+    return w && w->enabled();
+}
+
+BOOL ShowWindow(HWND hwnd, int16_t cmd) {
+    Window* w = find(hwnd);
+    if (!w) return FALSE;
+    BOOL was = w->visible;
+    if (cmd == SW_HIDE) {
+        set_visible(w, false);
+        if (!w->is_child()) activate_after_hide(w);
+        return was;
+    }
+    set_visible(w, true);
+    if (!w->is_child() && cmd != SW_SHOWNA && w->enabled()) activate(hwnd);
+    return was;
+}
+
+BOOL MoveWindow(HWND hwnd, int16_t x, int16_t y, int16_t width, int16_t height, BOOL repaint) {
+    Window* w = find(hwnd);
+    if (!w) return FALSE;
+    Rect old = w->rect;
+    w->rect = {x, y, x + std::max<int>(width, 0), y + std::max<int>(height, 0)};
+    bool resized = old.width() != w->rect.width() || old.height() != w->rect.height();
+    if (w->is_child()) {
+        if (resized) w->client = (w->style & WS_BORDER)
+                                     ? Rect{1, 1, w->rect.width() - 1, w->rect.height() - 1}
+                                     : Rect{0, 0, w->rect.width(), w->rect.height()};
+        if (repaint && find(w->parent)) InvalidateRect(w->parent, nullptr, TRUE);
+    } else {
+        w->client = client_area_for(w->style, w->exstyle, {w->rect.width(), w->rect.height()});
+        if (w->toplevel) w->toplevel->move(w->rect);
+        if (w->toplevel && resized) w->toplevel->surface().set_track_dirty(true);
+    }
+    if (old.left != w->rect.left || old.top != w->rect.top)
+        SendMessage(hwnd, WM_MOVE, 0, MAKELPARAM(w->rect.left, w->rect.top));
+    if (resized)
+        SendMessage(hwnd, WM_SIZE, 0, MAKELPARAM(w->client.width(), w->client.height()));
+    if (w->visible && (repaint || resized || !w->is_child())) {
+        invalidate_frame(w);
+        invalidate(w, nullptr, true);
+    }
+    return TRUE;
+}
+
+void GetClientRect(HWND hwnd, RECT* rect) {
+    if (!rect) return;
+    *rect = RECT{0, 0, 0, 0};
+    if (Window* w = find(hwnd)) {
+        rect->right = static_cast<int16_t>(w->client.width());
+        rect->bottom = static_cast<int16_t>(w->client.height());
+    }
+}
+
+void GetWindowRect(HWND hwnd, RECT* rect) {
+    if (!rect) return;
+    *rect = RECT{0, 0, 0, 0};
+    Window* w = find(hwnd);
+    if (!w) return;
+    Rect r = w->rect;
+    if (w->is_child()) {
+        Window* p = find(w->parent);
+        Point o = p ? client_origin_on_screen(p) : Point{};
+        r = r.offset(o.x, o.y);
+    }
+    *rect = RECT{static_cast<int16_t>(r.left), static_cast<int16_t>(r.top),
+                 static_cast<int16_t>(r.right), static_cast<int16_t>(r.bottom)};
+}
+
+void ClientToScreen(HWND hwnd, POINT* pt) {
+    Window* w = find(hwnd);
+    if (!w || !pt) return;
+    Point o = client_origin_on_screen(w);
+    pt->x = static_cast<int16_t>(pt->x + o.x);
+    pt->y = static_cast<int16_t>(pt->y + o.y);
+}
+
+void ScreenToClient(HWND hwnd, POINT* pt) {
+    Window* w = find(hwnd);
+    if (!w || !pt) return;
+    Point o = client_origin_on_screen(w);
+    pt->x = static_cast<int16_t>(pt->x - o.x);
+    pt->y = static_cast<int16_t>(pt->y - o.y);
+}
+
+LONG GetWindowLong(HWND hwnd, int16_t index) {
+    Window* w = find(hwnd);
+    if (!w) return 0;
+    switch (index) {
+    case GWL_STYLE: return static_cast<LONG>(w->style | (w->visible ? WS_VISIBLE : 0));
+    case GWL_EXSTYLE: return static_cast<LONG>(w->exstyle);
+    case 0: return w->user_long;
+    default: return 0;
+    }
+}
+
+LONG SetWindowLong(HWND hwnd, int16_t index, LONG value) {
+    Window* w = find(hwnd);
+    if (!w) return 0;
+    LONG old = GetWindowLong(hwnd, index);
+    switch (index) {
+    case GWL_STYLE: w->style = static_cast<DWORD>(value) & ~WS_VISIBLE; break;
+    case GWL_EXSTYLE: w->exstyle = static_cast<DWORD>(value); break;
+    case 0: w->user_long = value; break;
+    default: return 0;
+    }
+    return old;
+}
+
+WORD GetWindowWord(HWND hwnd, int16_t index) {
+    Window* w = find(hwnd);
+    if (!w) return 0;
+    switch (index) {
+    case GWW_HINSTANCE: return w->instance;
+    case GWW_HWNDPARENT: return w->is_child() ? w->parent : w->owner;
+    case GWW_ID: return static_cast<WORD>(w->id);
+    default: return 0;
+    }
+}
+
+HWND GetParent(HWND hwnd) {
+    Window* w = find(hwnd);
+    if (!w) return 0;
+    return w->is_child() ? w->parent : w->owner;
+}
+
+BOOL IsChild(HWND parent, HWND hwnd) {
+    for (Window* w = find(hwnd); w && w->is_child(); w = find(w->parent))
+        if (w->parent == parent) return TRUE;
+    return FALSE;
+}
+
+BOOL SetWindowText(HWND hwnd, LPCSTR text) {
+    return SendMessage(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text ? text : "")) != 0;
+}
+
+int16_t GetWindowText(HWND hwnd, LPSTR buffer, int16_t size) {
+    if (!buffer || size <= 0) return 0;
+    buffer[0] = 0;
+    return static_cast<int16_t>(SendMessage(hwnd, WM_GETTEXT, static_cast<WPARAM>(size),
+                                            reinterpret_cast<LPARAM>(buffer)));
+}
+
+int16_t GetWindowTextLength(HWND hwnd) {
+    return static_cast<int16_t>(SendMessage(hwnd, WM_GETTEXTLENGTH, 0, 0));
+}
+
+HWND WindowFromPoint(POINT pt) {
+    const auto& z = z_order();
+    for (auto it = z.rbegin(); it != z.rend(); ++it) {
+        Window* w = find(*it);
+        if (!w || !w->visible || !w->rect.contains({pt.x, pt.y})) continue;
+        // Descend into the topmost visible child under the point.
+        for (bool deeper = true; deeper;) {
+            deeper = false;
+            for (auto c = w->children.rbegin(); c != w->children.rend(); ++c) {
+                Window* k = find(*c);
+                if (!k || !k->visible) continue;
+                Point o = client_origin_on_screen(find(k->parent));
+                if (k->rect.offset(o.x, o.y).contains({pt.x, pt.y})) {
+                    w = k;
+                    deeper = true;
+                    break;
+                }
+            }
+        }
+        return w->hwnd;
+    }
+    return 0;
+}
+
+LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return proc ? proc(hwnd, msg, wParam, lParam) : 0;
+}
