@@ -89,6 +89,9 @@ void present_dirty();
 
 // Messages (queue.cpp).
 void post_input(const MSG& msg, const char* text);
+// Waits for the next message (GetMessage without the quit test); false only
+// when there is no display left. Modal loops are built on it.
+bool wait_message(MSG& out, HWND hwnd, UINT first, UINT last);
 bool queue_idle();
 void remove_window_messages(HWND hwnd);
 
@@ -107,6 +110,9 @@ Window* create_window(DWORD exstyle, LPCSTR className, LPCSTR name, DWORD style,
 void destroy_record(Window* w);
 std::vector<HWND> owned_windows(HWND owner);
 extern bool terminating_flag;
+
+// System menus (menu.cpp): MF_GRAYED/MF_DISABLED of a command, -1 when absent.
+int menu_item_flags(HMENU menu, UINT id);
 
 // Set when a signal or a lost display asks the program to end.
 bool terminating();
