@@ -1,0 +1,118 @@
+#include "platform/text/font_object.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace pelorin::text {
+namespace {
+
+int round_div(long long num, long long den) {
+    return static_cast<int>((2 * num + den) / (2 * den));
+}
+
+bool is_control(char32_t c) { return c < 0x20 || c == 0x7F; }
+
+} // namespace
+
+Font::Font(const FaceChoice& choice, int pixel_height, bool bold)
+    : face_(open_face(choice.path, choice.index)), embolden_(bold && !choice.bold_face) {
+    if (face_ && !size_face(pixel_height)) face_.reset();
+    metrics_.height = pixel_height;
+    if (!face_) {
+        metrics_.descent = pixel_height / 8;
+        metrics_.ascent = pixel_height - metrics_.descent;
+    }
+    measure_widths(pixel_height);
+    narrow_box_ = box_glyph(metrics_.avg_char_width, metrics_.ascent);
+    wide_box_ = box_glyph(2 * metrics_.avg_char_width, metrics_.ascent);
+}
+
+// The cell is exactly pixel_height tall: the face's ascender and descender
+// are scaled to fill it, and split between ascent and descent as the face
+// splits them. For the gothic faces this puts the em square on the cell, as
+// the Windows Japanese faces have no internal leading.
+bool Font::size_face(int pixel_height) {
+    FT_Face f = face_.get();
+    if (FT_IS_SCALABLE(f)) {
+        const long asc = f->ascender;
+        const long desc = -static_cast<long>(f->descender);
+        if (asc <= 0 || asc + desc <= 0 || f->units_per_EM == 0) return false;
+        const int em = std::max(1, round_div(static_cast<long long>(pixel_height) * f->units_per_EM,
+                                             asc + desc));
+        if (FT_Set_Pixel_Sizes(f, 0, static_cast<FT_UInt>(em)) != 0) return false;
+        metrics_.ascent = std::clamp(round_div(static_cast<long long>(pixel_height) * asc, asc + desc),
+                                     0, pixel_height);
+    } else {
+        if (f->num_fixed_sizes <= 0) return false;
+        int best = 0;
+        for (int i = 1; i < f->num_fixed_sizes; ++i)
+            if (std::abs(f->available_sizes[i].height - pixel_height) <
+                std::abs(f->available_sizes[best].height - pixel_height))
+                best = i;
+        if (FT_Select_Size(f, best) != 0) return false;
+        metrics_.ascent =
+            std::clamp(static_cast<int>((f->size->metrics.ascender + 63) >> 6), 0, pixel_height);
+    }
+    metrics_.descent = pixel_height - metrics_.ascent;
+    return true;
+}
+
+// A face whose printable ASCII all has one advance is fixed-pitch, and its
+// average width is that half-width advance (8 for the 16-pixel gothic), as
+// the Windows Japanese fixed-pitch faces report it. A proportional face
+// averages its Latin letters. The maximum is the face's widest advance.
+void Font::measure_widths(int pixel_height) {
+    int first = -1;
+    bool fixed = true;
+    int widest = 0;
+    for (char32_t c = 0x21; c < 0x7F; ++c) {
+        const Glyph* g = rendered(c);
+        if (!g) continue;
+        if (first < 0) first = g->advance;
+        fixed = fixed && g->advance == first;
+        widest = std::max(widest, g->advance);
+    }
+    int avg = (pixel_height + 1) / 2;
+    if (first > 0 && fixed) {
+        avg = first;
+    } else if (first > 0) {
+        long long sum = 0;
+        int count = 0;
+        for (char32_t c : std::u32string_view(U"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) {
+            if (const Glyph* g = rendered(c)) {
+                sum += g->advance;
+                ++count;
+            }
+        }
+        if (count > 0) avg = std::max(1, round_div(sum, count));
+    }
+    metrics_.avg_char_width = std::max(1, avg);
+    int max_width = 2 * metrics_.avg_char_width;
+    if (face_) {
+        FT_Face f = face_.get();
+        const long scaled = FT_IS_SCALABLE(f) ? FT_MulFix(f->max_advance_width, f->size->metrics.x_scale)
+                                              : f->size->metrics.max_advance;
+        max_width = static_cast<int>((scaled + 32) >> 6) + (embolden_ ? 1 : 0);
+    }
+    metrics_.max_char_width = std::max({max_width, widest, metrics_.avg_char_width});
+}
+
+const Glyph* Font::rendered(char32_t code) const {
+    if (auto it = glyphs_.find(code); it != glyphs_.end()) return &it->second;
+    if (!face_) return nullptr;
+    const FT_UInt index = FT_Get_Char_Index(face_.get(), code);
+    if (index == 0) return nullptr;
+    auto g = render_glyph(face_.get(), index, metrics_.ascent, embolden_);
+    if (!g) return nullptr;
+    return &glyphs_.emplace(code, std::move(*g)).first->second;
+}
+
+const Glyph& Font::glyph(const SjisUnit& unit) const {
+    if (!unit.valid()) return box(unit.bytes);
+    if (is_control(unit.code)) return blank_;
+    if (const Glyph* g = rendered(unit.code)) return *g;
+    // Remember the miss too, so a missing glyph is looked up only once.
+    return glyphs_.emplace(unit.code, box(unit.bytes)).first->second;
+}
+
+} // namespace pelorin::text

@@ -1,0 +1,43 @@
+// The font object behind the handle that open_font gives out: one sized
+// FreeType face (or none) and the glyphs rendered from it so far.
+#pragma once
+
+#include <unordered_map>
+
+#include "platform/text/face_match.h"
+#include "platform/text/font.h"
+#include "platform/text/freetype.h"
+#include "platform/text/glyph.h"
+#include "platform/text/sjis.h"
+
+namespace pelorin::text {
+
+class Font {
+public:
+    Font(const FaceChoice& choice, int pixel_height, bool bold);
+    Font(const Font&) = delete;
+    Font& operator=(const Font&) = delete;
+
+    const Metrics& metrics() const { return metrics_; }
+    bool has_face() const { return face_ != nullptr; }
+    // The glyph of one character; rendered on first use, then cached.
+    // Control characters are blank and take no room; a character without a
+    // glyph (or without a Unicode mapping) is a box one or two cells wide.
+    const Glyph& glyph(const SjisUnit& unit) const;
+
+private:
+    bool size_face(int pixel_height);
+    void measure_widths(int pixel_height);
+    const Glyph* rendered(char32_t code) const;
+    const Glyph& box(int bytes) const { return bytes > 1 ? wide_box_ : narrow_box_; }
+
+    Face face_;
+    bool embolden_ = false;
+    Metrics metrics_;
+    Glyph narrow_box_;
+    Glyph wide_box_;
+    Glyph blank_;
+    mutable std::unordered_map<char32_t, Glyph> glyphs_;
+};
+
+} // namespace pelorin::text

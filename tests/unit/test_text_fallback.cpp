@@ -1,0 +1,108 @@
+// Without any Japanese font the text still draws, as boxes, and the user is
+// told once what to install.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/gdi/surface.h"
+#include "platform/text/font.h"
+
+namespace pelorin::text {
+namespace {
+
+const char kGothic[] = "\x82\x6c\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4e";  // ＭＳ ゴシック
+
+// Points fontconfig at a configuration without any font directory.
+void use_empty_fontconfig(const std::string& dir) {
+    const std::string conf = dir + "/fonts.conf";
+    std::ofstream(conf) << "<?xml version=\"1.0\"?>\n<fontconfig><cachedir>" << dir
+                        << "/cache</cachedir></fontconfig>\n";
+    setenv("FONTCONFIG_FILE", conf.c_str(), 1);
+}
+
+int ink_count(const gdi::Surface& s) {
+    int n = 0;
+    for (int y = 0; y < s.height(); ++y)
+        for (int x = 0; x < s.width(); ++x) n += s.get(x, y) != 0;
+    return n;
+}
+
+gdi::Surface drawn(const Font& font, std::string_view text) {
+    gdi::Surface s(gdi::Format::Indexed256, 120, 20);
+    s.fill(s.bounds(), 0);
+    draw_text(font, text, s, s.bounds(), 1, 1, 255);
+    return s;
+}
+
+bool same_pixels(const gdi::Surface& a, const gdi::Surface& b) {
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.get(x, y) != b.get(x, y)) return false;
+    return true;
+}
+
+// Runs in the death-test child: opens and draws with no fonts at all, with
+// standard error caught in a file, and exits 0 only if all went as it should.
+[[noreturn]] void draw_without_fonts() {
+    char dir_template[] = "/tmp/pelorin-nofont-XXXXXX";
+    const char* dir = mkdtemp(dir_template);
+    if (!dir) std::_Exit(2);
+    use_empty_fontconfig(dir);
+    const std::string log = std::string(dir) + "/stderr";
+    std::fflush(stderr);
+    const int saved = dup(2);
+    const int caught = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (saved < 0 || caught < 0 || dup2(caught, 2) < 0) std::_Exit(3);
+    close(caught);
+
+    std::string failures;
+    auto gothic16 = open_font(kGothic, 16);
+    auto gothic15 = open_font(kGothic, 15);
+    auto other = open_font("Helv", 16, true);
+    const Metrics m = metrics(*gothic16);
+    if (m.height != 16 || m.ascent + m.descent != 16 || m.avg_char_width != 8)
+        failures += "metrics without a face; ";
+    // Two different kanji are the same box, two cells wide.
+    const char pa[] = "\x83\x70";
+    const char dou[] = "\x93\xae";
+    if (text_width(*gothic16, pa) != 2 * m.avg_char_width) failures += "box width; ";
+    if (ink_count(drawn(*gothic16, pa)) == 0) failures += "no box drawn; ";
+    if (!same_pixels(drawn(*gothic16, pa), drawn(*gothic16, dou))) failures += "kanji not boxes; ";
+    if (ink_count(drawn(*gothic15, "OK")) == 0 || ink_count(drawn(*other, "OK")) == 0)
+        failures += "OK not drawn; ";
+
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    std::ifstream in(log);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string said = text.str();
+    int warnings = 0;
+    for (size_t at = said.find("fonts-ipafont-gothic"); at != std::string::npos;
+         at = said.find("fonts-ipafont-gothic", at + 1))
+        ++warnings;
+    if (warnings != 1) failures += "warned " + std::to_string(warnings) + " times; ";
+    std::fprintf(stderr, "%s[%s]\n", said.c_str(), failures.c_str());
+    std::fflush(stderr);
+    std::filesystem::remove_all(dir);
+    std::_Exit(failures.empty() ? 0 : 1);
+}
+
+TEST(MissingJapaneseFont, DrawsBoxesAndWarnsOnce) {
+    // A fresh process, so that the empty configuration and the one warning
+    // do not meet the fonts this process has already opened.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(draw_without_fonts(), testing::ExitedWithCode(0), "fonts-ipafont-gothic.*\\[\\]");
+}
+
+} // namespace
+} // namespace pelorin::text
