@@ -12,9 +12,7 @@ BALLMOTION BallMotion;
 #define LEAVE_RIGHT 64     // relaunch once the left side is this far past the right edge
 #define LEAVE_LEFT 130     // or x + 130 < left
 #define LEAVE_BOTTOM 128   // or the ball is this far below the bottom edge
-// On axes of 92 pixels or more a bounce loop never runs twice; the cap only
-// keeps a smaller client from ping-ponging for ever.
-#define BOUNCE_LOOP_CAP 16
+#define MAX_BILLIARD_SPEED 28
 
 // Every value other than falling animates as billiard mode.
 BOOL FallingMode(void)
@@ -94,11 +92,13 @@ static BOOL LeavingHorizontally(const RECT* client)
            (BallMotion.x < client->left && BallMotion.velocityX < 0);
 }
 
-// A ball that cannot fit between two edges bounces once and then goes on with
-// its velocity pointing back inside.
-static int16_t BounceLimit(int extent)
+// On an axis at least as long as the ball plus its largest step, one bounce
+// never carries the ball past the opposite edge, so a bounce loop ends after
+// one round. A shorter axis could make it ping-pong for ever: there it stops
+// after one round, with the velocity pointing away from the edge it hit.
+static BOOL MayBounceAgain(int extent, int16_t rounds)
 {
-    return extent < BALL_SIZE ? 1 : BOUNCE_LOOP_CAP;
+    return rounds == 0 || extent >= BALL_SIZE + MAX_BILLIARD_SPEED;
 }
 
 static void MoveBilliardBall(const RECT* client)
@@ -107,13 +107,13 @@ static void MoveBilliardBall(const RECT* client)
     if (ColorsDrift())
         DriftBallColor();
 
-    int16_t limit = BounceLimit(client->bottom - client->top);
-    for (int16_t n = 0; n < limit && LeavingVertically(client); n++) {
+    int height = client->bottom - client->top;
+    for (int16_t n = 0; MayBounceAgain(height, n) && LeavingVertically(client); n++) {
         BallMotion.velocityY = (int16_t)-BallMotion.velocityY;
         FinishBounce();
     }
-    limit = BounceLimit(client->right - client->left);
-    for (int16_t n = 0; n < limit && LeavingHorizontally(client); n++) {
+    int width = client->right - client->left;
+    for (int16_t n = 0; MayBounceAgain(width, n) && LeavingHorizontally(client); n++) {
         BallMotion.velocityX = (int16_t)-BallMotion.velocityX;
         FinishBounce();
     }
