@@ -91,7 +91,7 @@ void draw_program_manager(Painter& p, const Rect& r, int unit) {
     const gdi::Rgb faces[] = {kYellow, kRed, kGreen, kBlue, kMaroon, kCyan};
     int i = 0;
     for (int y = client.top + unit; y + unit * 3 <= client.bottom; y += unit * 4)
-        for (int x = client.left + unit; x + unit * 2 <= client.right; x += unit * 4)
+        for (int x = client.left + unit; x + unit * 3 <= client.right; x += unit * 4)
             draw_icon(p, x, y, unit, faces[i++ % 6]);
 }
 
