@@ -47,6 +47,9 @@ struct Metrics {
 // Opens a face by its (Shift_JIS) name at a cell height in pixels. Never
 // fails: without a usable face the font draws a box for each character, and
 // the first such fallback says once on standard error what to install.
+// A negative height is taken by its size, 0 as 16 pixels. The same request
+// gives the same font back: fonts stay open and keep their glyphs for the run.
+// Draws set the surface's dirty rectangle for the pixels they touched.
 std::shared_ptr<Font> open_font(std::string_view face_sjis, int pixel_height, bool bold = false);
 // Height in pixels of a point size at 96 dots per inch, rounded as MulDiv
 // rounds (11 points: 15 pixels, 12 points: 16).
