@@ -56,11 +56,17 @@ private:
 std::unique_ptr<Backend> make_headless_backend(const Options& options, std::string& error) {
     if (!headless::screen_size_ok(options.screen, error)) return nullptr;
     std::optional<Script> script;
-    if (!options.script_path.empty() && !(script = headless::load_script(options.script_path, error)))
-        return nullptr;
+    if (!options.script_path.empty()) {
+        script = headless::load_script(options.script_path, error);
+        if (!script) return nullptr;
+    }
     std::optional<gdi::Surface> desktop = headless::load_desktop(options, error);
     if (!desktop) return nullptr;
-    if (!script && !(script = headless::demo(error))) return nullptr;
+    // The demo makes a directory, so it comes once nothing else can fail.
+    if (!script) {
+        script = headless::demo(error);
+        if (!script) return nullptr;
+    }
     return std::make_unique<Headless>(options, std::move(*desktop), std::move(*script));
 }
 

@@ -11,7 +11,7 @@ namespace pelorin::backend {
 namespace {
 
 // Pictures beyond this many pixels are refused rather than allocated.
-constexpr uint64_t kMaxPixels = uint64_t{16384} * 16384;
+constexpr uint64_t kMaxPixels = uint64_t{8192} * 8192;
 
 png_image fresh_image() {
     png_image image;
