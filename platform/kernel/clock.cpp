@@ -1,0 +1,31 @@
+// Time as the program sees it: the backend's clock (virtual when headless),
+// or the machine's when no backend is installed.
+#include <chrono>
+#include <ctime>
+
+#include "platform/api/win16.h"
+#include "platform/core/runtime.h"
+
+namespace {
+
+uint64_t real_milliseconds() {
+    using namespace std::chrono;
+    return static_cast<uint64_t>(
+        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+} // namespace
+
+LONG CurrentTimeSeconds(void) {
+    if (auto* backend = pelorin::current_backend()) return static_cast<LONG>(backend->wall_seconds());
+    return static_cast<LONG>(std::time(nullptr));
+}
+
+DWORD GetTickCount(void) {
+    if (auto* backend = pelorin::current_backend()) return static_cast<DWORD>(backend->now_ms());
+    return static_cast<DWORD>(real_milliseconds());
+}
+
+DWORD GetCurrentTime(void) {
+    return GetTickCount();
+}

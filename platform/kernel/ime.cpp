@@ -1,0 +1,24 @@
+#include "platform/kernel/ime.h"
+
+#include "platform/api/win16.h"
+
+namespace pelorin::kernel {
+namespace {
+bool ime_on = false;
+}
+
+bool ime_enabled() {
+    return ime_on;
+}
+
+void set_ime_enabled(bool enabled) {
+    ime_on = enabled;
+}
+
+} // namespace pelorin::kernel
+
+BOOL WINNLSEnableIME(HWND hwnd, BOOL enable) {
+    const bool previous = pelorin::kernel::ime_enabled();
+    pelorin::kernel::set_ime_enabled(enable != 0);
+    return previous ? TRUE : FALSE;
+}

@@ -1,0 +1,148 @@
+// GetPrivateProfileInt, GetPrivateProfileString, WritePrivateProfileString.
+//
+// Integers: the value's leading decimal digits, wrapped to 16 bits. A value
+// that does not start with a digit, a sign included, reads as 0, so negative
+// numbers read as 0; an empty value reads as the default.
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/api/win16.h"
+#include "platform/kernel/profile_edit.h"
+#include "platform/kernel/profile_format.h"
+#include "platform/kernel/profile_store.h"
+#include "platform/kernel/windir.h"
+
+namespace {
+
+using namespace pelorin::kernel;
+
+std::optional<std::string> read_text(LPCSTR file) {
+    const auto path = resolve_windows_file(file);
+    if (!path) return std::nullopt;
+    std::string text;
+    if (read_profile_file(*path, text) != ReadResult::Ok) return std::nullopt;
+    return text;
+}
+
+// A value is read as a C string: it ends at the first zero byte.
+std::string_view value_of(std::string_view text, const ProfileLine& line) {
+    const std::string_view value = text.substr(line.value_begin, line.value_end - line.value_begin);
+    return value.substr(0, value.find('\0'));
+}
+
+std::optional<std::string_view> find_value(std::string_view text, LPCSTR section, LPCSTR key) {
+    const std::vector<ProfileLine> lines = parse_profile(text);
+    const auto range = find_section(lines, section);
+    if (!range) return std::nullopt;
+    const auto line = find_key(lines, *range, key);
+    if (!line) return std::nullopt;
+    return value_of(text, lines[*line]);
+}
+
+// Names, each with its terminator: the keys of a section, or with no
+// section given the sections of the file.
+std::string list_names(std::string_view text, LPCSTR section) {
+    const std::vector<ProfileLine> lines = parse_profile(text);
+    size_t first = 0, end = lines.size();
+    ProfileLine::Kind kind = ProfileLine::Kind::Section;
+    if (section) {
+        const auto range = find_section(lines, section);
+        if (!range) return {};
+        first = range->header + 1;
+        end = range->end;
+        kind = ProfileLine::Kind::Key;
+    }
+    std::string names;
+    for (size_t i = first; i < end; ++i) {
+        if (lines[i].kind != kind) continue;
+        names.append(lines[i].name.substr(0, lines[i].name.find('\0'))).push_back('\0');
+    }
+    return names;
+}
+
+int16_t copy_cut(std::string_view text, LPSTR buffer, int16_t size) {
+    const size_t n = std::min(text.size(), static_cast<size_t>(size) - 1);
+    text.copy(buffer, n);
+    buffer[n] = '\0';
+    return static_cast<int16_t>(n);
+}
+
+// The list ends with an extra terminator; cut short, it still does.
+int16_t copy_list(std::string_view names, LPSTR buffer, int16_t size) {
+    const auto room = static_cast<size_t>(size);
+    if (names.size() + 1 <= room) {
+        names.copy(buffer, names.size());
+        buffer[names.size()] = '\0';
+        return static_cast<int16_t>(names.size());
+    }
+    if (room < 2) {
+        buffer[0] = '\0';
+        return 0;
+    }
+    names.copy(buffer, room - 2);
+    buffer[room - 2] = buffer[room - 1] = '\0';
+    return static_cast<int16_t>(room - 2);
+}
+
+UINT parse_leading_number(std::string_view value) {
+    uint16_t n = 0;
+    for (char c : value) {
+        if (c < '0' || c > '9') break;
+        n = static_cast<uint16_t>(n * 10 + (c - '0'));
+    }
+    return n;
+}
+
+} // namespace
+
+UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, int16_t defaultValue, LPCSTR file) {
+    const auto fallback = static_cast<UINT>(defaultValue);
+    if (!section || !key) return fallback;
+    try {
+        const auto text = read_text(file);
+        if (!text) return fallback;
+        const auto value = find_value(*text, section, key);
+        if (!value || value->empty()) return fallback;
+        return parse_leading_number(*value);
+    } catch (...) {
+        return fallback;
+    }
+}
+
+int16_t GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer,
+                                int16_t size, LPCSTR file) {
+    if (!buffer || size <= 0) return 0;
+    const std::string_view fallback = defaultValue ? defaultValue : "";
+    try {
+        const auto text = read_text(file);
+        if (!section || !key) return copy_list(text ? list_names(*text, section) : "", buffer, size);
+        if (!text) return copy_cut(fallback, buffer, size);
+        const auto value = find_value(*text, section, key);
+        return copy_cut(value ? *value : fallback, buffer, size);
+    } catch (...) {
+        return copy_cut(fallback, buffer, size);
+    }
+}
+
+BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file) {
+    if (!section || !writable_section_name(section)) return FALSE;
+    if (key && !writable_key_name(key)) return FALSE;
+    if (key && value && !writable_value(value)) return FALSE;
+    const auto path = resolve_windows_file(file);
+    if (!path) return FALSE;
+
+    const std::string_view s = section;
+    const ProfileEdit edit = [&](const std::optional<std::string>& old) -> std::optional<std::string> {
+        if (!key) return old ? std::optional(delete_profile_section(*old, s)) : std::nullopt;
+        if (!value) return old ? std::optional(delete_profile_key(*old, s, key)) : std::nullopt;
+        return set_profile_key(old ? std::string_view(*old) : std::string_view(), s, key, value);
+    };
+    try {
+        return update_profile_file(*path, edit) ? TRUE : FALSE;
+    } catch (...) {
+        return FALSE;
+    }
+}

@@ -1,0 +1,15 @@
+// The C runtime's rand() and srand() as the program was built with them.
+#include "platform/api/win16.h"
+
+namespace {
+uint32_t random_state = 1;
+}
+
+void SeedRandom(UINT seed) {
+    random_state = seed;
+}
+
+int16_t NextRandom(void) {
+    random_state = random_state * 214013u + 2531011u;
+    return static_cast<int16_t>((random_state >> 16) & 0x7FFF);
+}

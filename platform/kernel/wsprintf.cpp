@@ -1,0 +1,156 @@
+// wsprintf: the formatting of a Win16 program, where int is 16 bits wide and
+// long is 32. Arguments arrive promoted to C++ int, so the plain conversions
+// take the low 16 bits and the l-forms take 32.
+#include <cstdarg>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "platform/api/win16.h"
+
+namespace {
+
+// Windows never wrote more than this, terminator included.
+constexpr size_t kMaxOutput = 1024;
+
+class Output {
+public:
+    explicit Output(char* buffer) : buffer_(buffer) {}
+    void put(char c) {
+        if (length_ < kMaxOutput - 1) buffer_[length_++] = c;
+    }
+    void put(std::string_view s) {
+        for (char c : s) put(c);
+    }
+    void repeat(char c, size_t n) {
+        for (size_t i = 0; i < n; ++i) put(c);
+    }
+    size_t finish() {
+        buffer_[length_] = '\0';
+        return length_;
+    }
+
+private:
+    char* buffer_;
+    size_t length_ = 0;
+};
+
+struct Spec {
+    bool left = false;
+    bool zero = false;
+    bool alternate = false;
+    size_t width = 0;
+    bool is_long = false;
+    char type = 0;
+};
+
+// Parses the part of a conversion after '%'; returns where it ends.
+const char* parse_spec(const char* f, Spec& spec) {
+    for (;; ++f) {
+        if (*f == '-') spec.left = true;
+        else if (*f == '0') spec.zero = true;
+        else if (*f == '#') spec.alternate = true;
+        else break;
+    }
+    while (*f >= '0' && *f <= '9') {
+        if (spec.width < kMaxOutput) spec.width = spec.width * 10 + static_cast<size_t>(*f - '0');
+        ++f;
+    }
+    if (*f == 'l' || *f == 'L') {
+        spec.is_long = true;
+        ++f;
+    }
+    spec.type = *f;
+    return *f ? f + 1 : f;
+}
+
+// Writes body (with an optional sign or prefix in front) padded to width.
+void emit(Output& out, const Spec& spec, std::string_view prefix, std::string_view body) {
+    const size_t length = prefix.size() + body.size();
+    const size_t pad = spec.width > length ? spec.width - length : 0;
+    if (spec.left) {
+        out.put(prefix);
+        out.put(body);
+        out.repeat(' ', pad);
+    } else if (spec.zero) {
+        out.put(prefix);
+        out.repeat('0', pad);
+        out.put(body);
+    } else {
+        out.repeat(' ', pad);
+        out.put(prefix);
+        out.put(body);
+    }
+}
+
+std::string_view digits_of(uint32_t value, unsigned base, bool upper, char (&room)[12]) {
+    const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+    char* end = room + sizeof room;
+    char* p = end;
+    do {
+        *--p = digits[value % base];
+        value /= base;
+    } while (value != 0);
+    return std::string_view(p, static_cast<size_t>(end - p));
+}
+
+void format_integer(Output& out, const Spec& spec, va_list& args) {
+    char room[12];
+    if (spec.type == 'd' || spec.type == 'i') {
+        const int32_t v = spec.is_long ? static_cast<int32_t>(va_arg(args, int))
+                                       : static_cast<int16_t>(va_arg(args, int));
+        const uint32_t magnitude = v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
+        emit(out, spec, v < 0 ? "-" : "", digits_of(magnitude, 10, false, room));
+        return;
+    }
+    const unsigned raw = va_arg(args, unsigned);
+    const uint32_t v = spec.is_long ? static_cast<uint32_t>(raw) : static_cast<uint16_t>(raw);
+    if (spec.type == 'u') {
+        emit(out, spec, "", digits_of(v, 10, false, room));
+        return;
+    }
+    const bool upper = spec.type == 'X';
+    const std::string_view prefix = (spec.alternate && v != 0) ? (upper ? "0X" : "0x") : "";
+    emit(out, spec, prefix, digits_of(v, 16, upper, room));
+}
+
+} // namespace
+
+int16_t wsprintf(LPSTR buffer, LPCSTR format, ...) {
+    if (!buffer) return 0;
+    Output out(buffer);
+    if (!format) return static_cast<int16_t>(out.finish());
+
+    va_list args;
+    va_start(args, format);
+    for (const char* f = format; *f;) {
+        if (*f != '%') {
+            out.put(*f++);
+            continue;
+        }
+        Spec spec;
+        f = parse_spec(f + 1, spec);
+        switch (spec.type) {
+        case 'd': case 'i': case 'u': case 'x': case 'X':
+            format_integer(out, spec, args);
+            break;
+        case 's': {
+            const char* s = va_arg(args, const char*);
+            emit(out, spec, "", s ? std::string_view(s) : std::string_view("(null)"));
+            break;
+        }
+        case 'c': {
+            const char c = static_cast<char>(va_arg(args, int));
+            emit(out, spec, "", std::string_view(&c, 1));
+            break;
+        }
+        case '\0':
+            break;
+        default:
+            out.put(spec.type); // "%%" and unknown conversions print the character
+            break;
+        }
+    }
+    va_end(args);
+    return static_cast<int16_t>(out.finish());
+}

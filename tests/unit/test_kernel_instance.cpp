@@ -1,0 +1,130 @@
+// The previous-instance rule across real processes.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "kernel_fixture.h"
+#include "platform/kernel/instance.h"
+
+namespace {
+
+using kernel_test::WindowsDirTest;
+using pelorin::kernel::InstanceLock;
+
+// A child process that takes the lock, reports what it saw through a pipe
+// ('o' another instance was there, 'n' none), holds it until told to go or
+// killed, and then exits.
+class Child {
+public:
+    explicit Child(const std::string& key) {
+        if (::pipe(report_) != 0 || ::pipe(release_) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            InstanceLock lock;
+            const char seen = lock.acquire(key) ? 'o' : 'n';
+            (void)!::write(report_[1], &seen, 1);
+            char go;
+            (void)!::read(release_[0], &go, 1);
+            _exit(0);
+        }
+        ::close(report_[1]);
+        ::close(release_[0]);
+    }
+    ~Child() {
+        finish();
+        ::close(report_[0]);
+    }
+    // Waits for the child to hold the lock; true when it saw another instance.
+    bool saw_other() {
+        char seen = 0;
+        EXPECT_EQ(::read(report_[0], &seen, 1), 1);
+        return seen == 'o';
+    }
+    void kill_hard() {
+        ::kill(pid_, SIGKILL);
+        reap();
+        ::close(release_[1]); // nobody reads it any more
+        release_[1] = -1;
+    }
+    void finish() {
+        if (release_[1] >= 0) {
+            // A byte, not end of file: later children hold copies of this pipe.
+            (void)!::write(release_[1], "g", 1);
+            ::close(release_[1]);
+            release_[1] = -1;
+        }
+        reap();
+    }
+
+private:
+    void reap() {
+        if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+    pid_t pid_ = -1;
+    int report_[2] = {-1, -1};
+    int release_[2] = {-1, -1};
+};
+
+class InstanceRule : public WindowsDirTest {};
+
+TEST_F(InstanceRule, EveryRunningInstanceCountsUntilTheLastQuits) {
+    const std::string key = dir_.string();
+    Child first(key);
+    EXPECT_FALSE(first.saw_other());
+    Child second(key);
+    EXPECT_TRUE(second.saw_other());
+    Child third(key);
+    EXPECT_TRUE(third.saw_other());
+    EXPECT_TRUE(std::filesystem::exists(dir_ / ".pelorin.lock"));
+
+    first.finish(); // the others still run
+    InstanceLock probe;
+    EXPECT_TRUE(probe.acquire(key));
+    probe.release();
+
+    second.finish();
+    third.finish();
+    InstanceLock alone;
+    EXPECT_FALSE(alone.acquire(key));
+    Child next(key);
+    EXPECT_TRUE(next.saw_other());
+}
+
+TEST_F(InstanceRule, ACrashedInstanceDoesNotBlockTheNext) {
+    const std::string key = dir_.string();
+    Child crashing(key);
+    EXPECT_FALSE(crashing.saw_other());
+    InstanceLock meanwhile;
+    EXPECT_TRUE(meanwhile.acquire(key));
+    meanwhile.release();
+    crashing.kill_hard();
+    InstanceLock after;
+    EXPECT_FALSE(after.acquire(key));
+}
+
+TEST_F(InstanceRule, DisplayKeysUseTheRuntimeDirectory) {
+    const char* saved = std::getenv("XDG_RUNTIME_DIR");
+    const std::string saved_value = saved ? saved : "";
+    ::setenv("XDG_RUNTIME_DIR", root_.c_str(), 1);
+    EXPECT_EQ(InstanceLock::lock_path(":0.0"), root_.string() + "/pelorin-_0.0.lock");
+    EXPECT_EQ(InstanceLock::lock_path("host/x:1"), root_.string() + "/pelorin-host_x_1.lock");
+    {
+        InstanceLock lock;
+        EXPECT_FALSE(lock.acquire(":99"));
+        Child other(":99");
+        EXPECT_TRUE(other.saw_other());
+        Child elsewhere(":98");
+        EXPECT_FALSE(elsewhere.saw_other());
+    }
+    ::unsetenv("XDG_RUNTIME_DIR");
+    EXPECT_EQ(InstanceLock::lock_path(":0"), "/tmp/pelorin-" + std::to_string(::getuid()) + "-_0.lock");
+    if (saved) ::setenv("XDG_RUNTIME_DIR", saved_value.c_str(), 1);
+}
+
+} // namespace
