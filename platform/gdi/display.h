@@ -52,4 +52,10 @@ Display& display();
 // The 16 standard colours in device order (black 0 .. white 15).
 const std::array<Rgb, 16>& standard_colors();
 
+// The same mappings for a format other than the display's (a bitmap made
+// before the display changed): nearest() and rgb_of() are these with the
+// display's own format and system palette.
+uint32_t nearest_in(Format format, Rgb c);
+Rgb rgb_in(Format format, const std::array<Rgb, 256>& system, uint32_t pixel);
+
 } // namespace pelorin::gdi

@@ -45,6 +45,11 @@ public:
     Surface(Format format, int width, int height);
     // A surface over memory that someone else owns (a shared-memory image).
     Surface(Format format, int width, int height, uint8_t* external, int stride);
+    // Copies own their pixels; moves keep them where they are.
+    Surface(const Surface& o);
+    Surface& operator=(const Surface& o);
+    Surface(Surface&& o) noexcept;
+    Surface& operator=(Surface&& o) noexcept;
 
     Format format() const { return format_; }
     int width() const { return width_; }

@@ -1,0 +1,220 @@
+// Block transfers. Both sides are clipped: destination pixels whose source
+// lies outside the source DC are left as they are.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/gdi/display.h"
+#include "platform/gdi/paint.h"
+#include "platform/gdi/rop.h"
+
+using namespace pelorin;
+using namespace pelorin::gdi;
+
+namespace {
+
+struct Sides {
+    Target dst;
+    Target src; // no surface when the operation reads no source
+    RowOp op;
+};
+
+uint32_t read_pixel(const uint8_t* row, int x, Format f) {
+    if (f != Format::Direct) return row[x];
+    uint32_t v;
+    std::memcpy(&v, row + 4 * x, 4);
+    return v;
+}
+
+void write_pixel(uint8_t* row, int x, Format f, uint32_t v) {
+    if (f != Format::Direct) {
+        row[x] = static_cast<uint8_t>(v);
+    } else {
+        std::memcpy(row + 4 * x, &v, 4);
+    }
+}
+
+uint8_t* scratch(size_t n) {
+    std::vector<uint8_t>& b = row_buffer();
+    if (b.size() < n) b.resize(n);
+    return b.data();
+}
+
+// Looks up both DCs and the pattern. False: nothing to do (result given).
+bool prepare(HDC dest, HDC src, DWORD rop, Sides& out, BOOL& result) {
+    const Dc* d = dc_from(dest);
+    const uint8_t table = rop_table(rop);
+    const Dc* s = rop_uses_source(table) ? dc_from(src) : nullptr;
+    result = TRUE;
+    if (!d || (rop_uses_source(table) && !s)) {
+        result = FALSE;
+        return false;
+    }
+    out.dst = target_of(*d);
+    if (!out.dst.surface) return false;
+    if (s) {
+        out.src = target_of(*s);
+        if (!out.src.surface) return false;
+    }
+    const Format f = out.dst.surface->format();
+    uint32_t pattern = 0;
+    if (rop_uses_pattern(table)) {
+        const Ink ink = brush_ink(*d, d->brush, f);
+        if (!ink.visible) return false;
+        pattern = ink.value;
+    }
+    out.op = make_row_op(rop, f, pattern);
+    return true;
+}
+
+void convert_row(const uint8_t* src, Format sf, uint8_t* dst, Format df, int count) {
+    const auto& sys = display().system_palette();
+    for (int i = 0; i < count; ++i)
+        write_pixel(dst, i, df, nearest_in(df, rgb_in(sf, sys, read_pixel(src, i, sf))));
+}
+
+// Unscaled transfer of dr (destination surface coordinates, already clipped)
+// from the source displaced by (dx, dy).
+void copy_block(const Sides& s, const Rect& dr, int dx, int dy) {
+    Surface& dst = *s.dst.surface;
+    const Format df = dst.format();
+    const int bpp = bytes_per_pixel(df);
+    const size_t n = static_cast<size_t>(dr.width()) * bpp;
+    Surface* src = s.src.surface;
+    const bool convert = src && src->format() != df;
+    const bool same = src == &dst;
+    const bool overlap = same && !dr.intersect(dr.offset(dx, dy)).empty();
+    // Moving down within one surface: go bottom-up so no source row is
+    // overwritten before it is read; a row overlapping itself goes through
+    // the scratch row unless it is a straight move.
+    const bool bottom_up = overlap && dy < 0;
+    const bool buffered = convert || (overlap && s.op.table != 0xCC);
+    uint8_t* buf = buffered ? scratch(n) : nullptr;
+    for (int i = 0; i < dr.height(); ++i) {
+        const int y = bottom_up ? dr.bottom - 1 - i : dr.top + i;
+        uint8_t* drow = dst.row(y) + static_cast<size_t>(dr.left) * bpp;
+        const uint8_t* srow = nullptr;
+        if (src) {
+            const Format sf = src->format();
+            srow = src->row(y + dy) + static_cast<size_t>(dr.left + dx) * bytes_per_pixel(sf);
+            if (convert) {
+                convert_row(srow, sf, buf, df, dr.width());
+                srow = buf;
+            } else if (buffered) {
+                std::memcpy(buf, srow, n);
+                srow = buf;
+            }
+        }
+        apply_row(s.op, drow, srow, n);
+    }
+}
+
+BOOL blit_unscaled(HDC dest, int x, int y, int w, int h, HDC src, int sx, int sy, DWORD rop) {
+    Sides s;
+    BOOL result;
+    if (!prepare(dest, src, rop, s, result)) return result;
+    if (w <= 0 || h <= 0) return TRUE;
+    Rect dr = Rect{x, y, x + w, y + h}.offset(s.dst.origin.x, s.dst.origin.y).intersect(s.dst.clip);
+    int dx = 0, dy = 0;
+    if (s.src.surface) {
+        dx = sx + s.src.origin.x - (x + s.dst.origin.x);
+        dy = sy + s.src.origin.y - (y + s.dst.origin.y);
+        dr = dr.intersect(s.src.clip.offset(-dx, -dy));
+    }
+    if (dr.empty()) return TRUE;
+    copy_block(s, dr, dx, dy);
+    mark_changed(s.dst, dr);
+    return TRUE;
+}
+
+// Nearest-neighbour scaling: destination pixel u of an extent of n takes
+// source pixel u * m / n of an extent of m, counted from the far end when
+// exactly one of the two extents is negative.
+struct Axis {
+    int dst = 0, dst_len = 0, src = 0, src_len = 0;
+    bool mirror = false;
+
+    Axis(int d, int dl, int s, int sl) {
+        if (dl < 0) {
+            d += dl;
+            dl = -dl;
+            mirror = !mirror;
+        }
+        if (sl < 0) {
+            s += sl;
+            sl = -sl;
+            mirror = !mirror;
+        }
+        dst = d, dst_len = dl, src = s, src_len = sl;
+    }
+    int source_of(int u) const {
+        const int v = static_cast<int>(static_cast<int64_t>(u) * src_len / dst_len);
+        return src + (mirror ? src_len - 1 - v : v);
+    }
+};
+
+BOOL blit_scaled(HDC dest, const Axis& ax, const Axis& ay, HDC src, DWORD rop) {
+    Sides s;
+    BOOL result;
+    if (!prepare(dest, src, rop, s, result)) return result;
+    const Point dor = s.dst.origin, sor = s.src.origin;
+    const Rect full = Rect{ax.dst, ay.dst, ax.dst + ax.dst_len, ay.dst + ay.dst_len}.offset(dor.x, dor.y);
+    const Rect dr = full.intersect(s.dst.clip);
+    if (dr.empty()) return TRUE;
+    Surface& dst = *s.dst.surface;
+    const Format df = dst.format();
+    const int bpp = bytes_per_pixel(df);
+    const Rect& sc = s.src.clip;
+    // The valid destination columns form one run, the mapping being monotonic.
+    int first = dr.right, last = dr.left;
+    for (int X = dr.left; X < dr.right; ++X) {
+        const int sxp = ax.source_of(X - full.left) + sor.x;
+        if (sxp >= sc.left && sxp < sc.right) {
+            first = std::min(first, X);
+            last = X + 1;
+        }
+    }
+    if (first >= last) return TRUE;
+    const size_t n = static_cast<size_t>(last - first) * bpp;
+    uint8_t* buf = scratch(n);
+    const auto& sys = display().system_palette();
+    for (int Y = dr.top; Y < dr.bottom; ++Y) {
+        const uint8_t* srow = nullptr;
+        if (Surface* src_surface = s.src.surface) {
+            const int syp = ay.source_of(Y - full.top) + sor.y;
+            if (syp < sc.top || syp >= sc.bottom) continue;
+            const Format sf = src_surface->format();
+            const uint8_t* row = src_surface->row(syp);
+            for (int X = first; X < last; ++X) {
+                uint32_t v = read_pixel(row, ax.source_of(X - full.left) + sor.x, sf);
+                if (sf != df) v = nearest_in(df, rgb_in(sf, sys, v));
+                write_pixel(buf, X - first, df, v);
+            }
+            srow = buf;
+        }
+        apply_row(s.op, dst.row(Y) + static_cast<size_t>(first) * bpp, srow, n);
+    }
+    mark_changed(s.dst, Rect{first, dr.top, last, dr.bottom});
+    return TRUE;
+}
+
+} // namespace
+
+BOOL BitBlt(HDC dest, int16_t x, int16_t y, int16_t width, int16_t height, HDC src, int16_t srcX,
+            int16_t srcY, DWORD rop) {
+    return blit_unscaled(dest, x, y, width, height, src, srcX, srcY, rop);
+}
+
+BOOL StretchBlt(HDC dest, int16_t x, int16_t y, int16_t width, int16_t height, HDC src,
+                int16_t srcX, int16_t srcY, int16_t srcWidth, int16_t srcHeight, DWORD rop) {
+    if (width == srcWidth && height == srcHeight && width > 0 && height > 0)
+        return blit_unscaled(dest, x, y, width, height, src, srcX, srcY, rop);
+    if (!rop_uses_source(rop_table(rop))) {
+        const Axis ax(x, width, 0, 1), ay(y, height, 0, 1);
+        return blit_unscaled(dest, ax.dst, ay.dst, ax.dst_len, ay.dst_len, src, 0, 0, rop);
+    }
+    if (width == 0 || height == 0) return TRUE;
+    if (srcWidth == 0 || srcHeight == 0) return FALSE;
+    return blit_scaled(dest, Axis(x, width, srcX, srcWidth), Axis(y, height, srcY, srcHeight), src,
+                       rop);
+}

@@ -1,0 +1,72 @@
+// Ellipses by scanlines. A pixel belongs to the figure when its centre lies
+// inside the ellipse inscribed in the box; every row keeps its middle
+// pixel(s) and the middle row(s) run the full width, so the figure touches
+// all four sides of its box even when it is very thin. Rows are symmetric
+// by construction: row y covers [inset, w - inset).
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/gdi/paint.h"
+
+using namespace pelorin;
+using namespace pelorin::gdi;
+
+namespace {
+
+uint64_t isqrt(uint64_t v) {
+    auto r = static_cast<uint64_t>(std::sqrt(static_cast<double>(v)));
+    while (r * r > v) --r;
+    while ((r + 1) * (r + 1) <= v) ++r;
+    return r;
+}
+
+// Left inset of row y of a w x h ellipse (w, h > 0, 0 <= y < h).
+int row_inset(int w, int h, int y) {
+    if (y == (h - 1) / 2 || y == h / 2) return 0;
+    // Centre test in doubled coordinates: dx^2 h^2 + dy^2 w^2 <= w^2 h^2.
+    const uint64_t W = static_cast<uint64_t>(w), H = static_cast<uint64_t>(h);
+    const uint64_t dy = static_cast<uint64_t>(std::abs(2 * y + 1 - h));
+    const uint64_t limit = W * W * (H * H - dy * dy) / (H * H);
+    int64_t dx = static_cast<int64_t>(isqrt(limit));
+    if (((dx ^ (w - 1)) & 1) != 0) --dx; // dx = w - 1 - 2x has the parity of w - 1
+    const int inset = dx < 0 ? w : static_cast<int>((w - 1 - dx) / 2);
+    return std::min(inset, (w - 1) / 2);
+}
+
+} // namespace
+
+BOOL Ellipse(HDC hdc, int16_t left, int16_t top, int16_t right, int16_t bottom) {
+    const Dc* dc = dc_from(hdc);
+    if (!dc) return FALSE;
+    const Target t = target_of(*dc);
+    if (!t.surface) return TRUE;
+    const Rect r = to_surface(t, left, top, right, bottom);
+    if (r.empty()) return TRUE;
+    const Format f = t.surface->format();
+    const Ink pen = pen_ink(*dc, f);
+    const Ink brush = brush_ink(*dc, dc->brush, f);
+    const int w = r.width(), h = r.height();
+    const int first = std::max(0, t.clip.top - r.top);
+    const int last = std::min(h, t.clip.bottom - r.top);
+    auto inset = [&](int y) { return (y < 0 || y >= h) ? w : row_inset(w, h, y); };
+    for (int y = first; y < last; ++y) {
+        const int x0 = inset(y);
+        const int sy = r.top + y;
+        if (!pen.visible) {
+            if (brush.visible) span(t, sy, r.left + x0, r.right - x0, brush.value);
+            continue;
+        }
+        // Inside pixels have neighbours in the figure on all four sides.
+        const int in = std::max({x0 + 1, inset(y - 1), inset(y + 1)});
+        if (in >= w - in) {
+            span(t, sy, r.left + x0, r.right - x0, pen.value);
+            continue;
+        }
+        if (brush.visible) span(t, sy, r.left + in, r.right - in, brush.value);
+        span(t, sy, r.left + x0, r.left + in, pen.value);
+        span(t, sy, r.right - in, r.right - x0, pen.value);
+    }
+    mark_changed(t, r);
+    return TRUE;
+}

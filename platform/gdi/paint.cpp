@@ -1,0 +1,35 @@
+#include "platform/gdi/paint.h"
+
+#include <algorithm>
+
+namespace pelorin::gdi {
+
+Ink pen_ink(const Dc& dc, Format format) {
+    const Pen* p = pen_from(dc.pen);
+    if (!p || p->null) return {};
+    return {true, pixel_for(dc, format, p->color)};
+}
+
+Ink brush_ink(const Dc& dc, HBRUSH brush, Format format) {
+    const Brush* b = brush_from(brush);
+    if (!b || b->hollow) return {};
+    return {true, pixel_for(dc, format, b->color)};
+}
+
+void span(const Target& t, int y, int x0, int x1, uint32_t value) {
+    if (y < t.clip.top || y >= t.clip.bottom) return;
+    x0 = std::max(x0, t.clip.left);
+    x1 = std::min(x1, t.clip.right);
+    if (x0 >= x1) return;
+    t.surface->fill({x0, y, x1, y + 1}, value);
+}
+
+void box(const Target& t, const Rect& r, uint32_t value) { t.surface->fill(r.intersect(t.clip), value); }
+
+Rect to_surface(const Target& t, int left, int top, int right, int bottom) {
+    return Rect{std::min(left, right), std::min(top, bottom), std::max(left, right),
+                std::max(top, bottom)}
+        .offset(t.origin.x, t.origin.y);
+}
+
+} // namespace pelorin::gdi

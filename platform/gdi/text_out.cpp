@@ -1,0 +1,83 @@
+// Font objects and text output through the text engine.
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+#include "platform/gdi/fonts.h"
+#include "platform/gdi/paint.h"
+
+using namespace pelorin;
+using namespace pelorin::gdi;
+
+namespace {
+
+constexpr int16_t kBoldWeight = 600;
+
+const text::Font* open_engine_font(FontObject* f) {
+    if (!f) return nullptr;
+    if (!f->font) f->font = text::open_font(std::string_view(f->face.data()), f->height, f->bold);
+    return f->font.get();
+}
+
+std::string_view text_of(LPCSTR text, int16_t count) {
+    if (!text || count <= 0) return {};
+    return {text, static_cast<size_t>(count)};
+}
+
+} // namespace
+
+namespace pelorin::gdi {
+
+const text::Font* engine_font(HFONT font) { return open_engine_font(font_from(font)); }
+
+const text::Font* dc_font(HDC hdc) {
+    const Dc* dc = dc_from(hdc);
+    return dc ? open_engine_font(font_from(dc->font)) : nullptr;
+}
+
+} // namespace pelorin::gdi
+
+HFONT CreateFont(int16_t height, int16_t width, int16_t escapement, int16_t orientation,
+                 int16_t weight, BYTE italic, BYTE underline, BYTE strikeOut, BYTE charSet,
+                 BYTE outPrecision, BYTE clipPrecision, BYTE quality, BYTE pitchAndFamily,
+                 LPCSTR faceName) {
+    FontObject* f = new_font();
+    if (!f) return 0;
+    // Negative: character height, positive: cell height, 0: the default; the
+    // engine reads all three that way.
+    f->height = height;
+    f->bold = weight >= kBoldWeight;
+    if (faceName) {
+        const size_t n = strnlen(faceName, kFaceNameSize - 1);
+        std::memcpy(f->face.data(), faceName, n);
+        f->face[n] = '\0';
+    }
+    return f->handle;
+}
+
+BOOL TextOut(HDC hdc, int16_t x, int16_t y, LPCSTR text, int16_t count) {
+    const Dc* dc = dc_from(hdc);
+    if (!dc) return FALSE;
+    const std::string_view s = text_of(text, count);
+    const Target t = target_of(*dc);
+    if (!t.surface || s.empty()) return TRUE;
+    const text::Font* font = dc_font(hdc);
+    if (!font) return FALSE;
+    const Format f = t.surface->format();
+    const int sx = x + t.origin.x, sy = y + t.origin.y;
+    if (dc->bk_mode == OPAQUE) {
+        const Rect cell{sx, sy, sx + text::text_width(*font, s), sy + text::metrics(*font).height};
+        box(t, cell, pixel_for(*dc, f, dc->bk_color));
+        mark_changed(t, cell);
+    }
+    text::draw_text(*font, s, *t.surface, t.clip, sx, sy, pixel_for(*dc, f, dc->text_color));
+    return TRUE;
+}
+
+DWORD GetTextExtent(HDC hdc, LPCSTR text, int16_t count) {
+    const text::Font* font = dc_font(hdc);
+    if (!font) return 0;
+    const int w = text::text_width(*font, text_of(text, count));
+    const int h = text::metrics(*font).height;
+    return static_cast<DWORD>(MAKELONG(std::min(w, 0x7FFF), std::min(h, 0x7FFF)));
+}
