@@ -23,8 +23,13 @@ extern char szChangeCaption[30];    // 1005
 extern char szWrongOldPassword[255]; // 1006
 extern char szHelpFailed[255];      // 1008
 extern char szPasswordHelpFile[13]; // 1009
+extern char szSettingsWriteFailed[255]; // 1010
+extern char szPasswordWriteFailed[255]; // 1011
 extern char SaverHelpPath[36];
 
 void LoadSaverStrings(void);
 void LoadSaverSettings(void);
-void WriteSettingInt(LPCSTR section, LPCSTR key, UINT value);
+// Nonzero when the value reached the file.
+BOOL WriteSettingInt(LPCSTR section, LPCSTR key, UINT value);
+// Appends a backslash, unless the text already ends in one, and "pelorin.hlp".
+void AppendHelpFileName(LPSTR path);

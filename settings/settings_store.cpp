@@ -15,15 +15,23 @@ char szChangeCaption[30];
 char szWrongOldPassword[255];
 char szHelpFailed[255];
 char szPasswordHelpFile[13];
+char szSettingsWriteFailed[255];
+char szPasswordWriteFailed[255];
 char SaverHelpPath[36];
+
+void AppendHelpFileName(LPSTR path)
+{
+    int16_t n = lstrlen(path);
+    if (n == 0 || (BYTE)path[n - 1] != 0x5C)
+        lstrcat(path, "\\");
+    lstrcat(path, "pelorin.hlp");
+}
 
 static void BuildSaverHelpPath(void)
 {
-    GetWindowsDirectory(SaverHelpPath, 13);
-    int16_t n = lstrlen(SaverHelpPath);
-    if (n == 0 || (BYTE)SaverHelpPath[n - 1] != 0x5C)
-        lstrcat(SaverHelpPath, "\\");
-    lstrcat(SaverHelpPath, "pelorin.hlp");
+    if (!GetWindowsDirectory(SaverHelpPath, 13))
+        SaverHelpPath[0] = 0;
+    AppendHelpFileName(SaverHelpPath);
 }
 
 void LoadSaverStrings(void)
@@ -37,6 +45,8 @@ void LoadSaverStrings(void)
     LoadString(hMainInstance, IDS_WRONG_OLD_PASSWORD, szWrongOldPassword, sizeof szWrongOldPassword);
     LoadString(hMainInstance, IDS_PASSWORD_HELP_FILE, szPasswordHelpFile, sizeof szPasswordHelpFile);
     LoadString(hMainInstance, IDS_HELP_FAILED, szHelpFailed, sizeof szHelpFailed);
+    LoadString(hMainInstance, IDS_SETTINGS_WRITE_FAILED, szSettingsWriteFailed, sizeof szSettingsWriteFailed);
+    LoadString(hMainInstance, IDS_PASSWORD_WRITE_FAILED, szPasswordWriteFailed, sizeof szPasswordWriteFailed);
     BuildSaverHelpPath();
 }
 
@@ -50,9 +60,9 @@ void LoadSaverSettings(void)
     SaverSettings.PaletteMode = GetPrivateProfileInt(szSettingsSection, "PaletteMode", 0, szProfileFile);
 }
 
-void WriteSettingInt(LPCSTR section, LPCSTR key, UINT value)
+BOOL WriteSettingInt(LPCSTR section, LPCSTR key, UINT value)
 {
     char text[40];
     wsprintf(text, "%u", value);
-    WritePrivateProfileString(section, key, text, szProfileFile);
+    return WritePrivateProfileString(section, key, text, szProfileFile);
 }

@@ -1,0 +1,91 @@
+// The saver window's default handling, driven message by message.
+#include <fstream>
+
+#include "platform/kernel/ime.h"
+#include "platform_fixture.h"
+#include "res/scr.h"
+#include "settings/settings.h"
+#include "shell/shell.h"
+
+namespace {
+
+LRESULT TestSaverProc(HWND h, UINT m, WPARAM w, LPARAM l) { return SaverDefaultProc(h, m, w, l); }
+
+class SaverWindowTest : public pelorin::testing::HeadlessPlatform {
+protected:
+    HWND make_window() {
+        static bool registered = false;
+        if (!registered) {
+            WNDCLASS wc{};
+            wc.lpfnWndProc = TestSaverProc;
+            wc.lpszClassName = "TestSaverClass";
+            registered = RegisterClass(&wc);
+        }
+        hMainInstance = 0x0100;
+        LoadString(hMainInstance, IDS_SETTINGS_SECTION, szSettingsSection, sizeof szSettingsSection);
+        LoadSaverStrings();
+        HWND h = CreateWindowEx(WS_EX_TOPMOST, "TestSaverClass", "", WS_POPUP | WS_VISIBLE, 0, 0,
+                                GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), 0, 0,
+                                hMainInstance, nullptr);
+        SaverWindow = h;
+        return h;
+    }
+};
+
+struct NudgeCase {
+    int16_t x, y;
+    int16_t after_x, after_y;
+};
+
+TEST_F(SaverWindowTest, ButtonPressNudgesTheCursorUpAndSideways) {
+    start();
+    HWND h = make_window();
+    ASSERT_TRUE(h);
+    // 640 x 480: the right edge is x 639, the bottom edge y 479.
+    for (NudgeCase c : {NudgeCase{320, 240, 321, 239}, NudgeCase{639, 240, 639, 239},
+                        NudgeCase{320, 479, 321, 478}, NudgeCase{639, 479, 638, 478},
+                        NudgeCase{320, 0, 321, 0}, NudgeCase{0, 0, 1, 0}}) {
+        for (UINT msg : {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN}) {
+            SetCursorPos(c.x, c.y);
+            SendMessage(h, msg, 0, 0);
+            POINT p;
+            GetCursorPos(&p);
+            EXPECT_EQ(p.x, c.after_x) << c.x << "," << c.y;
+            EXPECT_EQ(p.y, c.after_y) << c.x << "," << c.y;
+        }
+    }
+}
+
+TEST_F(SaverWindowTest, InputMethodIsRestoredOnlyWhenItHadBeenOn) {
+    start();
+    for (bool before : {false, true}) {
+        pelorin::kernel::set_ime_enabled(before);
+        HWND h = make_window();
+        ASSERT_TRUE(h);
+        EXPECT_FALSE(pelorin::kernel::ime_enabled());
+        DestroyWindow(h);
+        EXPECT_EQ(pelorin::kernel::ime_enabled(), before);
+    }
+}
+
+TEST_F(SaverWindowTest, ScreenSaveAndCloseCommandsAreIgnored) {
+    start();
+    HWND h = make_window();
+    ASSERT_TRUE(h);
+    EXPECT_EQ(SendMessage(h, WM_SYSCOMMAND, SC_SCREENSAVE, 0), 0);
+    EXPECT_EQ(SendMessage(h, WM_SYSCOMMAND, SC_CLOSE, 0), 0);
+    EXPECT_TRUE(IsWindow(h));
+    // A command with extra low bits is not SC_CLOSE as a whole word.
+    SendMessage(h, WM_SYSCOMMAND, SC_CLOSE | 1, 0);
+    EXPECT_FALSE(IsWindow(h));
+}
+
+TEST_F(SaverWindowTest, RefusesToLookInactiveWhileNoUnlockRuns) {
+    start();
+    HWND h = make_window();
+    ASSERT_TRUE(h);
+    EXPECT_EQ(SendMessage(h, WM_NCACTIVATE, FALSE, 0), 0);
+    EXPECT_NE(SendMessage(h, WM_NCACTIVATE, TRUE, 0), 0);
+}
+
+} // namespace
