@@ -6,6 +6,8 @@
 void EncodeSaverPassword(LPSTR text);
 BOOL ScramblePassword(LPSTR text);
 BOOL ScrambleByte(BYTE* byte, int16_t value);
+// Clears a buffer that held a typed password.
+void WipePassword(LPSTR buffer, UINT size);
 
 BOOL AskUnlockPassword(HWND hwnd);
 BOOL DLGGETPASSWORD(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
