@@ -1,4 +1,10 @@
 // The X11 display: a real X server through Xlib and MIT-SHM.
+//
+// Environment read here besides DISPLAY: XSCREENSAVER_WINDOW (draw the saver
+// into that window: no window of our own, no grabs, no input), XSS_SLEEP_LOCK_FD
+// (closed once the saver window is up and holds the input), WAYLAND_DISPLAY
+// (see x11_grabs_unreliable), PELORIN_X11_SHM=0 (never use shared memory) and
+// PELORIN_STATS=1 (figures about presenting on standard error at exit).
 #pragma once
 
 #include <memory>
@@ -11,5 +17,11 @@ namespace pelorin::backend {
 
 // Null, with the reason in error, when the display cannot be used.
 std::unique_ptr<Backend> make_x11_backend(const Options& options, std::string& error);
+
+// True under a Wayland session (WAYLAND_DISPLAY set), where the saver's X
+// grabs do not hold native Wayland windows, so a password lock would not
+// lock anything. False when drawing into an XSCREENSAVER_WINDOW, where the
+// hosting screen saver does the locking.
+bool x11_grabs_unreliable();
 
 } // namespace pelorin::backend

@@ -1,0 +1,166 @@
+// The X11 backend: windows through X11TopLevel, raw events from the X
+// connection and the signal pipe, the real pointer and the clock.
+#include <X11/XKBlib.h>
+#include <X11/extensions/Xrandr.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include <fcntl.h>
+#include <poll.h>
+
+#include "platform/backend/x11/context.h"
+#include "platform/backend/x11/errors.h"
+#include "platform/backend/x11/events.h"
+#include "platform/backend/x11/signals.h"
+#include "platform/backend/x11/window.h"
+#include "platform/backend/x11/x11.h"
+
+namespace pelorin::backend {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using x11::Context;
+using x11::X11TopLevel;
+
+int sleep_lock_from_env() {
+    const char* v = std::getenv("XSS_SLEEP_LOCK_FD");
+    if (!v || !*v) return -1;
+    char* end = nullptr;
+    const long fd = std::strtol(v, &end, 10);
+    if (!end || *end || fd < 0 || fd > 65535 || fcntl(static_cast<int>(fd), F_GETFD) == -1) return -1;
+    return static_cast<int>(fd);
+}
+
+// ":0.0" and ":0" are one display.
+std::string display_name(::Display* dpy) {
+    std::string name = DisplayString(dpy);
+    const size_t colon = name.rfind(':');
+    const size_t dot = name.rfind('.');
+    if (colon != std::string::npos && dot != std::string::npos && dot > colon) name.resize(dot);
+    return name;
+}
+
+class X11Backend final : public Backend {
+public:
+    X11Backend(std::shared_ptr<Context> ctx, const Options& o)
+        : ctx_(std::move(ctx)), events_(*ctx_), start_(Clock::now()),
+          wall_start_(o.start_time ? *o.start_time : static_cast<int64_t>(std::time(nullptr))) {
+        ctx_->sleep_lock_fd = sleep_lock_from_env();
+        if (!ctx_->embed) {
+            XSelectInput(ctx_->dpy, ctx_->root, StructureNotifyMask);
+            // Held keys repeat as presses alone, as on Windows.
+            Bool supported = False;
+            XkbSetDetectableAutoRepeat(ctx_->dpy, True, &supported);
+        }
+        XFlush(ctx_->dpy);
+    }
+
+    ~X11Backend() override { ctx_->close_sleep_lock(); }
+
+    Size screen_size() const override { return ctx_->screen_size; }
+
+    std::unique_ptr<TopLevel> create_toplevel(const TopLevelSpec& spec) override {
+        std::string why;
+        auto t = X11TopLevel::create(ctx_, spec, why);
+        if (!t) {
+            std::fprintf(stderr, "pelorin.scr: cannot make a window: %s\n", why.c_str());
+            return nullptr;
+        }
+        if (spec.role == Role::Saver && !t->foreign()) {
+            // Both grabs before the window shows, or the saver does not run.
+            if (!ctx_->grab.take(ctx_->dpy, ctx_->root, ctx_->cursor(), why)) {
+                std::fprintf(stderr, "pelorin.scr: the screen saver does not start: %s\n", why.c_str());
+                return nullptr;
+            }
+        }
+        return t;
+    }
+
+    void restack(std::span<TopLevel* const> bottom_to_top) override { events_.restack(bottom_to_top); }
+
+    Point cursor_pos() override {
+        Window root_ret = 0, child = 0;
+        int rx = 0, ry = 0, wx = 0, wy = 0;
+        unsigned mask = 0;
+        XQueryPointer(ctx_->dpy, ctx_->root, &root_ret, &child, &rx, &ry, &wx, &wy, &mask);
+        return {rx, ry};
+    }
+
+    void warp_cursor(Point p) override {
+        if (ctx_->embed) return;  // the hosting saver owns the input
+        const Size s = ctx_->screen_size;
+        const int x = std::clamp(p.x, 0, std::max(0, s.width - 1));
+        const int y = std::clamp(p.y, 0, std::max(0, s.height - 1));
+        XWarpPointer(ctx_->dpy, None, ctx_->root, 0, 0, 0, 0, x, y);
+        XFlush(ctx_->dpy);
+    }
+
+    void set_cursor_visible(bool visible) override {
+        if (ctx_->embed || ctx_->cursor_hidden == !visible) return;
+        ctx_->cursor_hidden = !visible;
+        for (X11TopLevel* t : ctx_->windows) t->apply_cursor();
+        ctx_->grab.set_cursor(ctx_->dpy, ctx_->cursor());
+        XFlush(ctx_->dpy);
+    }
+
+    uint64_t now_ms() override {
+        return static_cast<uint64_t>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start_).count());
+    }
+
+    int64_t wall_seconds() override {
+        return wall_start_ +
+               std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start_).count();
+    }
+
+    bool next_event(std::optional<uint64_t> deadline, RawEvent& out) override {
+        for (;;) {
+            if (signals_.take()) events_.push_terminate();
+            if (events_.pop(out)) return true;
+            if (XPending(ctx_->dpy)) {
+                XEvent e;
+                XNextEvent(ctx_->dpy, &e);
+                events_.translate(e);
+                continue;
+            }
+            int timeout = -1;
+            if (deadline) {
+                const uint64_t now = now_ms();
+                if (now >= *deadline) return false;
+                timeout = static_cast<int>(std::min<uint64_t>(*deadline - now, 60'000));
+            }
+            pollfd fds[2] = {{ConnectionNumber(ctx_->dpy), POLLIN, 0}, {signals_.fd(), POLLIN, 0}};
+            poll(fds, signals_.ok() ? 2 : 1, timeout);
+        }
+    }
+
+    std::string instance_key() const override { return display_name(ctx_->dpy); }
+
+private:
+    std::shared_ptr<Context> ctx_;
+    x11::EventTranslator events_;
+    x11::SignalPipe signals_;
+    Clock::time_point start_;
+    int64_t wall_start_;
+};
+
+} // namespace
+
+std::unique_ptr<Backend> make_x11_backend(const Options& options, std::string& error) {
+    auto ctx = Context::open(error);
+    if (!ctx) return nullptr;
+    return std::make_unique<X11Backend>(std::move(ctx), options);
+}
+
+bool x11_grabs_unreliable() {
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const char* embed = std::getenv("XSCREENSAVER_WINDOW");
+    return wayland && *wayland && !(embed && *embed);
+}
+
+} // namespace pelorin::backend

@@ -1,0 +1,34 @@
+// X error handling. Errors of single requests never end the program: they are
+// logged once per kind. A lost connection ends it cleanly with status 0.
+#pragma once
+
+#include "platform/backend/x11/xlib.h"
+
+namespace pelorin::backend::x11 {
+
+// Installs the process-wide handlers (once).
+void install_error_handlers();
+
+// Whether the connection to the server is gone; cleanup then skips X calls.
+bool connection_lost();
+
+// Catches the errors of the requests made while it lives, instead of logging
+// them. failed() waits for the server to have answered them.
+class ErrorTrap {
+public:
+    explicit ErrorTrap(::Display* dpy);
+    ~ErrorTrap();
+    ErrorTrap(const ErrorTrap&) = delete;
+    ErrorTrap& operator=(const ErrorTrap&) = delete;
+
+    bool failed();
+    int error_code() const { return code_; }
+
+private:
+    friend int on_x_error(::Display*, XErrorEvent*);
+    ::Display* dpy_;
+    ErrorTrap* outer_;
+    int code_ = 0;
+};
+
+} // namespace pelorin::backend::x11

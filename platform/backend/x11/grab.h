@@ -1,0 +1,28 @@
+// Active grabs of the keyboard and the pointer, so that every key and mouse
+// event comes to the saver and none to the windows behind it.
+#pragma once
+
+#include <string>
+
+#include "platform/backend/x11/xlib.h"
+
+namespace pelorin::backend::x11 {
+
+class InputGrab {
+public:
+    // Takes both grabs on `on`, retrying for up to a second while another
+    // client holds one. False, with why, when both cannot be held (then
+    // neither is).
+    bool take(::Display* dpy, Window on, Cursor cursor, std::string& why);
+    // Moves grabs already held to another window (the saver once it shows).
+    void move_to(::Display* dpy, Window on, Cursor cursor);
+    void set_cursor(::Display* dpy, Cursor cursor);
+    void release(::Display* dpy);
+    bool held() const { return keyboard_ && pointer_; }
+
+private:
+    bool keyboard_ = false;
+    bool pointer_ = false;
+};
+
+} // namespace pelorin::backend::x11

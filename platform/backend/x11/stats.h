@@ -1,0 +1,32 @@
+// What presenting cost, printed on standard error at exit when PELORIN_STATS=1:
+// the bytes of pixels handed to the server per present, split into presents
+// of a whole window and partial ones (a tick's block), and the time from the
+// start of the process to the saver's first painted frame.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace pelorin::backend::x11 {
+
+class Stats {
+public:
+    Stats();
+    bool enabled() const { return enabled_; }
+    void record_present(size_t bytes, bool whole_window);
+    // The saver window's first present reached the server.
+    void first_frame();
+    bool have_first_frame() const { return first_frame_ms_ >= 0; }
+    void print() const;
+
+private:
+    bool enabled_ = false;
+    double first_frame_ms_ = -1;
+    uint64_t whole_presents_ = 0, whole_bytes_ = 0;
+    uint64_t partial_presents_ = 0, partial_bytes_ = 0, partial_max_ = 0;
+};
+
+// Milliseconds since the process started (static initialisation).
+double ms_since_process_start();
+
+} // namespace pelorin::backend::x11

@@ -1,0 +1,59 @@
+// A top-level window of the program on the X server: the saver's
+// override-redirect window over the whole screen, a popup above it, an
+// ordinary managed window (configure mode), or the foreign window of an
+// embedding screen saver.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/backend/backend.h"
+#include "platform/backend/x11/backing.h"
+#include "platform/backend/x11/context.h"
+
+namespace pelorin::backend::x11 {
+
+class X11TopLevel final : public TopLevel {
+public:
+    // The window for spec, unmapped, its surface holding what the screen
+    // shows beneath it. Null with why when it cannot be made.
+    static std::unique_ptr<X11TopLevel> create(std::shared_ptr<Context> ctx, const TopLevelSpec& spec,
+                                               std::string& why);
+    X11TopLevel(std::shared_ptr<Context> ctx, Role role, Window xid, bool foreign, bool unmanaged,
+                Rect rect);
+    ~X11TopLevel() override;
+
+    gdi::Surface& surface() override { return backing_.surface(); }
+    void present(std::span<const Rect> rects) override;
+    void set_visible(bool visible) override;
+    void move(const Rect& screen_rect) override;
+    void set_title(const std::string& utf8) override;
+    void set_icon(const gdi::Surface& icon) override;
+
+    Window xid() const { return xid_; }
+    Role role() const { return role_; }
+    bool unmanaged() const { return unmanaged_; }
+    bool foreign() const { return foreign_; }
+    bool visible() const { return visible_; }
+    bool on_completion(ShmSeg segment) { return backing_.on_completion(segment); }
+    // The screen changed size: the saver window covers the new screen.
+    void cover_screen(Size size);
+    void apply_cursor();
+
+private:
+    void wait_mapped();
+    void show_saver();
+
+    std::shared_ptr<Context> ctx_;
+    Role role_;
+    Window xid_;
+    bool foreign_;
+    bool unmanaged_;  // override-redirect: placed and stacked by us alone
+    Rect rect_;
+    GC gc_ = nullptr;
+    bool visible_ = false;
+    bool shown_once_ = false;
+    Backing backing_;
+};
+
+} // namespace pelorin::backend::x11
