@@ -89,6 +89,13 @@ void copy_block(const Sides& s, const Rect& dr, int dx, int dy) {
     // the scratch row unless it is a straight move.
     const bool bottom_up = overlap && dy < 0;
     const bool buffered = convert || (overlap && s.op.table != 0xCC);
+    // Whole-width blocks of whole-width surfaces are one run of bytes.
+    if (!overlap && !convert && dst.stride() == static_cast<int>(n) &&
+        (!src || src->stride() == static_cast<int>(n))) {
+        const size_t total = n * static_cast<size_t>(dr.height());
+        apply_row(s.op, dst.row(dr.top), src ? src->row(dr.top + dy) : nullptr, total);
+        return;
+    }
     uint8_t* buf = buffered ? scratch(n) : nullptr;
     for (int i = 0; i < dr.height(); ++i) {
         const int y = bottom_up ? dr.bottom - 1 - i : dr.top + i;
