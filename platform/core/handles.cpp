@@ -1,5 +1,7 @@
 #include "platform/core/handles.h"
 
+#include <memory>
+
 namespace pelorin {
 
 uint16_t HandleTable::add(ObjectKind kind, void* object) {
@@ -34,8 +36,11 @@ void* HandleTable::get(uint16_t handle, ObjectKind kind) const {
 }
 
 HandleTable& handles() {
-    static HandleTable table;
-    return table;
+    // Never destroyed: windows and GDI objects may still be let go of from
+    // other static destructors at exit.
+    alignas(HandleTable) static unsigned char storage[sizeof(HandleTable)];
+    static HandleTable* table = std::construct_at(reinterpret_cast<HandleTable*>(storage));
+    return *table;
 }
 
 } // namespace pelorin

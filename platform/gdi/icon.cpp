@@ -10,6 +10,7 @@
 
 #include "platform/core/handles.h"
 #include "platform/gdi/display.h"
+#include "platform/gdi/immortal.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/stock_icons.h"
 
@@ -30,8 +31,8 @@ struct Icon {
 };
 
 std::vector<std::unique_ptr<Icon>>& loaded() {
-    static std::vector<std::unique_ptr<Icon>> icons;
-    return icons;
+    static Immortal<std::vector<std::unique_ptr<Icon>>> icons;
+    return icons.get();
 }
 
 int digit(char c) {

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "platform/gdi/display.h"
+#include "platform/gdi/immortal.h"
 
 namespace pelorin::gdi {
 
@@ -100,8 +101,8 @@ State::State() {
 }
 
 State& state() {
-    static State s;
-    return s;
+    static Immortal<State> s;
+    return s.get();
 }
 
 ObjectHeader* header_of(ObjectKind kind, HGDIOBJ h) {
