@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/alloc_count.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/core/options.h"
 #include "platform/core/runtime.h"
@@ -114,13 +115,20 @@ void BM_SaverTick(benchmark::State& state)
         state.SkipWithError("the saver window could not be created");
         return;
     }
+    AnimateTick(saver.window()); // warms the pools up
+    allocationCount = 0;
     for (auto _ : state) {
         // Keep the falling ball mid-screen so every tick draws its whole block.
         BallMotion.x = 900;
         BallMotion.y = 500;
         BallMotion.velocityY = 0;
+        countingAllocations = true;
         AnimateTick(saver.window());
+        countingAllocations = false;
     }
+    state.counters["allocations"] = static_cast<double>(allocationCount);
+    if (allocationCount)
+        state.SkipWithError("the tick allocated");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * TickBytes(format, keepDesktop)));
     state.SetLabel(std::string(FormatName(state.range(0))) + (keepDesktop ? " desktop" : " black"));
 }
