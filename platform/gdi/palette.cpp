@@ -1,6 +1,8 @@
 // Logical palettes. On the 256-colour display a foreground realization puts
 // the palette's first entries into the system palette's managed slots, in
 // order, so every pixel painted through those slots changes colour with it.
+// A background realization maps the entries onto colours already there.
+// Other displays have no palette: PALETTEINDEX gives the entry's colour.
 #include <algorithm>
 #include <cstddef>
 
@@ -99,6 +101,7 @@ HPALETTE SelectPalette(HDC hdc, HPALETTE palette, BOOL forceBackground) {
     return old;
 }
 
+// Returns how many system-palette entries changed.
 UINT RealizePalette(HDC hdc) {
     Dc* dc = dc_from(hdc);
     if (!dc) return 0;
