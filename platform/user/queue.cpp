@@ -110,6 +110,13 @@ bool queue_idle() {
     return posted().empty() && input().empty() && !g_quit;
 }
 
+void clear_messages() {
+    posted().clear();
+    input().clear();
+    g_quit = false;
+    g_quit_code = 0;
+}
+
 void remove_window_messages(HWND hwnd) {
     std::erase_if(posted(), [hwnd](const MSG& m) { return m.hwnd == hwnd; });
     std::erase_if(input(), [hwnd](const InputMessage& m) { return m.msg.hwnd == hwnd; });

@@ -6,6 +6,8 @@ namespace pelorin::user {
 
 void destroy_all_windows() {
     for (HWND h : std::vector<HWND>(z_order())) DestroyWindow(h);
+    clear_timers();
+    clear_messages();
 }
 
 } // namespace pelorin::user

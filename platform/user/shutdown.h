@@ -3,7 +3,8 @@
 
 namespace pelorin::user {
 
-// Destroys every window still there (each hears WM_DESTROY).
+// Destroys every window still there (each hears WM_DESTROY) and drops every
+// message and timer left.
 void destroy_all_windows();
 
 } // namespace pelorin::user

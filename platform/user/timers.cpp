@@ -45,6 +45,8 @@ std::optional<uint64_t> next_timer_due() {
     return d;
 }
 
+void clear_timers() { timers().clear(); }
+
 void remove_window_timers(HWND hwnd) {
     auto& v = timers();
     std::erase_if(v, [hwnd](const Timer& t) { return t.hwnd == hwnd; });

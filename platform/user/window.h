@@ -94,11 +94,13 @@ void post_input(const MSG& msg, const char* text);
 bool wait_message(MSG& out, HWND hwnd, UINT first, UINT last);
 bool queue_idle();
 void remove_window_messages(HWND hwnd);
+void clear_messages();
 
 // Timers (timers.cpp).
 bool take_due_timer(MSG& out, uint64_t now);
 std::optional<uint64_t> next_timer_due();
 void remove_window_timers(HWND hwnd);
+void clear_timers();
 
 // Raw input (input.cpp).
 void handle_raw_event(const backend::RawEvent& e);

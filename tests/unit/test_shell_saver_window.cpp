@@ -1,4 +1,5 @@
 // The saver window's default handling, driven message by message.
+#include <cstdlib>
 #include <fstream>
 
 #include "platform/kernel/ime.h"
@@ -30,6 +31,7 @@ protected:
         SaverWindow = h;
         return h;
     }
+    void check_nudges();
 };
 
 struct NudgeCase {
@@ -37,7 +39,19 @@ struct NudgeCase {
     int16_t after_x, after_y;
 };
 
+// The close attempt that a press starts leaves the module's state changed, so
+// it runs in a child process of its own.
 TEST_F(SaverWindowTest, ButtonPressNudgesTheCursorUpAndSideways) {
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(
+        {
+            check_nudges();
+            std::exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+void SaverWindowTest::check_nudges() {
     start();
     HWND h = make_window();
     ASSERT_TRUE(h);

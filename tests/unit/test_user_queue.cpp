@@ -97,7 +97,7 @@ TEST_F(QueueDeathTest, WaitOfOneSecondDeliversTwentyTicks) {
             MSG m;
             while (GetMessage(&m, 0, 0, 0)) DispatchMessage(&m);
         },
-        ::testing::ExitedWithCode(124), "tick 20\n[^t]*$");
+        ::testing::ExitedWithCode(124), "tick 20\n[^0-9]*$");
 }
 
 } // namespace
