@@ -1,0 +1,144 @@
+# Shared steps of the X11 end-to-end tests. Each test sources this file and
+# runs pelorin.scr (the path given as $1) on an Xvfb server of its own.
+
+X11_SCR=${1:?usage: bash test_NAME.sh /path/to/pelorin.scr}
+X11_HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+X11_PIDS=()
+X11_FAILED=0
+
+x11_log() { echo "[$(date +%T)] $*"; }
+x11_fail() {
+    echo "FAIL: $*"
+    X11_FAILED=1
+}
+x11_pass() { echo "ok: $*"; }
+
+x11_cleanup() {
+    local p
+    for p in "${X11_PIDS[@]}"; do kill "$p" 2>/dev/null; done
+    for p in "${X11_PIDS[@]}"; do wait "$p" 2>/dev/null; done
+    [ -n "${X11_WORK:-}" ] && rm -rf "$X11_WORK"
+}
+
+# Skips the test (exit 0) when the X tools are not installed.
+x11_require_tools() {
+    local t
+    for t in Xvfb xdotool; do
+        if ! command -v "$t" >/dev/null; then
+            echo "SKIP: $t is not installed (apt-get install xvfb xdotool)"
+            exit 0
+        fi
+    done
+    for t in xwininfo import convert compare; do
+        command -v "$t" >/dev/null || { echo "FAIL: $t is missing (x11-utils, imagemagick)"; exit 1; }
+    done
+}
+
+# Starts Xvfb at WIDTHxHEIGHT on a free display and exports DISPLAY.
+# -noreset keeps the root's background when the last other client leaves.
+x11_start_server() {
+    local size=$1 fifo="$X11_WORK/displayfd" n=""
+    mkfifo "$fifo"
+    Xvfb -displayfd 9 -screen 0 "${size}x24" -nolisten tcp -noreset 9>"$fifo" >"$X11_WORK/xvfb.log" 2>&1 &
+    X11_PIDS+=($!)
+    read -r -t 10 n <"$fifo" || true
+    if [ -z "$n" ]; then
+        echo "FAIL: Xvfb did not start"
+        cat "$X11_WORK/xvfb.log"
+        exit 1
+    fi
+    export DISPLAY=":$n"
+    x11_log "Xvfb on $DISPLAY at $size"
+}
+
+# Sets up the work directory, the server and the Windows directory.
+x11_setup() {
+    x11_require_tools
+    X11_WORK=$(mktemp -d)
+    trap x11_cleanup EXIT
+    x11_start_server "${1:-800x600}"
+    export PELORIN_WINDIR="$X11_WORK/windows"
+    mkdir -p "$PELORIN_WINDIR"
+    export PELORIN_VIDEO=x11
+}
+
+# Writes control.ini: EraseFlag BoundFlag PaletteMode PWProtected.
+x11_settings() {
+    printf '[ScreenSaver.Pelorin]\r\nEraseFlag=%s\r\nBoundFlag=%s\r\nPaletteMode=%s\r\nPWProtected=%s\r\n' \
+        "$1" "$2" "$3" "$4" >"$PELORIN_WINDIR/control.ini"
+}
+
+# Builds the probe client (grabs, a window to draw into).
+x11_build_probe() {
+    X11_PROBE="$X11_WORK/x11_probe"
+    "${CXX:-c++}" -O1 -o "$X11_PROBE" "$X11_HERE/x11_probe.cpp" -lX11 ||
+        { echo "FAIL: cannot build the probe client"; exit 1; }
+}
+
+# Starts the saver in the background with extra "VAR=value" settings;
+# X11_SAVER is its pid, its standard error goes to $X11_WORK/saver.err.
+x11_start_saver() {
+    env "$@" "$X11_SCR" /s >"$X11_WORK/saver.out" 2>"$X11_WORK/saver.err" &
+    X11_SAVER=$!
+    X11_PIDS+=("$X11_SAVER")
+}
+
+# The id of the saver's window (a top-level child of the root named by its
+# class), or nothing.
+x11_saver_window() {
+    xwininfo -root -children 2>/dev/null | awk '/"pelorin.scr" "Pelorin"/ { print $1; exit }'
+}
+
+# Waits until the saver's window is mapped and has drawn for a moment.
+x11_wait_saver_shown() {
+    local i w
+    for i in $(seq 100); do
+        w=$(x11_saver_window)
+        if [ -n "$w" ] && xwininfo -id "$w" 2>/dev/null | grep -q "Map State: IsViewable"; then
+            sleep 0.5
+            return 0
+        fi
+        kill -0 "$X11_SAVER" 2>/dev/null || break
+        sleep 0.1
+    done
+    echo "saver standard error:"
+    cat "$X11_WORK/saver.err"
+    return 1
+}
+
+# Waits up to SECONDS for PID (a child of this shell) to end; X11_STATUS
+# becomes its exit status, or "running".
+x11_wait_exit() {
+    local pid=$1 seconds=$2 i
+    X11_STATUS=running
+    for i in $(seq $((seconds * 10))); do
+        if ! kill -0 "$pid" 2>/dev/null; then
+            wait "$pid"
+            X11_STATUS=$?
+            return
+        fi
+        sleep 0.1
+    done
+}
+
+x11_shot() { import -window root "$1"; }
+
+# "W H X Y" of the area that is not black in an image.
+x11_nonblack_box() {
+    convert "$1" -bordercolor black -border 1 -fuzz 0 -trim -format '%w %h %X %Y' info: 2>/dev/null
+}
+
+# The number of pixels in which two images differ.
+x11_diff_pixels() {
+    compare -metric AE "$1" "$2" null: 2>&1 | awk '{ print int($1) }'
+}
+
+x11_finish() {
+    if [ "$X11_FAILED" = 0 ]; then
+        echo "PASS"
+        exit 0
+    fi
+    echo "saver standard error:"
+    cat "$X11_WORK/saver.err" 2>/dev/null
+    exit 1
+}

@@ -1,0 +1,48 @@
+# The saver's window: one override-redirect window over the whole screen,
+# black but for the ball's block, which moves; a second /s leaves at once;
+# SIGTERM ends the saver with status 0.
+source "$(dirname "$0")/lib.sh"
+x11_setup 800x600
+x11_settings 0 1002 0 0
+
+x11_start_saver
+x11_wait_saver_shown || { echo "FAIL: no saver window"; exit 1; }
+
+w=$(x11_saver_window)
+info=$(xwininfo -id "$w")
+geometry=$(echo "$info" | awk '/-geometry/ { print $2 }')
+[ "$geometry" = "800x600+0+0" ] && x11_pass "covers the screen ($geometry)" ||
+    x11_fail "saver window geometry $geometry, not 800x600+0+0"
+echo "$info" | grep -q "Override Redirect State: yes" && x11_pass "override-redirect" ||
+    x11_fail "the saver window is managed"
+toplevels=$(xwininfo -root -children | grep -c '^ *0x')
+[ "$toplevels" = 1 ] && x11_pass "one window" || x11_fail "$toplevels top-level windows"
+
+x11_shot "$X11_WORK/a.png"
+sleep 0.4
+x11_shot "$X11_WORK/b.png"
+read -r bw bh bx by <<<"$(x11_nonblack_box "$X11_WORK/a.png")"
+read -r cw ch cx cy <<<"$(x11_nonblack_box "$X11_WORK/b.png")"
+x11_log "lit area: ${bw}x${bh}${bx}${by}, then ${cw}x${ch}${cx}${cy}"
+# Black everywhere but inside one ball-sized area (the block is 192 wide).
+if [ -n "$bw" ] && [ "$bw" -gt 8 ] && [ "$bw" -le 192 ] && [ "$bh" -gt 8 ] && [ "$bh" -le 192 ]; then
+    x11_pass "black but for the ball"
+else
+    x11_fail "lit area of the first shot is '${bw}x${bh}'"
+fi
+[ "$bx$by" != "$cx$cy" ] && x11_pass "the ball moves" || x11_fail "the ball stayed at $bx$by"
+
+start=$(date +%s%N)
+timeout 10 "$X11_SCR" /s 2>/dev/null
+second=$?
+ms=$((($(date +%s%N) - start) / 1000000))
+[ "$second" = 0 ] && [ "$ms" -lt 3000 ] && x11_pass "a second /s ends at once with 0 (${ms} ms)" ||
+    x11_fail "a second /s: status $second after ${ms} ms"
+kill -0 "$X11_SAVER" 2>/dev/null && [ -n "$(x11_saver_window)" ] && x11_pass "the first saver goes on" ||
+    x11_fail "the first saver is gone"
+
+kill -TERM "$X11_SAVER"
+x11_wait_exit "$X11_SAVER" 5
+[ "$X11_STATUS" = 0 ] && x11_pass "SIGTERM ends it with 0" || x11_fail "after SIGTERM: $X11_STATUS"
+[ -z "$(x11_saver_window)" ] && x11_pass "its window is gone" || x11_fail "a saver window is left"
+x11_finish

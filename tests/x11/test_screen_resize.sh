@@ -1,0 +1,53 @@
+# When the screen changes size under the running saver (RandR), the saver
+# window covers the new screen and the animation goes on inside it.
+source "$(dirname "$0")/lib.sh"
+x11_setup 800x600
+x11_settings 0 1002 0 0
+# A grey desktop shows through wherever the saver fails to cover the screen.
+xsetroot -solid '#808080'
+
+screen_size() { xdpyinfo 2>/dev/null | awk '/dimensions:/ { print $2; exit }'; }
+
+# Xvfb keeps its frame buffer size unless the output is scaled first; then
+# the screen can take any size up to the one it started with.
+resize_screen() {
+    xrandr --output screen --scale 0.5x0.5 >/dev/null 2>&1
+    xrandr --fb "$1" >/dev/null 2>&1
+    [ "$(screen_size)" = "$1" ]
+}
+
+x11_start_saver
+x11_wait_saver_shown || { echo "FAIL: no saver window"; exit 1; }
+if ! resize_screen 700x500; then
+    echo "SKIP: this X server does not change its screen size ($(screen_size))"
+    exit 0
+fi
+
+check_covered() {
+    local size=$1 w geometry box
+    sleep 1
+    kill -0 "$X11_SAVER" 2>/dev/null || { x11_fail "$size: the saver ended"; return; }
+    w=$(x11_saver_window)
+    geometry=$(xwininfo -id "$w" | awk '/-geometry/ { print $2 }')
+    [ "$geometry" = "$size+0+0" ] && x11_pass "covers the $size screen" ||
+        x11_fail "on a $size screen the saver window is $geometry"
+    x11_shot "$X11_WORK/a.png"
+    sleep 0.4
+    x11_shot "$X11_WORK/b.png"
+    read -r bw bh bx by <<<"$(x11_nonblack_box "$X11_WORK/a.png")"
+    read -r cw ch cx cy <<<"$(x11_nonblack_box "$X11_WORK/b.png")"
+    if [ -n "$bw" ] && [ "$bw" -le 192 ] && [ "$bh" -le 192 ] && [ "$bx$by" != "$cx$cy" ]; then
+        x11_pass "$size: black but for the ball, which moves ($bx$by, then $cx$cy)"
+    else
+        x11_fail "$size: lit area '${bw}x${bh}$bx$by', then '${cw}x${ch}$cx$cy'"
+    fi
+}
+
+check_covered 700x500
+resize_screen 800x600 || x11_fail "the screen did not grow back"
+check_covered 800x600
+
+xdotool key a
+x11_wait_exit "$X11_SAVER" 5
+[ "$X11_STATUS" = 0 ] && x11_pass "a key still ends it with 0" || x11_fail "after a key: $X11_STATUS"
+x11_finish

@@ -1,0 +1,52 @@
+# Run by xscreensaver, the saver draws into the window that
+# XSCREENSAVER_WINDOW names: no window of its own, no grabs, no input; the
+# kept desktop is what that window showed; SIGTERM ends it with status 0.
+source "$(dirname "$0")/lib.sh"
+x11_setup 640x480
+x11_build_probe
+"$X11_PROBE" window 320 240 >"$X11_WORK/window.id" &
+X11_PIDS+=($!)
+for i in $(seq 50); do [ -s "$X11_WORK/window.id" ] && break; sleep 0.1; done
+host=$(cat "$X11_WORK/window.id")
+[ -n "$host" ] || { echo "FAIL: the probe made no window"; exit 1; }
+import -window "$host" "$X11_WORK/host.png"
+
+run_in_host() {
+    local erase=$1
+    x11_settings "$erase" 1002 0 0
+    x11_start_saver XSCREENSAVER_WINDOW="$host"
+    sleep 1.5
+    if ! kill -0 "$X11_SAVER" 2>/dev/null; then
+        x11_fail "EraseFlag $erase: the saver ended at once"
+        return
+    fi
+    import -window "$host" "$X11_WORK/drawn.png"
+    local windows
+    windows=$(xwininfo -root -children | grep -c '^ *0x')
+    [ "$windows" = 1 ] && x11_pass "EraseFlag $erase: no window of its own" ||
+        x11_fail "EraseFlag $erase: $windows top-level windows"
+}
+
+# First with the desktop kept, while the host window still shows its own grey.
+run_in_host 1
+differ=$(x11_diff_pixels "$X11_WORK/host.png" "$X11_WORK/drawn.png")
+[ "$differ" -gt 100 ] && [ "$differ" -le 4096 ] &&
+    x11_pass "EraseFlag 1 keeps what the host window showed ($differ pixels differ)" ||
+    x11_fail "EraseFlag 1: $differ pixels differ from the host window"
+kill -TERM "$X11_SAVER"
+x11_wait_exit "$X11_SAVER" 5
+[ "$X11_STATUS" = 0 ] || x11_fail "after SIGTERM: $X11_STATUS"
+run_in_host 0
+read -r bw bh bx by <<<"$(x11_nonblack_box "$X11_WORK/drawn.png")"
+[ -n "$bw" ] && [ "$bw" -gt 8 ] && [ "$bw" -le 192 ] && [ "$bh" -le 192 ] &&
+    x11_pass "black but for the ball in the host window (${bw}x${bh})" ||
+    x11_fail "lit area in the host window: '${bw}x${bh}'"
+"$X11_PROBE" try-grab >/dev/null && x11_pass "no grab held" || x11_fail "the keyboard is grabbed"
+xdotool mousemove 10 10 sleep 0.2 mousemove 300 300 key a
+sleep 0.8
+kill -0 "$X11_SAVER" 2>/dev/null && x11_pass "input does not end it" || x11_fail "input ended it"
+kill -TERM "$X11_SAVER"
+x11_wait_exit "$X11_SAVER" 5
+[ "$X11_STATUS" = 0 ] && x11_pass "SIGTERM ends it with 0" || x11_fail "after SIGTERM: $X11_STATUS"
+
+x11_finish

@@ -1,0 +1,67 @@
+// A small X client for the end-to-end tests: tries or holds a keyboard grab,
+// or makes a window for the saver to draw into.
+//   x11_probe try-grab            exit 0 when a keyboard grab succeeded, 1 when refused
+//   x11_probe hold-grab SECONDS   holds a keyboard grab, prints "held" once it has it
+//   x11_probe window W H          maps a grey W x H window, prints its id, waits
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+namespace {
+
+int try_grab(Display* d) {
+    const int status = XGrabKeyboard(d, DefaultRootWindow(d), False, GrabModeAsync, GrabModeAsync, CurrentTime);
+    if (status == GrabSuccess) {
+        XUngrabKeyboard(d, CurrentTime);
+        XSync(d, False);
+        std::puts("grabbed");
+        return 0;
+    }
+    std::printf("refused %d\n", status);
+    return 1;
+}
+
+int hold_grab(Display* d, int seconds) {
+    if (XGrabKeyboard(d, DefaultRootWindow(d), False, GrabModeAsync, GrabModeAsync, CurrentTime) != GrabSuccess) {
+        std::puts("could not grab");
+        return 1;
+    }
+    XSync(d, False);
+    std::puts("held");
+    std::fflush(stdout);
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    return 0;
+}
+
+int window(Display* d, int w, int h) {
+    const int s = DefaultScreen(d);
+    const Window win = XCreateSimpleWindow(d, RootWindow(d, s), 0, 0, w, h, 0, 0, 0x808080);
+    XSelectInput(d, win, StructureNotifyMask);
+    XMapWindow(d, win);
+    for (XEvent e;;) {
+        XNextEvent(d, &e);
+        if (e.type == MapNotify) break;
+    }
+    std::printf("0x%lx\n", win);
+    std::fflush(stdout);
+    for (XEvent e;;) XNextEvent(d, &e);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) {
+        std::fputs("x11_probe: no display\n", stderr);
+        return 2;
+    }
+    if (argc >= 2 && std::strcmp(argv[1], "try-grab") == 0) return try_grab(d);
+    if (argc >= 3 && std::strcmp(argv[1], "hold-grab") == 0) return hold_grab(d, std::atoi(argv[2]));
+    if (argc >= 4 && std::strcmp(argv[1], "window") == 0) return window(d, std::atoi(argv[2]), std::atoi(argv[3]));
+    std::fputs("usage: x11_probe try-grab | hold-grab SECONDS | window W H\n", stderr);
+    return 2;
+}
