@@ -69,6 +69,13 @@ void Player::run(const Command& c) {
     }
 }
 
+void Player::warp(Point p) {
+    Point to = clamp(p);
+    if (to == cursor_) return;
+    cursor_ = to;
+    push(RawEvent::Kind::Motion);
+}
+
 void Player::push(RawEvent::Kind kind, Button button) {
     RawEvent e;
     e.kind = kind;

@@ -24,7 +24,8 @@ public:
 
     uint64_t now_ms() const { return now_; }
     Point cursor() const { return cursor_; }
-    void warp(Point p) { cursor_ = clamp(p); }
+    // Moving the pointer from the program is seen as a move, as on a real server.
+    void warp(Point p);
 
     // Backend::next_event: runs commands until one yields an event or a wait
     // reaches the deadline. A script that has run out ends the process.
