@@ -66,9 +66,14 @@ void paint_frame(Window* w) {
     if (frame <= 0 && !has_caption(w)) return;
     HDC dc = GetWindowDC(w->hwnd);
     Rect all{0, 0, w->rect.width(), w->rect.height()};
+    bool active = active_window() == w->hwnd;
     if (frame >= 4) {
+        // A dialog frame takes the caption's colour, as in Windows 3.1; a
+        // sizing frame is the grey border.
+        bool dialog_frame = !(w->style & WS_THICKFRAME);
+        COLORREF band = !dialog_frame ? RGB(192, 192, 192) : active ? RGB(0, 0, 128) : RGB(255, 255, 255);
         frame_lines(dc, all, 1, RGB(0, 0, 0));
-        frame_lines(dc, {1, 1, all.right - 1, all.bottom - 1}, frame - 2, RGB(192, 192, 192));
+        frame_lines(dc, {1, 1, all.right - 1, all.bottom - 1}, frame - 2, band);
         frame_lines(dc, {frame - 1, frame - 1, all.right - frame + 1, all.bottom - frame + 1}, 1,
                     RGB(0, 0, 0));
     } else if (frame > 0) {
@@ -76,7 +81,7 @@ void paint_frame(Window* w) {
     }
     if (has_caption(w)) {
         Rect cap{frame, frame, all.right - frame, w->client.top};
-        draw_caption(dc, w, cap, active_window() == w->hwnd);
+        draw_caption(dc, w, cap, active);
     }
     ReleaseDC(w->hwnd, dc);
 }
