@@ -99,7 +99,8 @@ TEST(SaverRun, ProtectedSaverStaysAfterKeyAndClick) {
 TEST(SaverRun, ProtectionIsReadAtEachCloseAttempt) {
     ProgramRun p;
     p.write_file("control.ini", protect_ini());
-    p.set_script("wait 100\nkey a\nwait 100\npause 300\nkey a\nwait 100\n");
+    // The first key brings up the prompt, which Escape cancels.
+    p.set_script("wait 100\nkey a\nwait 100\nkey Escape\nwait 100\npause 300\nkey a\nwait 100\n");
     p.start({"/s"});
     // Turn protection off while it runs; the next key closes it.
     std::this_thread::sleep_for(std::chrono::milliseconds(150));

@@ -232,6 +232,10 @@ TEST_P(SaverLifetimeTest, TicksKeepTheObjectCountAndDestroyFreesAll)
 {
     const Mode& m = GetParam();
     start(m.format, {640, 480});
+    // Stock objects and the default bitmap come into being on first use.
+    for (int16_t i = WHITE_BRUSH; i <= DEFAULT_PALETTE; i++)
+        GetStockObject(i);
+    DeleteDC(CreateCompatibleDC(0));
     const ObjectCounts before = CountObjects();
     TearDown();
 
