@@ -83,19 +83,37 @@ public:
 
     void restack(std::span<TopLevel* const> bottom_to_top) override { events_.restack(bottom_to_top); }
 
+    // While the saver holds the pointer, every move reaches us as an event:
+    // the position is that of the latest one the server has sent (read from
+    // the socket now), with no round trip on each message. Otherwise the
+    // server is asked.
     Point cursor_pos() override {
+        Context::Pointer& p = ctx_->pointer;
+        if (!ctx_->grab.held()) p.known = false;
+        if (p.known) {
+            take_arrived_events();
+            return p.pos;
+        }
         Window root_ret = 0, child = 0;
         int rx = 0, ry = 0, wx = 0, wy = 0;
         unsigned mask = 0;
         XQueryPointer(ctx_->dpy, ctx_->root, &root_ret, &child, &rx, &ry, &wx, &wy, &mask);
+        if (ctx_->grab.held()) {
+            p.known = true;
+            p.pos = {rx, ry};
+            p.warp_serial = LastKnownRequestProcessed(ctx_->dpy);
+        }
         return {rx, ry};
     }
 
     void warp_cursor(Point p) override {
         if (ctx_->embed) return;  // the hosting saver owns the input
         const Size s = ctx_->screen_size;
+        // The server clamps to the screen the same way.
         const int x = std::clamp(p.x, 0, std::max(0, s.width - 1));
         const int y = std::clamp(p.y, 0, std::max(0, s.height - 1));
+        ctx_->pointer.pos = {x, y};
+        ctx_->pointer.warp_serial = NextRequest(ctx_->dpy);
         XWarpPointer(ctx_->dpy, None, ctx_->root, 0, 0, 0, 0, x, y);
         XFlush(ctx_->dpy);
     }
@@ -119,34 +137,59 @@ public:
     }
 
     bool next_event(std::optional<uint64_t> deadline, RawEvent& out) override {
+        ::Display* dpy = ctx_->dpy;
+        // Calls made since the last round (replies waited for) may have read
+        // events from the socket into Xlib's buffers.
+        x_readable_ = true;
         for (;;) {
-            if (signals_.take()) events_.push_terminate();
+            if (signal_ready_ && signals_.take()) events_.push_terminate();
+            signal_ready_ = false;
             if (events_.pop(out)) return true;
-            if (XPending(ctx_->dpy)) {
+            // Only what is queued, or readable per the last poll: no read
+            // attempt on every round.
+            if (XQLength(dpy) > 0 || (x_readable_ && XEventsQueued(dpy, QueuedAfterReading) > 0)) {
                 XEvent e;
-                XNextEvent(ctx_->dpy, &e);
+                XNextEvent(dpy, &e);
                 events_.translate(e);
+                x_readable_ = true;
                 continue;
             }
+            x_readable_ = false;
             int timeout = -1;
             if (deadline) {
                 const uint64_t now = now_ms();
                 if (now >= *deadline) return false;
                 timeout = static_cast<int>(std::min<uint64_t>(*deadline - now, 60'000));
             }
-            pollfd fds[2] = {{ConnectionNumber(ctx_->dpy), POLLIN, 0}, {signals_.fd(), POLLIN, 0}};
-            poll(fds, signals_.ok() ? 2 : 1, timeout);
+            XFlush(dpy);
+            pollfd fds[2] = {{ConnectionNumber(dpy), POLLIN, 0}, {signals_.fd(), POLLIN, 0}};
+            if (poll(fds, signals_.ok() ? 2 : 1, timeout) > 0) {
+                x_readable_ = (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+                signal_ready_ = (fds[1].revents & POLLIN) != 0;
+            }
         }
     }
 
     std::string instance_key() const override { return display_name(ctx_->dpy); }
 
 private:
+    // Moves what the server has sent so far into the raw-event queue,
+    // without waiting.
+    void take_arrived_events() {
+        while (XEventsQueued(ctx_->dpy, QueuedAfterReading) > 0) {
+            XEvent e;
+            XNextEvent(ctx_->dpy, &e);
+            events_.translate(e);
+        }
+    }
+
     std::shared_ptr<Context> ctx_;
     x11::EventTranslator events_;
     x11::SignalPipe signals_;
     Clock::time_point start_;
     int64_t wall_start_;
+    bool x_readable_ = true;
+    bool signal_ready_ = true;
 };
 
 } // namespace

@@ -17,8 +17,9 @@ bool direct_native(const Context& ctx) {
 // keeps it zero.
 void clear_top_bytes(gdi::Surface& s) {
     for (int y = 0; y < s.height(); ++y) {
-        uint8_t* row = s.row(y);
-        for (int x = 0; x < s.width(); ++x) row[4 * x + 3] = 0;
+        // Rows of a shared image are word-aligned.
+        auto* row = reinterpret_cast<uint32_t*>(s.row(y));
+        for (int x = 0; x < s.width(); ++x) row[x] &= 0x00FFFFFFu;
     }
 }
 
@@ -51,7 +52,6 @@ void Backing::allocate(Size size) {
     const bool tracked = surface_.tracks_dirty();
     if (direct_native(ctx_) && ctx_.use_shm) shm_ = ShmImage::create(ctx_.dpy, ctx_.layout, w, h);
     if (shm_) {
-        std::memset(shm_->data(), 0, shm_->capacity());
         surface_ = gdi::Surface(format, w, h, shm_->data(), shm_->stride());
     } else {
         surface_ = gdi::Surface(format, w, h);

@@ -105,6 +105,7 @@ std::shared_ptr<Context> Context::open(std::string& error) {
     intern_atoms(c->dpy, c->atoms);
     c->invisible_cursor = make_invisible_cursor(c->dpy, c->root);
     c->transfer = std::make_unique<Transfer>(c->dpy, c->layout, c->use_shm);
+    c->stats.mark("display opened");
     return c;
 }
 

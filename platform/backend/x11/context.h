@@ -55,6 +55,14 @@ public:
     // XSS_SLEEP_LOCK_FD: held open until the saver shows and holds the input.
     int sleep_lock_fd = -1;
 
+    // Where the pointer is, known from the events that the pointer grab
+    // brings (every move comes to us then) and from our own warps.
+    struct Pointer {
+        bool known = false;
+        Point pos;
+        unsigned long warp_serial = 0;  // events the server made before the warp are older
+    } pointer;
+
     std::vector<X11TopLevel*> windows;
     X11TopLevel* saver = nullptr;
 

@@ -37,7 +37,13 @@ void EventTranslator::push_terminate() {
     push(e);
 }
 
+void EventTranslator::note_pointer(int x, int y, unsigned long serial) {
+    Context::Pointer& p = ctx_.pointer;
+    if (p.known && serial >= p.warp_serial) p.pos = {x, y};
+}
+
 void EventTranslator::on_key(XKeyEvent& e, bool down) {
+    note_pointer(e.x_root, e.y_root, e.serial);
     RawEvent r;
     r.kind = down ? Kind::KeyDown : Kind::KeyUp;
     r.pos = {e.x_root, e.y_root};
@@ -47,6 +53,7 @@ void EventTranslator::on_key(XKeyEvent& e, bool down) {
 }
 
 void EventTranslator::on_button(const XButtonEvent& e, bool down) {
+    note_pointer(e.x_root, e.y_root, e.serial);
     RawEvent r;
     switch (e.button) {
     case Button1: r.button = Button::Left; break;
@@ -147,6 +154,7 @@ void EventTranslator::translate(XEvent& e) {
         break;
     case MotionNotify:
         if (input) {
+            note_pointer(e.xmotion.x_root, e.xmotion.y_root, e.xmotion.serial);
             RawEvent r;
             r.kind = Kind::Motion;
             r.pos = {e.xmotion.x_root, e.xmotion.y_root};
@@ -161,7 +169,7 @@ void EventTranslator::translate(XEvent& e) {
         }
         break;
     case kExposeEvent:
-        if (X11TopLevel* t = ctx_.find(e.xexpose.window)) {
+        if (X11TopLevel* t = ctx_.find(e.xexpose.window); t && !t->repaired_since(e.xexpose.serial)) {
             RawEvent r;
             r.kind = Kind::Expose;
             r.target = t;

@@ -24,6 +24,7 @@ public:
 
 private:
     void push(const RawEvent& e);
+    void note_pointer(int x, int y, unsigned long serial);
     void on_key(XKeyEvent& e, bool down);
     void on_button(const XButtonEvent& e, bool down);
     void on_configure(const XConfigureEvent& e);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include <sys/ipc.h>
+#include <sys/mman.h>
 #include <sys/shm.h>
 
 #include "platform/backend/x11/errors.h"
@@ -42,6 +43,8 @@ std::unique_ptr<ShmImage> ShmImage::create(::Display* dpy, const PixelLayout& la
         img->info_.shmid = -1;
         return nullptr;
     }
+    // One call maps every page, far cheaper than a fault for each.
+    madvise(mem, img->bytes_, MADV_POPULATE_WRITE);
     img->info_.shmaddr = static_cast<char*>(mem);
     img->image_->data = img->info_.shmaddr;
     img->info_.readOnly = False;

@@ -34,6 +34,11 @@ void Stats::record_present(size_t bytes, bool whole_window) {
     partial_max_ = std::max<uint64_t>(partial_max_, bytes);
 }
 
+void Stats::mark(const char* step) {
+    if (!enabled_ || mark_count_ == 8) return;
+    marks_[mark_count_++] = {step, ms_since_process_start()};
+}
+
 void Stats::first_frame() {
     if (first_frame_ms_ < 0) first_frame_ms_ = ms_since_process_start();
 }
@@ -41,6 +46,8 @@ void Stats::first_frame() {
 void Stats::print() const {
     if (!enabled_) return;
     std::fprintf(stderr, "pelorin.scr: stats: first frame %.1f ms after start\n", first_frame_ms_);
+    for (int i = 0; i < mark_count_; ++i)
+        std::fprintf(stderr, "pelorin.scr: stats: %s at %.1f ms\n", marks_[i].step, marks_[i].ms);
     std::fprintf(stderr, "pelorin.scr: stats: whole-window presents %llu, %llu bytes\n",
                  static_cast<unsigned long long>(whole_presents_),
                  static_cast<unsigned long long>(whole_bytes_));

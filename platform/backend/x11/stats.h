@@ -14,6 +14,8 @@ public:
     Stats();
     bool enabled() const { return enabled_; }
     void record_present(size_t bytes, bool whole_window);
+    // A step of the start-up, with its time since the process started.
+    void mark(const char* step);
     // The saver window's first present reached the server.
     void first_frame();
     bool have_first_frame() const { return first_frame_ms_ >= 0; }
@@ -22,6 +24,12 @@ public:
 private:
     bool enabled_ = false;
     double first_frame_ms_ = -1;
+    struct Mark {
+        const char* step = nullptr;
+        double ms = 0;
+    };
+    Mark marks_[8];
+    int mark_count_ = 0;
     uint64_t whole_presents_ = 0, whole_bytes_ = 0;
     uint64_t partial_presents_ = 0, partial_bytes_ = 0, partial_max_ = 0;
 };

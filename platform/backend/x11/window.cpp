@@ -59,6 +59,7 @@ std::unique_ptr<X11TopLevel> X11TopLevel::create(std::shared_ptr<Context> ctx, c
     auto t = std::make_unique<X11TopLevel>(ctx, spec.role, 0, false, unmanaged, r);
     // The screen is read before the new window can cover any of it.
     t->backing_.read_from(c.root, c.screen_size, {r.left, r.top});
+    if (saver) c.stats.mark("screen read");
     t->xid_ = make_window(c, r, unmanaged, saver);
     if (!t->xid_) {
         why = "the X server made no window";
@@ -107,10 +108,13 @@ X11TopLevel::~X11TopLevel() {
 void X11TopLevel::present(std::span<const Rect> rects) {
     if (!xid_) return;
     Context& c = *ctx_;
+    if (role_ == Role::Saver && !c.stats.have_first_frame()) c.stats.mark("first present begins");
     const Rect bounds = backing_.surface().bounds();
     for (const Rect& r : rects) {
+        const bool whole = r.intersect(bounds) == bounds;
+        if (whole) whole_present_serial_ = NextRequest(c.dpy);
         const size_t bytes = backing_.present(xid_, gc_, r);
-        c.stats.record_present(bytes, r.intersect(bounds) == bounds);
+        c.stats.record_present(bytes, whole);
     }
     backing_.finish_presents();
     if (role_ == Role::Saver && c.stats.enabled() && !c.stats.have_first_frame()) {
@@ -133,6 +137,7 @@ void X11TopLevel::show_saver() {
     // it is viewable they move onto it.
     c.grab.move_to(c.dpy, xid_, c.cursor());
     XSync(c.dpy, False);
+    c.stats.mark("saver window shown");
     if (c.grab.held()) c.close_sleep_lock();
 }
 

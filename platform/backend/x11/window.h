@@ -36,6 +36,9 @@ public:
     bool foreign() const { return foreign_; }
     bool visible() const { return visible_; }
     bool on_completion(ShmSeg segment) { return backing_.on_completion(segment); }
+    // Whether an exposure that the server reported at `serial` is already
+    // repaired by a later present of the whole window.
+    bool repaired_since(unsigned long serial) const { return serial < whole_present_serial_; }
     // The screen changed size: the saver window covers the new screen.
     void cover_screen(Size size);
     void apply_cursor();
@@ -52,7 +55,7 @@ private:
     Rect rect_;
     GC gc_ = nullptr;
     bool visible_ = false;
-    bool shown_once_ = false;
+    unsigned long whole_present_serial_ = 0;
     Backing backing_;
 };
 
