@@ -39,12 +39,26 @@ const char* FormatName(int64_t i)
     return i == 0 ? "16" : i == 1 ? "256" : "direct";
 }
 
+// In direct colour a drifting tick also repaints the ten circles of the ball.
+size_t RepaintBytes(Format format)
+{
+    if (format != Format::Direct)
+        return 0;
+    double pixels = 0;
+    for (const SHADELEVEL& level : ShadeLevels) {
+        const double d = level.farEdge - level.nearEdge;
+        pixels += 3.14159265 / 4 * d * d;
+    }
+    return static_cast<size_t>(pixels) * pelorin::gdi::bytes_per_pixel(format);
+}
+
 // The bytes one falling-mode tick moves: the 192 x 320 block once over black,
-// four times with the desktop kept.
+// four times with the desktop kept, and what it repaints of the ball.
 size_t TickBytes(Format format, bool keepDesktop)
 {
     return static_cast<size_t>(SPRITE_WIDTH) * SPRITE_HEIGHT * pelorin::gdi::bytes_per_pixel(format) *
-           (keepDesktop ? 4 : 1);
+               (keepDesktop ? 4 : 1) +
+           RepaintBytes(format);
 }
 
 // A headless platform with the saver window on it, settings from a private

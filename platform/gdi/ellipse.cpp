@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "platform/gdi/paint.h"
 
@@ -34,6 +35,40 @@ int row_inset(int w, int h, int y) {
     return std::min(inset, (w - 1) / 2);
 }
 
+// The insets of recently drawn sizes: the ball repaints the same ten circles
+// on every drifting tick, so their rows are worked out once.
+class InsetCache {
+public:
+    // Null when the size is too large to keep.
+    const std::vector<int>* rows(int w, int h) {
+        if (h > kMaxRows) return nullptr;
+        for (Entry& e : entries_)
+            if (e.w == w && e.h == h) return &e.rows;
+        Entry& e = entries_[next_];
+        next_ = (next_ + 1) % kEntries;
+        e.w = w;
+        e.h = h;
+        e.rows.resize(static_cast<size_t>(h));
+        for (int y = 0; y < h; ++y) e.rows[static_cast<size_t>(y)] = row_inset(w, h, y);
+        return &e.rows;
+    }
+
+private:
+    static constexpr int kEntries = 16;
+    static constexpr int kMaxRows = 1024;
+    struct Entry {
+        int w = -1, h = -1;
+        std::vector<int> rows;
+    };
+    Entry entries_[kEntries];
+    int next_ = 0;
+};
+
+InsetCache& inset_cache() {
+    static InsetCache c;
+    return c;
+}
+
 } // namespace
 
 BOOL Ellipse(HDC hdc, int16_t left, int16_t top, int16_t right, int16_t bottom) {
@@ -49,17 +84,27 @@ BOOL Ellipse(HDC hdc, int16_t left, int16_t top, int16_t right, int16_t bottom) 
     const int w = r.width(), h = r.height();
     const int first = std::max(0, t.clip.top - r.top);
     const int last = std::min(h, t.clip.bottom - r.top);
-    auto inset = [&](int y) { return (y < 0 || y >= h) ? w : row_inset(w, h, y); };
+    const std::vector<int>* cached = inset_cache().rows(w, h);
+    auto inset = [&](int y) {
+        if (y < 0 || y >= h) return w;
+        return cached ? (*cached)[static_cast<size_t>(y)] : row_inset(w, h, y);
+    };
+    // Each row's inset is worked out once and handed on to its neighbours.
+    int above = inset(first - 1);
+    int here = inset(first);
     for (int y = first; y < last; ++y) {
-        const int x0 = inset(y);
+        const int below = inset(y + 1);
+        const int x0 = here;
+        // Inside pixels have neighbours in the figure on all four sides.
+        const int in = std::max({x0 + 1, above, below});
+        above = here;
+        here = below;
         const int sy = r.top + y;
         if (!pen.visible) {
             if (brush.visible) span(t, sy, r.left + x0, r.right - x0, brush.value);
             continue;
         }
-        // Inside pixels have neighbours in the figure on all four sides.
-        const int in = std::max({x0 + 1, inset(y - 1), inset(y + 1)});
-        if (in >= w - in) {
+        if (in >= w - in || (brush.visible && brush.value == pen.value)) {
             span(t, sy, r.left + x0, r.right - x0, pen.value);
             continue;
         }

@@ -149,7 +149,14 @@ void Surface::fill(const Rect& r, uint32_t value) {
         if (format_ != Format::Direct) {
             std::memset(p + c.left, static_cast<int>(value), c.width());
         } else {
-            for (int x = c.left; x < c.right; ++x) std::memcpy(p + 4 * x, &value, 4);
+            // Fixed-size copies of an eight-pixel pattern compile to vector stores.
+            uint8_t* start = p + 4 * static_cast<size_t>(c.left);
+            const size_t bytes = 4 * static_cast<size_t>(c.width());
+            uint8_t pattern[32];
+            for (int i = 0; i < 8; ++i) std::memcpy(pattern + 4 * i, &value, 4);
+            size_t i = 0;
+            for (; i + sizeof pattern <= bytes; i += sizeof pattern) std::memcpy(start + i, pattern, sizeof pattern);
+            for (; i < bytes; i += 4) std::memcpy(start + i, &value, 4);
         }
     }
 }
