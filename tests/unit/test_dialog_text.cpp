@@ -90,7 +90,8 @@ TEST(DialogTemplates, TabOrderAndTextsAreThoseOfTheDialogs) {
         EXPECT_EQ(ids, e.ids) << e.dialog;
         for (const auto& [id, text] : e.texts)
             for (WORD i = 0; i < t->itemCount; ++i) {
-                if (t->items[i].id == id) EXPECT_EQ(sjis_to_utf8(t->items[i].text), text) << e.dialog << "/" << id;
+                if (t->items[i].id != id) continue;
+                EXPECT_EQ(sjis_to_utf8(t->items[i].text), text) << e.dialog << "/" << id;
             }
     }
     EXPECT_EQ(sjis_to_utf8(program_dialog(DLG_CONFIGURE)->caption), "Pelorin の設定");
