@@ -83,10 +83,13 @@ x11_start_saver() {
     X11_PIDS+=("$X11_SAVER")
 }
 
-# The id of the saver's window (a top-level child of the root named by its
-# class), or nothing.
+# The id of the saver's window (a top-level window of the program's class
+# that covers the root), or nothing.
 x11_saver_window() {
-    xwininfo -root -children 2>/dev/null | awk '/"pelorin.scr" "Pelorin"/ { print $1; exit }'
+    local root
+    root=$(xwininfo -root 2>/dev/null | awk '/-geometry/ { print $2 }')
+    xwininfo -root -children 2>/dev/null |
+        awk -v g="$root" '/"pelorin.scr" "Pelorin"/ { for (i = 1; i <= NF; ++i) if ($i == g) { print $1; exit } }'
 }
 
 # Waits until the saver's window is mapped and has drawn for a moment.

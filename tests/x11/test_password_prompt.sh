@@ -1,0 +1,66 @@
+# With password protection, a key brings up the prompt as a window of its
+# own above the saver; the saver keeps its grabs while the prompt takes the
+# typing; a wrong password leaves the saver running, the right one (none is
+# stored: the empty text) ends it with status 0.
+source "$(dirname "$0")/lib.sh"
+x11_setup 800x600
+x11_settings 0 1002 0 1
+x11_build_probe
+
+# The top-level windows other than the saver's, one id a line.
+other_windows() {
+    local saver
+    saver=$(x11_saver_window)
+    xwininfo -root -children | awk -v s="$saver" '/"pelorin.scr" "Pelorin"/ && $1 != s { print $1 }'
+}
+
+# Waits for COUNT windows besides the saver's.
+wait_windows() {
+    local i
+    for i in $(seq 50); do
+        [ "$(other_windows | wc -l)" = "$1" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+x11_start_saver
+x11_wait_saver_shown || { echo "FAIL: no saver window"; exit 1; }
+xdotool key a
+if wait_windows 1; then
+    prompt=$(other_windows)
+    info=$(xwininfo -id "$prompt")
+    echo "$info" | grep -q "Override Redirect State: yes" && x11_pass "the prompt is a window of its own, unmanaged" ||
+        x11_fail "the prompt window is managed"
+    read -r w h x y <<<"$(echo "$info" | awk '/-geometry/ { print $2 }' | tr 'x+' '   ')"
+    sleep 0.5  # mapped first, painted right after
+    x11_shot "$X11_WORK/prompt.png"
+    # Over black, the prompt's area shows the dialog only if it is on top.
+    lit=$(convert "$X11_WORK/prompt.png" -crop "${w}x${h}+${x}+${y}" -fill white +opaque black \
+        -format '%[fx:int(100*mean)]' info:)
+    [ "$lit" -gt 50 ] && x11_pass "the prompt shows above the saver ($lit % of it lit)" ||
+        x11_fail "only $lit % of the prompt's area is lit"
+else
+    x11_fail "no prompt after a key"
+fi
+if "$X11_PROBE" try-grab >/dev/null; then
+    x11_fail "the keyboard was free while the prompt is up"
+else
+    x11_pass "the saver keeps the keyboard while the prompt is up"
+fi
+
+xdotool type --delay 50 wrong
+xdotool key Return
+wait_windows 2 && x11_pass "a wrong password is refused with a notice" || x11_fail "no notice after a wrong password"
+xdotool key Return
+wait_windows 0 && x11_pass "the notice and the prompt close" || x11_fail "windows left after the notice"
+sleep 0.5
+kill -0 "$X11_SAVER" 2>/dev/null && x11_pass "the saver goes on after a wrong password" ||
+    x11_fail "the saver ended after a wrong password"
+
+xdotool key a
+wait_windows 1 || x11_fail "no second prompt"
+xdotool key Return
+x11_wait_exit "$X11_SAVER" 5
+[ "$X11_STATUS" = 0 ] && x11_pass "the right password ends it with 0" || x11_fail "after the right password: $X11_STATUS"
+x11_finish
