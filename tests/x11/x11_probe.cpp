@@ -3,6 +3,7 @@
 //   x11_probe try-grab            exit 0 when a keyboard grab succeeded, 1 when refused
 //   x11_probe hold-grab SECONDS   holds a keyboard grab, prints "held" once it has it
 //   x11_probe window W H          maps a grey W x H window, prints its id, waits
+//   x11_probe close WINDOW        asks WINDOW to close as a window manager does
 #include <X11/Xlib.h>
 
 #include <chrono>
@@ -51,6 +52,19 @@ int window(Display* d, int w, int h) {
     for (XEvent e;;) XNextEvent(d, &e);
 }
 
+int close_window(Display* d, Window w) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, w, False, NoEventMask, &e);
+    XSync(d, False);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -62,6 +76,8 @@ int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "try-grab") == 0) return try_grab(d);
     if (argc >= 3 && std::strcmp(argv[1], "hold-grab") == 0) return hold_grab(d, std::atoi(argv[2]));
     if (argc >= 4 && std::strcmp(argv[1], "window") == 0) return window(d, std::atoi(argv[2]), std::atoi(argv[3]));
-    std::fputs("usage: x11_probe try-grab | hold-grab SECONDS | window W H\n", stderr);
+    if (argc >= 3 && std::strcmp(argv[1], "close") == 0)
+        return close_window(d, static_cast<Window>(std::strtoul(argv[2], nullptr, 0)));
+    std::fputs("usage: x11_probe try-grab | hold-grab SECONDS | window W H | close WINDOW\n", stderr);
     return 2;
 }
