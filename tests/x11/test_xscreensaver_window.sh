@@ -1,11 +1,13 @@
 # Run by xscreensaver, the saver draws into the window that
 # XSCREENSAVER_WINDOW names: no window of its own, no grabs, no input; the
-# kept desktop is what that window showed; SIGTERM ends it with status 0.
+# kept desktop is what that window showed; SIGTERM ends it with status 0, and
+# so does the end of that window.
 source "$(dirname "$0")/lib.sh"
 x11_setup 640x480
 x11_build_probe
 "$X11_PROBE" window 320 240 >"$X11_WORK/window.id" &
-X11_PIDS+=($!)
+host_client=$!
+X11_PIDS+=("$host_client")
 for i in $(seq 50); do [ -s "$X11_WORK/window.id" ] && break; sleep 0.1; done
 host=$(cat "$X11_WORK/window.id")
 [ -n "$host" ] || { echo "FAIL: the probe made no window"; exit 1; }
@@ -49,4 +51,11 @@ kill -TERM "$X11_SAVER"
 x11_wait_exit "$X11_SAVER" 5
 [ "$X11_STATUS" = 0 ] && x11_pass "SIGTERM ends it with 0" || x11_fail "after SIGTERM: $X11_STATUS"
 
+x11_start_saver XSCREENSAVER_WINDOW="$host"
+sleep 1
+kill "$host_client"  # its window goes with it
+x11_wait_exit "$X11_SAVER" 5
+[ "$X11_STATUS" = 0 ] && x11_pass "the host window's end ends it with 0" ||
+    x11_fail "after the host window went: $X11_STATUS"
+grep -q "X error" "$X11_WORK/saver.err" && x11_fail "errors: $(cat "$X11_WORK/saver.err")"
 x11_finish

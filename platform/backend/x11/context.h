@@ -38,6 +38,7 @@ public:
     Window root = 0;
     // XSCREENSAVER_WINDOW: the window the saver draws into; 0 when none.
     Window embed = 0;
+    bool embed_gone = false;  // its owner destroyed it
     PixelLayout layout;
     Colormap colormap = 0;  // for windows of the layout's visual
     bool use_shm = false;

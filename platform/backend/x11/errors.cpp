@@ -20,6 +20,11 @@ struct Seen {
 std::array<Seen, 32> g_seen{};
 size_t g_seen_count = 0;
 
+// Serials of the latest failed requests, for waits on answers that a
+// failed request never sends.
+std::array<unsigned long, 64> g_failed{};
+size_t g_failed_next = 0;
+
 bool first_time(const XErrorEvent& e) {
     for (size_t i = 0; i < g_seen_count; ++i) {
         const Seen& s = g_seen[i];
@@ -42,6 +47,7 @@ int on_io_error(::Display*) {
 } // namespace
 
 int on_x_error(::Display* dpy, XErrorEvent* e) {
+    g_failed[g_failed_next++ % g_failed.size()] = e->serial;
     if (g_trap) {
         if (!g_trap->code_) g_trap->code_ = e->error_code;
         return 0;
@@ -60,6 +66,12 @@ void install_error_handlers() {
 }
 
 bool connection_lost() { return g_lost; }
+
+bool request_failed(unsigned long serial) {
+    for (unsigned long s : g_failed)
+        if (s == serial && serial != 0) return true;
+    return false;
+}
 
 ErrorTrap::ErrorTrap(::Display* dpy) : dpy_(dpy), outer_(g_trap) {
     // Errors of earlier requests belong to whoever made them.

@@ -12,6 +12,9 @@ void install_error_handlers();
 // Whether the connection to the server is gone; cleanup then skips X calls.
 bool connection_lost();
 
+// Whether the request of this serial number failed (among recent errors).
+bool request_failed(unsigned long serial);
+
 // Catches the errors of the requests made while it lives, instead of logging
 // them. failed() waits for the server to have answered them.
 class ErrorTrap {

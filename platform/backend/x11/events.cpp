@@ -192,6 +192,13 @@ void EventTranslator::translate(XEvent& e) {
         if (e.xconfigure.window == ctx_.root) XRRUpdateConfiguration(&e);
         on_configure(e.xconfigure);
         break;
+    case DestroyNotify:
+        // The embedding screen saver took its window away: nothing left to draw on.
+        if (ctx_.embed && e.xdestroywindow.window == ctx_.embed) {
+            ctx_.embed_gone = true;
+            push_terminate();
+        }
+        break;
     case VisibilityNotify:
         if (ctx_.saver && e.xvisibility.window == ctx_.saver->xid() &&
             e.xvisibility.state != VisibilityUnobscured)

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include <poll.h>
 #include <sys/ipc.h>
 #include <sys/mman.h>
 #include <sys/shm.h>
@@ -80,16 +81,36 @@ XImage* ShmImage::packed_header(int w, int h) {
     return &header_;
 }
 
+void ShmImage::note_put() {
+    if (pending_count_ == kMaxPending) wait_idle();
+    pending_[pending_count_++] = NextRequest(dpy_);
+}
+
 void ShmImage::put(Drawable d, GC gc, int sx, int sy, int dx, int dy, int w, int h) {
+    note_put();
     XShmPutImage(dpy_, d, gc, image_, sx, sy, dx, dy, static_cast<unsigned>(w),
                  static_cast<unsigned>(h), True);
-    ++pending_;
 }
 
 void ShmImage::put_packed(Drawable d, GC gc, int dx, int dy, int w, int h) {
+    note_put();
     XShmPutImage(dpy_, d, gc, packed_header(w, h), 0, 0, dx, dy, static_cast<unsigned>(w),
                  static_cast<unsigned>(h), True);
-    ++pending_;
+}
+
+void ShmImage::completed() {
+    drop_failed();
+    if (pending_count_ == 0) return;
+    // Completions come in the order of the puts.
+    for (int i = 1; i < pending_count_; ++i) pending_[i - 1] = pending_[i];
+    --pending_count_;
+}
+
+void ShmImage::drop_failed() {
+    int kept = 0;
+    for (int i = 0; i < pending_count_; ++i)
+        if (!request_failed(pending_[i])) pending_[kept++] = pending_[i];
+    pending_count_ = kept;
 }
 
 bool ShmImage::get_packed(Drawable d, int x, int y, int w, int h) {
@@ -108,10 +129,18 @@ bool ShmImage::get(Drawable d, int x, int y) {
 
 void ShmImage::wait_idle() {
     WaitArg arg{completion_type(dpy_), info_.shmseg};
-    while (pending_ > 0) {
+    for (;;) {
+        // Reading the events also runs the error handler for failed puts.
+        drop_failed();
+        if (pending_count_ == 0) return;
         XEvent e;
-        XIfEvent(dpy_, &e, is_completion_of, reinterpret_cast<XPointer>(&arg));
-        --pending_;
+        if (XCheckIfEvent(dpy_, &e, is_completion_of, reinterpret_cast<XPointer>(&arg))) {
+            completed();
+            continue;
+        }
+        if (connection_lost()) return;
+        pollfd p{ConnectionNumber(dpy_), POLLIN, 0};
+        poll(&p, 1, 100);
     }
 }
 

@@ -37,19 +37,20 @@ public:
     // Reads the whole image from (x, y) of d.
     bool get(Drawable d, int x, int y);
 
-    bool busy() const { return pending_ > 0; }
-    // Blocks until the server has finished reading every put so far.
+    bool busy() const { return pending_count_ > 0; }
+    // Blocks until the server has finished reading every put so far (or
+    // refused it: a failed put sends no completion).
     void wait_idle();
     // A completion event for this segment arrived.
-    void completed() {
-        if (pending_ > 0) --pending_;
-    }
+    void completed();
 
     // The event type of put completions on this display.
     static int completion_type(::Display* dpy);
 
 private:
     XImage* packed_header(int w, int h);
+    void note_put();
+    void drop_failed();
 
     ::Display* dpy_ = nullptr;
     XImage* image_ = nullptr;
@@ -57,7 +58,10 @@ private:
     XShmSegmentInfo info_{};
     size_t bytes_ = 0;
     bool attached_ = false;
-    int pending_ = 0;
+    // Serials of the puts the server has not answered for, oldest first.
+    static constexpr int kMaxPending = 16;
+    unsigned long pending_[kMaxPending] = {};
+    int pending_count_ = 0;
 };
 
 // Whether the server offers MIT-SHM and really shares our memory (a server on

@@ -98,7 +98,7 @@ X11TopLevel::~X11TopLevel() {
     backing_.finish_presents();
     if (gc_) XFreeGC(c.dpy, gc_);
     if (foreign_) {
-        XSelectInput(c.dpy, xid_, NoEventMask);
+        if (!c.embed_gone) XSelectInput(c.dpy, xid_, NoEventMask);
     } else if (xid_) {
         XDestroyWindow(c.dpy, xid_);
     }
@@ -106,8 +106,8 @@ X11TopLevel::~X11TopLevel() {
 }
 
 void X11TopLevel::present(std::span<const Rect> rects) {
-    if (!xid_) return;
     Context& c = *ctx_;
+    if (!xid_ || (foreign_ && c.embed_gone)) return;
     if (role_ == Role::Saver && !c.stats.have_first_frame()) c.stats.mark("first present begins");
     const Rect bounds = backing_.surface().bounds();
     for (const Rect& r : rects) {
