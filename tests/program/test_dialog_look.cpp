@@ -1,0 +1,135 @@
+// The dialogs as drawn: Windows 3.1's default colours for the caption, the
+// frame, push buttons (the default one's heavier outline), greyed text of
+// disabled controls, and a message box centred on the screen. The shots are
+// kept for people to look at.
+#include <gtest/gtest.h>
+
+#include "config_layout.h"
+#include "dialog_screen.h"
+#include "harness.h"
+
+using namespace dialog_screen;
+
+namespace {
+
+constexpr Rgb kBlack{0, 0, 0};
+constexpr Rgb kNavy{0, 0, 128};
+constexpr Rgb kGrey{192, 192, 192};
+constexpr Rgb kDarkGrey{128, 128, 128};
+
+// The colours found in a box of the shot.
+std::vector<Rgb> ColoursIn(const Shot& s, Box b)
+{
+    std::vector<Rgb> out;
+    for (int y = b.top; y < b.bottom; y++)
+        for (int x = b.left; x < b.right; x++)
+            if (std::find(out.begin(), out.end(), s.at(x, y)) == out.end())
+                out.push_back(s.at(x, y));
+    return out;
+}
+
+bool Has(const std::vector<Rgb>& v, Rgb c) { return std::find(v.begin(), v.end(), c) != v.end(); }
+
+// A control's box on the screen from its template rectangle.
+Box ControlBox(const config_layout::Layout& l, int x, int y, int cx, int cy)
+{
+    Box b;
+    b.left = l.client.left + l.units.dx(x);
+    b.top = l.client.top + l.units.dy(y);
+    b.right = b.left + l.units.dx(cx);
+    b.bottom = b.top + l.units.dy(cy);
+    return b;
+}
+
+TEST(DialogLook, ConfigurationDialogInTheDefaultColours)
+{
+    const config_layout::Layout& l = config_layout::ConfigLayout();
+    ASSERT_TRUE(l.ok);
+    ProgramRun p;
+    UsePlainDesktop(p);
+    p.set_script("wait 100\nshot " + p.path("d.png") + "\nkey Escape\n");
+    ASSERT_EQ(p.run({"/c"}).exit_code, 1);
+    Keep(p.path("d.png"), "dialog_configure.png");
+    Shot s = Load(p.path("d.png"));
+    ASSERT_TRUE(s.ok());
+    // The active caption is navy, and so is the modal frame's band.
+    int midY = (l.window.top + l.window.bottom) / 2;
+    EXPECT_EQ(s.at(l.window.left + 2, midY), kNavy);
+    EXPECT_EQ(s.at(l.window.left, midY), kBlack);
+    EXPECT_EQ(s.at(l.client.left + 30, l.client.top - 4), kNavy);
+    // The client area is the window colour, white.
+    EXPECT_EQ(s.at(l.client.left + 2, l.client.top + l.client.height() / 2), kWhite);
+
+    // Push buttons: grey faces, black outlines; OK, the default, has a second black line.
+    Box ok = ControlBox(l, 145, 140, 40, 14), cancel = ControlBox(l, 100, 140, 40, 14);
+    int okMid = (ok.top + ok.bottom) / 2;
+    EXPECT_EQ(s.at(ok.left, okMid), kBlack);
+    EXPECT_EQ(s.at(ok.left + 1, okMid), kBlack);
+    EXPECT_EQ(s.at(cancel.left, okMid), kBlack);
+    EXPECT_EQ(s.at(cancel.left + 1, okMid), kWhite);
+    EXPECT_TRUE(Has(ColoursIn(s, cancel), kGrey));
+    EXPECT_TRUE(Has(ColoursIn(s, cancel), kDarkGrey));
+
+    // Button 109 is disabled without protection: its text is grey, with no black inside the face.
+    Box set = ControlBox(l, 85, 115, 93, 15);
+    Box face{set.left + 3, set.top + 3, set.right - 3, set.bottom - 3};
+    std::vector<Rgb> inside = ColoursIn(s, face);
+    EXPECT_TRUE(Has(inside, kDarkGrey));
+    EXPECT_FALSE(Has(inside, kBlack));
+}
+
+TEST(DialogLook, MessageBoxIsCentredOverTheScreen)
+{
+    ProgramRun p;
+    UsePlainDesktop(p);
+    p.set_env("PELORIN_HELP_VIEWER", p.path("no-such-viewer"));
+    p.set_script("wait 100\nkey F1\nwait 100\nshot " + p.path("box.png") +
+                 "\nkey Return\nkey Escape\nwait 100\n");
+    auto r = p.run({"/c"});
+    EXPECT_EQ(r.exit_code, 1) << r.err;
+    Keep(p.path("box.png"), "dialog_message_box.png");
+    Shot after = Load(p.path("box.png"));
+    ASSERT_TRUE(after.ok());
+    // Only the active window is navy, caption and frame: the box, not the dialog behind it.
+    Box box{after.width, after.height, 0, 0};
+    for (int y = 0; y < after.height; y++)
+        for (int x = 0; x < after.width; x++)
+            if (after.at(x, y) == kNavy) {
+                box.left = std::min(box.left, x);
+                box.top = std::min(box.top, y);
+                box.right = std::max(box.right, x + 1);
+                box.bottom = std::max(box.bottom, y + 1);
+            }
+    ASSERT_FALSE(box.empty());
+    // The navy band lies one pixel inside the black outline.
+    EXPECT_NEAR((box.left + box.right) / 2, after.width / 2, 1) << box;
+    EXPECT_NEAR((box.top + box.bottom) / 2, after.height / 2, 1) << box;
+    EXPECT_EQ(after.at(box.left - 1, (box.top + box.bottom) / 2), kBlack);
+}
+
+TEST(DialogLook, PasswordDialogsAreKeptForReview)
+{
+    {
+        ProgramRun p;
+        UsePlainDesktop(p);
+        p.write_file("control.ini", Ini({"PWProtected=1"}));
+        p.set_script("wait 100\nkey alt+s\nwait 100\ntype ab\nshot " + p.path("c.png") +
+                     "\nkey Escape\nkey Escape\nwait 100\n");
+        EXPECT_EQ(p.run({"/c"}).exit_code, 1);
+        Keep(p.path("c.png"), "dialog_change_password.png");
+    }
+    {
+        ProgramRun p;
+        p.write_file("control.ini", Ini({"PWProtected=1"}, &kStoredAbc));
+        p.set_script("wait 200\nkey space\nwait 100\ntype xy\nshot " + p.path("p.png") + "\nkey Return\nwait 100\nshot " +
+                     p.path("n.png") + "\nkey Return\nwait 100\nkey space\nwait 100\ntype abc\nkey Return\nwait 100\n");
+        EXPECT_EQ(p.run({"/s"}).exit_code, 0);
+        Keep(p.path("p.png"), "dialog_password_prompt.png");
+        Keep(p.path("n.png"), "dialog_wrong_password.png");
+        Shot prompt = Load(p.path("p.png")), notice = Load(p.path("n.png"));
+        ASSERT_TRUE(prompt.ok() && notice.ok());
+        EXPECT_FALSE(prompt.rgb == notice.rgb);
+    }
+}
+
+} // namespace
