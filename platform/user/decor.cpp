@@ -2,6 +2,7 @@
 // with its title, and the system-menu box.
 #include "platform/gdi/dc.h"
 #include "platform/text/font.h"
+#include "platform/user/look.h"
 #include "platform/user/window.h"
 
 namespace pelorin::user {
@@ -26,8 +27,8 @@ void frame_lines(HDC dc, Rect r, int width, COLORREF c) {
 }
 
 void draw_caption(HDC dc, Window* w, Rect cap, bool active) {
-    COLORREF bar = active ? RGB(0, 0, 128) : RGB(255, 255, 255);
-    COLORREF ink = active ? RGB(255, 255, 255) : RGB(0, 0, 0);
+    COLORREF bar = active ? look::kActiveCaption : look::kInactiveCaption;
+    COLORREF ink = active ? look::kCaptionText : look::kInactiveCaptionText;
     fill(dc, cap, bar);
     fill(dc, {cap.left, cap.bottom - 1, cap.right, cap.bottom}, RGB(0, 0, 0));
     int text_left = cap.left;
@@ -71,7 +72,7 @@ void paint_frame(Window* w) {
         // A dialog frame takes the caption's colour, as in Windows 3.1; a
         // sizing frame is the grey border.
         bool dialog_frame = !(w->style & WS_THICKFRAME);
-        COLORREF band = !dialog_frame ? RGB(192, 192, 192) : active ? RGB(0, 0, 128) : RGB(255, 255, 255);
+        COLORREF band = !dialog_frame ? look::kButtonFace : active ? look::kActiveCaption : look::kInactiveCaption;
         frame_lines(dc, all, 1, RGB(0, 0, 0));
         frame_lines(dc, {1, 1, all.right - 1, all.bottom - 1}, frame - 2, band);
         frame_lines(dc, {frame - 1, frame - 1, all.right - frame + 1, all.bottom - frame + 1}, 1,
