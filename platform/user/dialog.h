@@ -21,6 +21,7 @@ struct DialogState {
     HWND saved_focus = 0;    // the control that had the focus when the dialog lost the activation
     HFONT font = 0;          // the dialog font; deleted with the dialog
     int in_proc = 0;         // calls of the dialog procedure under way
+    DWORD sysmenu_click = 0; // time of the last click on the system-menu box, +1
 };
 
 // Registers the dialog class and the control classes once.

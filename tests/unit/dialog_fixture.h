@@ -225,7 +225,7 @@ protected:
     std::filesystem::path dir_;
     static inline int counter_ = 0;
 
-private:
+    // Inside a step: the click's events at once.
     void push_click(pelorin::Point p) {
         backend_->warp_cursor(p);
         RawEvent e;
@@ -235,6 +235,8 @@ private:
             backend_->events.push_back(e);
         }
     }
+
+private:
     void press(const pelorin::backend::KeyInfo& k) {
         RawEvent e;
         e.key = k;

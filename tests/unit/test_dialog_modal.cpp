@@ -193,6 +193,29 @@ TEST_F(DialogModal, SystemKeysSwitchAwayUnlessTheDialogRefuses) {
     run(kForm, RecordingDialog);
 }
 
+TEST_F(DialogModal, ADoubleClickOnTheSystemMenuBoxIsTheCloseCommand) {
+    auto sysmenu_box = [] {
+        RECT r;
+        GetWindowRect(g_dialog, &r);
+        return pelorin::Point{r.left + 10, r.top + 10};
+    };
+    // Two clicks too far apart in time are two single clicks.
+    then([this, sysmenu_box] { push_click(sysmenu_box()); });
+    then([this] { backend_->advance(600); });
+    then([this, sysmenu_box] { push_click(sysmenu_box()); });
+    then([this] { backend_->advance(600); });
+    then([] { EXPECT_TRUE(codes_from(IDCANCEL).empty()); });
+    then([this, sysmenu_box] {
+        push_click(sysmenu_box());
+        push_click(sysmenu_box());
+    });
+    then([] {
+        EXPECT_EQ(codes_from(IDCANCEL), (std::vector<WORD>{BN_CLICKED}));
+        end_dialog();
+    });
+    run(kForm, RecordingDialog);
+}
+
 TEST_F(DialogModal, DefDlgProcFromTheProcedureRunsTheDefaultHandling) {
     g_extra = [](HWND d, UINT m, WPARAM w, LPARAM l) -> BOOL {
         if (m == WM_CLOSE) {
