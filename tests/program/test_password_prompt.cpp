@@ -115,9 +115,10 @@ TEST(PasswordPrompt, RefusedCommandsLeaveThePromptAsItWas)
 
 TEST(PasswordPrompt, NoticeRefusesTheTaskListButClosesOnAltF4)
 {
-    // Ctrl+Esc leaves the notice up: Return dismisses it, and a new prompt
-    // takes the right password.
-    std::string script = kAsk + "type x\nkey Return\nwait 100\nkey ctrl+Escape\nwait 100\nkey Return\n"
+    // Ctrl+Esc, Alt+Esc and F1 leave the notice up: Return dismisses it, and
+    // a new prompt takes the right password.
+    std::string script = kAsk + "type x\nkey Return\nwait 100\nkey ctrl+Escape\nkey alt+Escape\nkey F1\n"
+                                "wait 100\nkey Return\n"
                                 "wait 200\nkey space\nwait 100\ntype abc\nkey Return\nwait 200\n";
     EXPECT_EQ(RunSaver(ProtectedIni(kStoredAbc), script), 0);
     // Alt+F4 ends the notice, and the prompt with it.
