@@ -113,6 +113,25 @@ TEST(PasswordPrompt, RefusedCommandsLeaveThePromptAsItWas)
     }
 }
 
+// A double click on the system-menu box asks for Close, which the prompt's
+// greyed menu item refuses: the prompt stays with its text.
+TEST(PasswordPrompt, SystemMenuBoxDoesNotClose)
+{
+    ProgramRun measure;
+    UsePlainDesktop(measure);
+    measure.write_file("control.ini", Ini({"PWProtected=1", "EraseFlag=1"}, &kStoredAbc));
+    measure.set_script(kAsk + "shot " + measure.path("prompt.png") + "\n");
+    measure.run({"/s"});
+    Shot s = Load(measure.path("prompt.png"));
+    ASSERT_TRUE(s.ok());
+    Box b = FindWindowOver(s, kTeal);
+    ASSERT_FALSE(b.empty());
+    std::string box = "click left " + std::to_string(b.left + 12) + " " + std::to_string(b.top + 12) + "\n";
+    EXPECT_EQ(RunSaver(ProtectedIni(kStoredAbc), kAsk + "type ab\n" + box + box + "wait 200\ntype c\nkey Return\n"
+                                                  "wait 200\n"),
+              0);
+}
+
 TEST(PasswordPrompt, NoticeRefusesTheTaskListButClosesOnAltF4)
 {
     // Ctrl+Esc, Alt+Esc and F1 leave the notice up: Return dismisses it, and
