@@ -99,10 +99,13 @@ void move_caret(HWND hwnd, EditState& s, size_t to, bool extend) {
 LRESULT on_keydown(HWND hwnd, EditState& s, WPARAM vk) {
     bool shift = GetKeyState(VK_SHIFT) < 0;
     bool sel = s.caret != s.anchor;
+    // In one line, Up and Down move as Left and Right do.
     switch (vk) {
+    case VK_UP:
     case VK_LEFT:
         move_caret(hwnd, s, (sel && !shift) ? s.sel_begin() : previous_boundary(s.text, s.caret), shift);
         break;
+    case VK_DOWN:
     case VK_RIGHT:
         move_caret(hwnd, s, (sel && !shift) ? s.sel_end() : next_boundary(s.text, s.caret), shift);
         break;
