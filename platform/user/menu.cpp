@@ -26,6 +26,10 @@ SystemMenu* find_menu(HMENU h) {
 
 } // namespace
 
+void free_system_menu(HMENU menu) {
+    if (menus().erase(menu)) handles().remove(menu);
+}
+
 // MF_GRAYED/MF_DISABLED state of a command, or -1 when the menu lacks it.
 int menu_item_flags(HMENU menu, UINT id) {
     SystemMenu* m = find_menu(menu);

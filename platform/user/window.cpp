@@ -166,6 +166,7 @@ void destroy_record(Window* w) {
         c.erase(std::remove(c.begin(), c.end(), w->hwnd), c.end());
     }
     if (w->toplevel) gdi::detach_surface(&w->toplevel->surface());
+    if (w->system_menu) free_system_menu(w->system_menu);
     drop_record(w);
 }
 

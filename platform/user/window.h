@@ -115,6 +115,7 @@ extern bool terminating_flag;
 
 // System menus (menu.cpp): MF_GRAYED/MF_DISABLED of a command, -1 when absent.
 int menu_item_flags(HMENU menu, UINT id);
+void free_system_menu(HMENU menu);
 
 // Set when a signal or a lost display asks the program to end.
 bool terminating();
