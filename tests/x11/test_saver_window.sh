@@ -1,9 +1,11 @@
 # The saver's window: one override-redirect window over the whole screen,
-# black but for the ball's block, which moves; a second /s leaves at once;
-# SIGTERM ends the saver with status 0.
+# black but for the ball's block, which moves, and back on top when another
+# client's window comes up; a second /s leaves at once; SIGTERM ends the
+# saver with status 0.
 source "$(dirname "$0")/lib.sh"
 x11_setup 800x600
 x11_settings 0 1002 0 0
+x11_build_probe
 
 x11_start_saver
 x11_wait_saver_shown || { echo "FAIL: no saver window"; exit 1; }
@@ -31,6 +33,17 @@ else
     x11_fail "lit area of the first shot is '${bw}x${bh}'"
 fi
 [ "$bx$by" != "$cx$cy" ] && x11_pass "the ball moves" || x11_fail "the ball stayed at $bx$by"
+
+# Another client's window, mapped over the saver, goes back under it.
+"$X11_PROBE" window 300 200 >"$X11_WORK/other.id" &
+X11_PIDS+=($!)
+for i in $(seq 50); do [ -s "$X11_WORK/other.id" ] && break; sleep 0.1; done
+sleep 0.5
+x11_shot "$X11_WORK/c.png"
+grey=$(convert "$X11_WORK/c.png" -crop 300x200+0+0 -fill white -opaque '#808080' -fill black +opaque white \
+    -format '%[fx:int(100*mean)]' info:)
+[ -s "$X11_WORK/other.id" ] && [ "$grey" -lt 5 ] && x11_pass "stays above another client's new window" ||
+    x11_fail "another client's window shows over the saver ($grey % of it)"
 
 start=$(date +%s%N)
 timeout 10 "$X11_SCR" /s 2>/dev/null
