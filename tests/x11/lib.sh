@@ -14,9 +14,13 @@ x11_fail() {
 x11_pass() { echo "ok: $*"; }
 
 x11_cleanup() {
-    local p
-    for p in "${X11_PIDS[@]}"; do kill "$p" 2>/dev/null; done
-    for p in "${X11_PIDS[@]}"; do wait "$p" 2>/dev/null; done
+    local i p
+    # Clients first, the server (the first started) last.
+    for ((i = ${#X11_PIDS[@]} - 1; i >= 0; --i)); do
+        p=${X11_PIDS[i]}
+        kill "$p" 2>/dev/null
+        wait "$p" 2>/dev/null
+    done
     [ -n "${X11_WORK:-}" ] && rm -rf "$X11_WORK"
 }
 
