@@ -47,6 +47,15 @@ read -r bw bh bx by <<<"$(x11_nonblack_box "$X11_WORK/drawn.png")"
 xdotool mousemove 10 10 sleep 0.2 mousemove 300 300 key a
 sleep 0.8
 kill -0 "$X11_SAVER" 2>/dev/null && x11_pass "input does not end it" || x11_fail "input ended it"
+# The host window grows: the saver fills it all (its new part would show grey).
+xdotool windowsize "$host" 400 300
+sleep 1
+import -window "$host" "$X11_WORK/grown.png"
+read -r gw gh <<<"$(identify -format '%w %h' "$X11_WORK/grown.png")"
+read -r bw bh bx by <<<"$(x11_nonblack_box "$X11_WORK/grown.png")"
+[ "$gw$gh" = 400300 ] && [ -n "$bw" ] && [ "$bw" -le 192 ] && [ "$bh" -le 192 ] &&
+    x11_pass "follows the host window to 400x300" ||
+    x11_fail "after the host window grew to ${gw}x${gh}: lit area '${bw}x${bh}'"
 kill -TERM "$X11_SAVER"
 x11_wait_exit "$X11_SAVER" 5
 [ "$X11_STATUS" = 0 ] && x11_pass "SIGTERM ends it with 0" || x11_fail "after SIGTERM: $X11_STATUS"
