@@ -1,8 +1,5 @@
 // The X11 backend: windows through X11TopLevel, raw events from the X
 // connection and the signal pipe, the real pointer and the clock.
-#include <X11/XKBlib.h>
-#include <X11/extensions/Xrandr.h>
-
 #include <array>
 #include <chrono>
 #include <cstdio>

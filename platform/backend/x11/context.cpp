@@ -1,7 +1,5 @@
 #include "platform/backend/x11/context.h"
 
-#include <X11/extensions/Xrandr.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <cstring>

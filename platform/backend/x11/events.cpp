@@ -1,7 +1,5 @@
 #include "platform/backend/x11/events.h"
 
-#include <X11/extensions/Xrandr.h>
-
 #include "platform/backend/x11/keys.h"
 #include "platform/backend/x11/window.h"
 
