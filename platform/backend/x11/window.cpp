@@ -110,12 +110,16 @@ void X11TopLevel::present(std::span<const Rect> rects) {
     if (!xid_ || (foreign_ && c.embed_gone)) return;
     if (role_ == Role::Saver && !c.stats.have_first_frame()) c.stats.mark("first present begins");
     const Rect bounds = backing_.surface().bounds();
+    size_t bytes = 0;
+    bool whole = false;
     for (const Rect& r : rects) {
-        const bool whole = r.intersect(bounds) == bounds;
-        if (whole) whole_present_serial_ = NextRequest(c.dpy);
-        const size_t bytes = backing_.present(xid_, gc_, r);
-        c.stats.record_present(bytes, whole);
+        if (r.intersect(bounds) == bounds) {
+            whole = true;
+            whole_present_serial_ = NextRequest(c.dpy);
+        }
+        bytes += backing_.present(xid_, gc_, r);
     }
+    c.stats.record_present(bytes, whole);
     backing_.finish_presents();
     if (role_ == Role::Saver && c.stats.enabled() && !c.stats.have_first_frame()) {
         XSync(c.dpy, False);
