@@ -28,7 +28,7 @@ size_t next_boundary(const std::string& t, size_t pos) {
 }
 
 // The boundary at or before pos; a lead byte without its trail is left out.
-size_t snap(const std::string& t, size_t pos) {
+size_t snap(std::string_view t, size_t pos) {
     pos = std::min(pos, t.size());
     size_t i = 0;
     while (i < pos) {
@@ -122,8 +122,9 @@ LRESULT on_keydown(HWND hwnd, EditState& s, WPARAM vk) {
 }
 
 LRESULT on_settext(HWND hwnd, EditState& s, LPCSTR text) {
-    std::string t = text ? text : "";
-    s.text = t.substr(0, snap(t, t.size()));
+    const std::string_view t = text ? text : "";
+    // Assigning in place keeps the buffer, so no old text is freed unwiped.
+    s.text.assign(t.substr(0, snap(t, t.size())));
     s.caret = s.anchor = 0;
     s.lead = 0;
     s.scroll = 0;
@@ -182,8 +183,12 @@ LRESULT edit_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         make_state<EditState>(hwnd);
         Window* w = find(hwnd);
         if (auto s = edit_state(hwnd); s && w) {
-            if (w->style & ES_PASSWORD) s->password = '*';
-            s->text = w->text.substr(0, snap(w->text, w->text.size()));
+            if (w->style & ES_PASSWORD) {
+                s->password = '*';
+                // Room for a whole password, so typing never leaves a moved copy behind.
+                s->text.reserve(64);
+            }
+            s->text.assign(w->text, 0, snap(w->text, w->text.size()));
         }
         return DefWindowProc(hwnd, msg, wParam, lParam);
     }

@@ -20,6 +20,16 @@ struct EditState {
     int scroll = 0;        // pixels of the text scrolled out at the left
     HFONT font = 0;
 
+    EditState() = default;
+    EditState(const EditState&) = delete;
+    EditState& operator=(const EditState&) = delete;
+    // What was typed (a password, perhaps) does not stay behind in freed memory.
+    ~EditState() {
+        text.resize(text.capacity());
+        volatile char* p = text.data();
+        for (size_t i = 0; i < text.size(); ++i) p[i] = 0;
+    }
+
     size_t sel_begin() const { return std::min(caret, anchor); }
     size_t sel_end() const { return std::max(caret, anchor); }
     std::string shown() const { return password ? std::string(text.size(), password) : text; }
