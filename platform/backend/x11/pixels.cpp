@@ -38,8 +38,8 @@ uint32_t load(const uint8_t* p) {
 } // namespace
 
 uint32_t PixelLayout::pack(gdi::Rgb c) const {
-    const uint32_t v =
-        pack_channel(c.r, red_mask) | pack_channel(c.g, green_mask) | pack_channel(c.b, blue_mask);
+    const uint32_t v = pack_channel(c.r, red_mask) | pack_channel(c.g, green_mask) |
+                       pack_channel(c.b, blue_mask) | alpha_bits;
     return swap_bytes ? __builtin_bswap32(v) : v;
 }
 
@@ -70,9 +70,10 @@ bool describe_visual(::Display* dpy, Visual* visual, int depth, PixelLayout& out
     out.red_mask = static_cast<uint32_t>(visual->red_mask);
     out.green_mask = static_cast<uint32_t>(visual->green_mask);
     out.blue_mask = static_cast<uint32_t>(visual->blue_mask);
+    out.alpha_bits = depth == 32 ? ~(out.red_mask | out.green_mask | out.blue_mask) : 0;
     out.swap_bytes = (ImageByteOrder(dpy) == LSBFirst) != host_is_lsb_first();
-    out.native = !out.swap_bytes && out.red_mask == 0xFF0000u && out.green_mask == 0x00FF00u &&
-                 out.blue_mask == 0x0000FFu;
+    out.native = !out.swap_bytes && out.alpha_bits == 0 && out.red_mask == 0xFF0000u &&
+                 out.green_mask == 0x00FF00u && out.blue_mask == 0x0000FFu;
     return true;
 }
 

@@ -18,6 +18,7 @@ struct PixelLayout {
     Visual* visual = nullptr;
     int depth = 24;
     uint32_t red_mask = 0, green_mask = 0, blue_mask = 0;
+    uint32_t alpha_bits = 0;  // depth 32: the bits above the colour, set opaque
     bool swap_bytes = false;  // the server's byte order is not ours
     // Its pixels are the Direct format's words as they are (0x00RRGGBB here).
     bool native = false;
@@ -30,7 +31,9 @@ struct PixelLayout {
 bool describe_visual(::Display* dpy, Visual* visual, int depth, PixelLayout& out, std::string& error);
 
 // Server pixel values for the emulated display's pixels, rebuilt when the
-// display's format or system palette changes.
+// display's format or system palette changes. Pixels are converted as they
+// are presented: a palette change shows where the program repaints (the
+// ball's block on every tick), as nothing else uses the palette's slots.
 class ColorTables {
 public:
     void refresh(const PixelLayout& layout);
