@@ -37,6 +37,7 @@ struct RawEvent {
         Expose,       // target, rect (surface coordinates) must be repainted
         ScreenResized, // size
         CloseRequest, // target: the window manager asks to close it
+        Moved,        // target, pos: the window manager moved it (screen position)
         Terminate,    // a signal asks the program to end
     };
     Kind kind = Kind::Motion;
@@ -100,6 +101,16 @@ public:
 
     // Where another instance of the program on the same display is detected.
     virtual std::string instance_key() const = 0;
+
+    // Whether a window manager draws the frames and captions of ordinary
+    // windows (then the platform draws none of its own).
+    virtual bool decorates_windows() const { return false; }
+    // Whether another program's window is active on the desktop (the owner
+    // that a dialog opened "for the active window" is transient for).
+    virtual bool has_foreign_active_window() { return false; }
+    // False where grabs cannot keep input from other programs, so a saver
+    // that locks the screen must not pretend to.
+    virtual bool can_hold_input() const { return true; }
 };
 
 } // namespace pelorin::backend

@@ -1,4 +1,5 @@
 // Activation, focus, capture and enabling.
+#include "platform/core/runtime.h"
 #include "platform/user/window.h"
 
 namespace pelorin::user {
@@ -15,6 +16,11 @@ HWND active_window() { return g_active; }
 bool activate(HWND hwnd) {
     Window* w = find(hwnd);
     if (!w || w->is_child() || hwnd == g_active) return w != nullptr;
+    if (!w->toplevel) {
+        // Another program's window: activating it is leaving ours.
+        deactivate_program();
+        return true;
+    }
     HWND old = g_active;
     if (find(old)) {
         // A window may refuse to look inactive; then it keeps the activation.
@@ -71,7 +77,11 @@ HWND SetFocus(HWND hwnd) {
 }
 
 HWND GetFocus(void) { return g_focus; }
-HWND GetActiveWindow(void) { return g_active; }
+HWND GetActiveWindow(void) {
+    if (g_active) return g_active;
+    pelorin::backend::Backend* b = pelorin::current_backend();
+    return (b && b->has_foreign_active_window()) ? foreign_desktop_window() : 0;
+}
 
 HWND SetActiveWindow(HWND hwnd) {
     HWND old = g_active;

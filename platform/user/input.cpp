@@ -165,6 +165,16 @@ void on_screen_resized(Size s) {
     }
 }
 
+void on_moved(const backend::RawEvent& e) {
+    for (HWND h : z_order()) {
+        Window* w = find(h);
+        if (!w || w->toplevel.get() != e.target) continue;
+        w->rect = w->rect.offset(e.pos.x - w->rect.left, e.pos.y - w->rect.top);
+        SendMessage(h, WM_MOVE, 0, MAKELPARAM(w->rect.left + w->client.left, w->rect.top + w->client.top));
+        return;
+    }
+}
+
 void on_terminate() {
     terminating_flag = true;
     for (HWND h : std::vector<HWND>(z_order())) DestroyWindow(h);
@@ -193,6 +203,7 @@ void handle_raw_event(const backend::RawEvent& e) {
             if (Window* w = find(h); w && w->toplevel.get() == e.target)
                 PostMessage(h, WM_SYSCOMMAND, SC_CLOSE, 0);
         break;
+    case K::Moved: on_moved(e); break;
     case K::Terminate: on_terminate(); break;
     }
 }

@@ -8,7 +8,10 @@
 #include "platform/core/runtime.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/display.h"
+#include "platform/gdi/icon.h"
 #include "platform/text/font.h"
+
+#include <cstdio>
 
 namespace pelorin::user {
 
@@ -24,6 +27,29 @@ bool covers_screen(const Rect& r) {
     return r.left <= 0 && r.top <= 0 && r.right >= s.width && r.bottom >= s.height;
 }
 
+// A locking saver where grabs cannot hold the input would only pretend to
+// lock: it is refused, and the program says why.
+bool refuse_unheld_lock(const backend::TopLevelSpec& spec) {
+    if (spec.role != backend::Role::Saver || current_backend()->can_hold_input()) return false;
+    char section[40], key[22], file[13];
+    LoadString(0, 1007, section, sizeof section);
+    LoadString(0, 1000, key, sizeof key);
+    LoadString(0, 1001, file, sizeof file);
+    if (GetPrivateProfileInt(section, key, 0, file) == 0) return false;
+    std::fprintf(stderr, "pelorin.scr: under Wayland the screen cannot be held, so a password-protected "
+                         "saver does not start\n");
+    return true;
+}
+
+// The window's icon, for a window manager to show: the class icon, else the
+// program's first icon.
+void give_icon(Window& w) {
+    HICON icon = w.cls ? w.cls->icon : 0;
+    if (!icon && ProgramResources.iconCount)
+        icon = LoadIcon(w.instance, MAKEINTRESOURCE(ProgramResources.icons[0].id));
+    if (const gdi::Surface* s = gdi::icon_surface(icon)) w.toplevel->set_icon(*s);
+}
+
 backend::TopLevelSpec spec_for(const Window& w) {
     backend::TopLevelSpec spec;
     bool saver = (w.style & WS_POPUP) && (w.exstyle & WS_EX_TOPMOST) && covers_screen(w.rect);
@@ -31,7 +57,10 @@ backend::TopLevelSpec spec_for(const Window& w) {
     spec.rect = w.rect;
     spec.title_utf8 = text::sjis_to_utf8(w.text);
     spec.managed = has_caption(&w);
-    if (Window* o = find(w.owner)) spec.owner = root_of(o)->toplevel.get();
+    if (Window* o = find(w.owner)) {
+        spec.owner = root_of(o)->toplevel.get();
+        spec.owner_is_foreign = spec.owner == nullptr;
+    }
     return spec;
 }
 
@@ -123,6 +152,9 @@ bool has_caption(const Window* w) {
 }
 
 Rect client_area_for(DWORD style, DWORD exstyle, Size s) {
+    // A window manager's frame and caption stand outside the window.
+    if ((style & WS_CAPTION) == WS_CAPTION && current_backend() && current_backend()->decorates_windows())
+        return {0, 0, s.width, s.height};
     int frame = 0;
     if ((style & DS_MODALFRAME) || (exstyle & WS_EX_DLGMODALFRAME) || (style & WS_THICKFRAME))
         frame = 4;
@@ -150,12 +182,14 @@ Window* create_window(DWORD exstyle, LPCSTR className, LPCSTR name, DWORD style,
         find(parent)->children.push_back(w->hwnd);
         return w;
     }
-    w->toplevel = current_backend()->create_toplevel(spec_for(*w));
+    backend::TopLevelSpec spec = spec_for(*w);
+    if (!refuse_unheld_lock(spec)) w->toplevel = current_backend()->create_toplevel(spec);
     if (!w->toplevel) {
         drop_record(w);
         return nullptr;
     }
     w->toplevel->surface().set_track_dirty(true);
+    if (spec.managed) give_icon(*w);
     raise(w);
     return w;
 }
@@ -168,6 +202,19 @@ void destroy_record(Window* w) {
     if (w->toplevel) gdi::detach_surface(&w->toplevel->surface());
     if (w->system_menu) free_system_menu(w->system_menu);
     drop_record(w);
+}
+
+namespace {
+LRESULT foreign_proc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); }
+} // namespace
+
+HWND foreign_desktop_window() {
+    static const WindowClass cls{"#ForeignDesktopWindow", 0, foreign_proc, 0, 0, 0, 0};
+    static HWND handle = 0;
+    if (find(handle)) return handle;
+    Window* w = make_record(&cls, 0, "", WS_POPUP, {}, 0, 0, 0);
+    handle = w ? w->hwnd : 0;
+    return handle;
 }
 
 std::vector<HWND> owned_windows(HWND owner) {

@@ -111,6 +111,9 @@ Window* create_window(DWORD exstyle, LPCSTR className, LPCSTR name, DWORD style,
                       HWND parent, HMENU menu, HINSTANCE instance);
 void destroy_record(Window* w);
 std::vector<HWND> owned_windows(HWND owner);
+// Stands for another program's window active on the desktop: a record with
+// no surface, which dialogs may name as their owner.
+HWND foreign_desktop_window();
 extern bool terminating_flag;
 
 // System menus (menu.cpp): MF_GRAYED/MF_DISABLED of a command, -1 when absent.

@@ -14,6 +14,7 @@
 #include "platform/backend/x11/events.h"
 #include "platform/backend/x11/signals.h"
 #include "platform/backend/x11/window.h"
+#include "platform/backend/x11/wm.h"
 #include "platform/backend/x11/x11.h"
 
 namespace pelorin::backend {
@@ -31,6 +32,22 @@ int sleep_lock_from_env() {
     const long fd = std::strtol(v, &end, 10);
     if (!end || *end || fd < 0 || fd > 65535 || fcntl(static_cast<int>(fd), F_GETFD) == -1) return -1;
     return static_cast<int>(fd);
+}
+
+// An EWMH window manager announces itself on the root window.
+bool window_manager_running_on(Context& c) {
+    const Atom check = XInternAtom(c.dpy, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return false;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    x11::ErrorTrap trap(c.dpy);
+    const bool found = XGetWindowProperty(c.dpy, c.root, check, 0, 1, False, XA_WINDOW, &type, &format, &count,
+                                          &after, &data) == Success &&
+                       data && count == 1;
+    if (data) XFree(data);
+    return found;
 }
 
 // ":0.0" and ":0" are one display.
@@ -59,7 +76,15 @@ public:
 
     ~X11Backend() override { ctx_->close_sleep_lock(); }
 
+    bool window_manager_running() const { return window_manager_running_on(*ctx_); }
+
     Size screen_size() const override { return ctx_->screen_size; }
+
+    bool decorates_windows() const override {
+        return !ctx_->saver && !ctx_->embed && window_manager_running();
+    }
+    bool has_foreign_active_window() override { return x11::active_desktop_window(*ctx_) != 0; }
+    bool can_hold_input() const override { return !x11_grabs_unreliable(); }
 
     std::unique_ptr<TopLevel> create_toplevel(const TopLevelSpec& spec) override {
         std::string why;

@@ -1,4 +1,5 @@
 #include "platform/backend/x11/events.h"
+#include "platform/backend/x11/errors.h"
 
 #include "platform/backend/x11/keys.h"
 #include "platform/backend/x11/window.h"
@@ -77,7 +78,21 @@ void EventTranslator::on_screen_size(Size size) {
 void EventTranslator::on_configure(const XConfigureEvent& e) {
     if (ctx_.embed ? e.window == ctx_.embed : e.window == ctx_.root) {
         on_screen_size({e.width, e.height});
+        return;
     }
+    // A window manager places and moves ordinary windows; the platform must
+    // know where they are to tell what a click hits.
+    X11TopLevel* t = ctx_.find(e.window);
+    if (!t || t->unmanaged()) return;
+    int x = 0, y = 0;
+    Window child = 0;
+    ErrorTrap trap(ctx_.dpy);
+    if (!XTranslateCoordinates(ctx_.dpy, e.window, ctx_.root, 0, 0, &x, &y, &child)) return;
+    RawEvent r;
+    r.kind = Kind::Moved;
+    r.target = t;
+    r.pos = {x, y};
+    push(r);
 }
 
 bool EventTranslator::focus_left_program(const XFocusChangeEvent& e) {

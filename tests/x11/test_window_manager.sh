@@ -1,0 +1,45 @@
+# Configuring under a window manager: the manager draws the frame and the
+# caption, shows the program's icon, places and moves the dialog, and clicks
+# still hit the controls where the manager put them.
+source "$(dirname "$0")/lib.sh"
+command -v openbox >/dev/null || { echo "FAIL: openbox is missing (scripts/setup --test)"; exit 1; }
+x11_setup 800x600
+x11_settings 0 1001 0 0
+openbox >"$X11_WORK/openbox.log" 2>&1 &
+X11_PIDS+=($!)
+for i in $(seq 50); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+    sleep 0.1
+done
+
+"$X11_SCR" /c >"$X11_WORK/saver.out" 2>"$X11_WORK/saver.err" &
+X11_SAVER=$!
+X11_PIDS+=("$X11_SAVER")
+dialog=""
+for i in $(seq 100); do
+    dialog=$(xdotool search --name "Pelorin" 2>/dev/null | head -1)
+    [ -n "$dialog" ] && xwininfo -id "$dialog" | grep -q IsViewable && break
+    sleep 0.1
+done
+[ -n "$dialog" ] || { echo "FAIL: no dialog window"; cat "$X11_WORK/saver.err"; exit 1; }
+
+xprop -id "$dialog" _NET_WM_ICON | grep -q "Icon (32 x 32)" && x11_pass "the program's icon, 32 x 32" ||
+    x11_fail "no _NET_WM_ICON"
+# Without a caption of its own the window is the client area: 191 x 196 dialog units.
+read -r w h <<<"$(xwininfo -id "$dialog" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }')"
+[ "$h" -lt 380 ] && x11_pass "no second caption (${w}x${h})" || x11_fail "window ${w}x${h}"
+
+xdotool windowmove "$dialog" 300 180
+sleep 0.5
+ax=$(xwininfo -id "$dialog" | awk '/Absolute upper-left X/ { print $4 }')
+ay=$(xwininfo -id "$dialog" | awk '/Absolute upper-left Y/ { print $4 }')
+# "玉突きバウンド" (105, 40 in dialog units) and OK (145, 140); the 11-point
+# face makes a unit 2 pixels wide and 15/8 pixels high.
+xdotool mousemove $((ax + 105 * 2 + 20)) $((ay + 40 * 15 / 8 + 8)) click 1
+sleep 0.3
+xdotool mousemove $((ax + 145 * 2 + 30)) $((ay + 140 * 15 / 8 + 12)) click 1
+x11_wait_exit "$X11_SAVER" 5
+[ "$X11_STATUS" = 1 ] && x11_pass "OK after a move ends it with 1" || x11_fail "status $X11_STATUS"
+grep -q "BoundFlag=1002" "$PELORIN_WINDIR/control.ini" && x11_pass "the click after the move chose billiard" ||
+    x11_fail "control.ini: $(cat "$PELORIN_WINDIR/control.ini")"
+x11_finish
