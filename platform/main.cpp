@@ -1,6 +1,7 @@
 // The executable's entry: reads the platform's settings, brings up a display
 // and hands the argument text to the program's entry.
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 
@@ -38,8 +39,9 @@ std::string data_dir() {
         exe[n] = 0;
         std::string dir(exe);
         dir = dir.substr(0, dir.rfind('/'));
-        std::string installed = dir + "/../share/pelorin";
-        if (access(installed.c_str(), R_OK) == 0) return installed;
+        std::error_code ec;
+        auto installed = std::filesystem::weakly_canonical(dir + "/../share/pelorin", ec);
+        if (!ec && access(installed.c_str(), R_OK) == 0) return installed.string();
     }
     if (access(PELORIN_DATA_INSTALL_DIR, R_OK) == 0) return PELORIN_DATA_INSTALL_DIR;
     return PELORIN_DATA_BUILD_DIR;
