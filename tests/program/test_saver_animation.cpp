@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,17 @@ struct DisplayCase {
 
 class SaverAnimation : public ::testing::TestWithParam<DisplayCase> {};
 
+// Keeps a screenshot of the run where a reviewer can look at it.
+void Keep(const std::string& path, const DisplayCase& r, const char* background)
+{
+    std::error_code ec;
+    const std::string mode = r.bound == std::string("1001") ? "falling" : "billiard";
+    std::filesystem::copy_file(path,
+                               pelorin::testing::shots_dir() + "/saver_" + r.colors + "_" + mode + "_" +
+                                   background + ".png",
+                               std::filesystem::copy_options::overwrite_existing, ec);
+}
+
 // Two and three ticks in: each shot shows one ball-sized blob on black, and
 // the ball has moved between them.
 TEST_P(SaverAnimation, OneBallMovesOverBlack)
@@ -75,6 +87,7 @@ TEST_P(SaverAnimation, OneBallMovesOverBlack)
                  "\nkey a\n");
     auto result = p.run({"/s"});
     ASSERT_EQ(result.exit_code, 0) << result.err;
+    Keep(p.path("a.png"), r, "black");
     Shot a = Load(p.path("a.png")), b = Load(p.path("b.png"));
     Blob ballA = Find(a, [&](int i) { return !a.black_at(i); });
     Blob ballB = Find(b, [&](int i) { return !b.black_at(i); });
@@ -99,6 +112,7 @@ TEST_P(SaverAnimation, BallMovesOverTheFrozenDesktop)
                  p.path("b.png") + "\nkey a\n");
     auto result = p.run({"/s"});
     ASSERT_EQ(result.exit_code, 0) << result.err;
+    Keep(p.path("a.png"), r, "desktop");
     Shot d = Load(p.path("d.png")), a = Load(p.path("a.png")), b = Load(p.path("b.png"));
     Blob painted = Find(d, [&](int i) { return !d.black_at(i); });
     EXPECT_GT(painted.count, d.width * d.height / 2) << "the erase shows the desktop";
