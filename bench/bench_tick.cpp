@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -158,7 +159,7 @@ void BM_SaverTickMemcpy(benchmark::State& state)
     std::vector<uint8_t> from(total, 1), to(total, 2);
     for (auto _ : state) {
         for (size_t offset = 0; offset < total; offset += row)
-            std::memcpy(to.data() + offset, from.data() + offset, row);
+            std::memcpy(to.data() + offset, from.data() + offset, std::min(row, total - offset));
         benchmark::DoNotOptimize(to.data());
         benchmark::ClobberMemory();
     }
