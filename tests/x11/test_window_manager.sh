@@ -42,4 +42,20 @@ x11_wait_exit "$X11_SAVER" 5
 [ "$X11_STATUS" = 1 ] && x11_pass "OK after a move ends it with 1" || x11_fail "status $X11_STATUS"
 grep -q "BoundFlag=1002" "$PELORIN_WINDIR/control.ini" && x11_pass "the click after the move chose billiard" ||
     x11_fail "control.ini: $(cat "$PELORIN_WINDIR/control.ini")"
+
+# Escape in the focused dialog cancels it: status 1, nothing written.
+before=$(md5sum <"$PELORIN_WINDIR/control.ini")
+"$X11_SCR" /c >"$X11_WORK/saver.out" 2>"$X11_WORK/saver.err" &
+X11_SAVER=$!
+X11_PIDS+=("$X11_SAVER")
+for i in $(seq 100); do
+    dialog=$(xdotool search --name "Pelorin" 2>/dev/null | head -1)
+    [ -n "$dialog" ] && xwininfo -id "$dialog" | grep -q IsViewable && break
+    sleep 0.1
+done
+sleep 0.3
+xdotool key Escape
+x11_wait_exit "$X11_SAVER" 5
+[ "$X11_STATUS" = 1 ] && [ "$(md5sum <"$PELORIN_WINDIR/control.ini")" = "$before" ] &&
+    x11_pass "Escape ends it with 1 and writes nothing" || x11_fail "after Escape: status $X11_STATUS"
 x11_finish
