@@ -189,6 +189,7 @@ void set_key_down(int vk, bool down) {
 
 void handle_raw_event(const backend::RawEvent& e) {
     using K = backend::RawEvent::Kind;
+    if (e.kind == K::Motion || e.kind == K::ButtonDown || e.kind == K::ButtonUp) note_cursor(e.pos);
     switch (e.kind) {
     case K::KeyDown: on_key(e, true); break;
     case K::KeyUp: on_key(e, false); break;

@@ -86,8 +86,7 @@ bool ready_message(MSG& out, HWND hwnd, UINT first, UINT last, bool remove) {
 }
 
 void fill_point(MSG& m) {
-    if (!current_backend()) return;
-    Point p = current_backend()->cursor_pos();
+    Point p = known_cursor();
     m.pt = POINT{static_cast<int16_t>(p.x), static_cast<int16_t>(p.y)};
 }
 

@@ -36,9 +36,25 @@ int16_t GetSystemMetrics(int16_t index) {
     }
 }
 
+namespace pelorin::user {
+namespace {
+Point g_known_cursor;
+bool g_cursor_known = false;
+} // namespace
+void note_cursor(Point p) {
+    g_known_cursor = p;
+    g_cursor_known = true;
+}
+Point known_cursor() {
+    if (!g_cursor_known && current_backend()) note_cursor(current_backend()->cursor_pos());
+    return g_known_cursor;
+}
+} // namespace pelorin::user
+
 void GetCursorPos(POINT* pt) {
     if (!pt) return;
     Point p = current_backend() ? current_backend()->cursor_pos() : Point{};
+    pelorin::user::note_cursor(p);
     *pt = POINT{static_cast<int16_t>(p.x), static_cast<int16_t>(p.y)};
 }
 
@@ -48,6 +64,7 @@ void SetCursorPos(int16_t x, int16_t y) {
     int cx = std::clamp<int>(x, 0, std::max(0, s.width - 1));
     int cy = std::clamp<int>(y, 0, std::max(0, s.height - 1));
     current_backend()->warp_cursor({cx, cy});
+    pelorin::user::note_cursor({cx, cy});
 }
 
 HCURSOR SetCursor(HCURSOR cursor) {

@@ -120,6 +120,11 @@ extern bool terminating_flag;
 int menu_item_flags(HMENU menu, UINT id);
 void free_system_menu(HMENU menu);
 
+// The cursor position last seen (input, GetCursorPos, SetCursorPos): what a
+// message's pt says, without asking the display for every message.
+void note_cursor(Point p);
+Point known_cursor();
+
 // Set when a signal or a lost display asks the program to end.
 bool terminating();
 

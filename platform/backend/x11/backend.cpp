@@ -160,23 +160,22 @@ public:
 
     bool next_event(std::optional<uint64_t> deadline, RawEvent& out) override {
         ::Display* dpy = ctx_->dpy;
-        // Calls made since the last round (replies waited for) may have read
-        // events from the socket into Xlib's buffers.
-        x_readable_ = true;
         for (;;) {
             if (signal_ready_ && signals_.take()) events_.push_terminate();
             signal_ready_ = false;
             if (events_.pop(out)) return true;
-            // Only what is queued, or readable per the last poll: no read
-            // attempt on every round.
-            if (XQLength(dpy) > 0 || (x_readable_ && XEventsQueued(dpy, QueuedAfterReading) > 0)) {
+            // Events that calls since the last round read are in Xlib's queue;
+            // the socket is read only when the last poll said it has more.
+            if (XQLength(dpy) > 0) {
                 XEvent e;
                 XNextEvent(dpy, &e);
                 events_.translate(e);
-                x_readable_ = true;
                 continue;
             }
-            x_readable_ = false;
+            if (x_readable_) {
+                x_readable_ = false;
+                if (XEventsQueued(dpy, QueuedAfterReading) > 0) continue;
+            }
             int timeout = -1;
             if (deadline) {
                 const uint64_t now = now_ms();
@@ -184,6 +183,8 @@ public:
                 timeout = static_cast<int>(std::min<uint64_t>(*deadline - now, 60'000));
             }
             XFlush(dpy);
+            // Flushing may have read events while it waited to write.
+            if (XQLength(dpy) > 0) continue;
             pollfd fds[2] = {{ConnectionNumber(dpy), POLLIN, 0}, {signals_.fd(), POLLIN, 0}};
             if (poll(fds, signals_.ok() ? 2 : 1, timeout) > 0) {
                 x_readable_ = (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
