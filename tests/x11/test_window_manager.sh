@@ -58,4 +58,24 @@ xdotool key Escape
 x11_wait_exit "$X11_SAVER" 5
 [ "$X11_STATUS" = 1 ] && [ "$(md5sum <"$PELORIN_WINDIR/control.ini")" = "$before" ] &&
     x11_pass "Escape ends it with 1 and writes nothing" || x11_fail "after Escape: status $X11_STATUS"
+
+# /c belongs to the window that was active: the dialog is transient for it.
+x11_build_probe
+"$X11_PROBE" window 200 100 >"$X11_WORK/probe.out" &
+X11_PIDS+=($!)
+for i in $(seq 50); do [ -s "$X11_WORK/probe.out" ] && break; sleep 0.1; done
+other=$(head -1 "$X11_WORK/probe.out")
+xdotool windowactivate --sync "$other" 2>/dev/null
+"$X11_SCR" /c >"$X11_WORK/saver.out" 2>"$X11_WORK/saver.err" &
+X11_SAVER=$!
+X11_PIDS+=("$X11_SAVER")
+for i in $(seq 100); do
+    dialog=$(xdotool search --name "Pelorin" 2>/dev/null | head -1)
+    [ -n "$dialog" ] && xwininfo -id "$dialog" | grep -q IsViewable && break
+    sleep 0.1
+done
+transient=$(xprop -id "$dialog" WM_TRANSIENT_FOR | awk '{ print $NF }')
+[ -n "$other" ] && [ "$((transient))" = "$((other))" ] && x11_pass "/c is transient for the active window" ||
+    x11_fail "WM_TRANSIENT_FOR '$transient', active window '$other'"
+kill "$X11_SAVER"
 x11_finish
