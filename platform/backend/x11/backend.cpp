@@ -159,6 +159,22 @@ public:
     }
 
     bool next_event(std::optional<uint64_t> deadline, RawEvent& out) override {
+        const bool got = wait_event(deadline, out);
+        // The program draws into shared memory as soon as it runs again.
+        for (X11TopLevel* w : ctx_->windows) w->settle();
+        return got;
+    }
+
+    std::string instance_key() const override { return display_name(ctx_->dpy); }
+
+private:
+    bool presents_pending() const {
+        for (const X11TopLevel* w : ctx_->windows)
+            if (w->busy()) return true;
+        return false;
+    }
+
+    bool wait_event(std::optional<uint64_t> deadline, RawEvent& out) {
         ::Display* dpy = ctx_->dpy;
         for (;;) {
             if (signal_ready_ && signals_.take()) events_.push_terminate();
@@ -185,17 +201,24 @@ public:
             XFlush(dpy);
             // Flushing may have read events while it waited to write.
             if (XQLength(dpy) > 0) continue;
+            // Just after a present the server answers with its completion.
+            // Waking for that alone would double the wake-ups of a running
+            // animation, so until its next tick (at most one timer interval)
+            // the socket waits; input then waits at most that long.
+            const bool watch_x = !(deadline && timeout <= kQuietWaitMs && presents_pending());
             pollfd fds[2] = {{ConnectionNumber(dpy), POLLIN, 0}, {signals_.fd(), POLLIN, 0}};
-            if (poll(fds, signals_.ok() ? 2 : 1, timeout) > 0) {
-                x_readable_ = (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+            pollfd* first = watch_x ? &fds[0] : &fds[1];
+            const nfds_t count = static_cast<nfds_t>(watch_x ? (signals_.ok() ? 2 : 1) : (signals_.ok() ? 1 : 0));
+            if (poll(first, count, timeout) > 0) {
+                if (watch_x) x_readable_ = (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
                 signal_ready_ = (fds[1].revents & POLLIN) != 0;
             }
+            if (!watch_x) x_readable_ = true;
         }
     }
 
-    std::string instance_key() const override { return display_name(ctx_->dpy); }
+    static constexpr int kQuietWaitMs = 60;
 
-private:
     // Moves what the server has sent so far into the raw-event queue,
     // without waiting.
     void take_arrived_events() {

@@ -91,13 +91,13 @@ size_t Backing::present(Drawable d, GC gc, const Rect& rect) {
     return static_cast<size_t>(r.width()) * r.height() * 4;
 }
 
-void Backing::finish_presents() {
-    // The core draws into this memory as soon as present() returns.
+void Backing::settle() {
     if (shm_) shm_->wait_idle();
 }
 
 void Backing::resize(Size size) {
     if (size.width == surface_.width() && size.height == surface_.height()) return;
+    settle();
     gdi::Surface kept = surface_;  // an owned copy: the old memory goes away
     release();
     allocate(size);

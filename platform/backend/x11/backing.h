@@ -26,7 +26,10 @@ public:
     // Puts one rectangle (clipped to the surface) on d; the bytes sent.
     size_t present(Drawable d, GC gc, const Rect& r);
     // Returns once the server is done with the surface's memory.
-    void finish_presents();
+    // Waits until the server has read what was presented, so the program may
+    // draw into the shared memory again.
+    void settle();
+    bool busy() const { return shm_ && shm_->busy(); }
     // A new size; what fits of the old pixels stays.
     void resize(Size size);
     bool on_completion(ShmSeg segment);

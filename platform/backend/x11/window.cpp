@@ -95,7 +95,7 @@ X11TopLevel::~X11TopLevel() {
         if (!connection_lost()) c.grab.release(c.dpy);
     }
     if (connection_lost()) return;
-    backing_.finish_presents();
+    backing_.settle();
     if (gc_) XFreeGC(c.dpy, gc_);
     if (foreign_) {
         if (!c.embed_gone) XSelectInput(c.dpy, xid_, NoEventMask);
@@ -120,7 +120,6 @@ void X11TopLevel::present(std::span<const Rect> rects) {
         bytes += backing_.present(xid_, gc_, r);
     }
     c.stats.record_present(bytes, whole);
-    backing_.finish_presents();
     if (role_ == Role::Saver && c.stats.enabled() && !c.stats.have_first_frame()) {
         XSync(c.dpy, False);
         c.stats.first_frame();

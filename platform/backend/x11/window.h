@@ -36,6 +36,10 @@ public:
     bool foreign() const { return foreign_; }
     bool visible() const { return visible_; }
     bool on_completion(ShmSeg segment) { return backing_.on_completion(segment); }
+    // Presents do not wait for the server: the backend settles every window
+    // before the program runs again.
+    void settle() { backing_.settle(); }
+    bool busy() const { return backing_.busy(); }
     // Whether an exposure that the server reported at `serial` is already
     // repaired by a later present of the whole window.
     bool repaired_since(unsigned long serial) const { return serial < whole_present_serial_; }
