@@ -25,7 +25,11 @@ void outlined_box(const Target& t, const Rect& r, Ink pen, Ink brush) {
 
 } // namespace
 
-int16_t FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
+namespace {
+
+// FillRect and FrameRect: a brush over a rectangle, drawn by `paint`.
+template <class Paint>
+int16_t with_brush_rect(HDC hdc, const RECT* rect, HBRUSH brush, Paint paint) {
     const Dc* dc = dc_from(hdc);
     if (!dc || !rect || !brush_from(brush)) return 0;
     const Target t = target_of(*dc);
@@ -33,22 +37,20 @@ int16_t FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
     const Ink ink = brush_ink(*dc, brush, t.surface->format());
     const Rect r = Rect{rect->left, rect->top, rect->right, rect->bottom}.offset(t.origin.x, t.origin.y);
     if (!ink.visible || r.empty()) return 1;
-    box(t, r, ink.value);
+    paint(t, r, ink);
     mark_changed(t, r);
     return 1;
 }
 
+} // namespace
+
+int16_t FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
+    return with_brush_rect(hdc, rect, brush, [](const Target& t, const Rect& r, const Ink& ink) { box(t, r, ink.value); });
+}
+
 int16_t FrameRect(HDC hdc, const RECT* rect, HBRUSH brush) {
-    const Dc* dc = dc_from(hdc);
-    if (!dc || !rect || !brush_from(brush)) return 0;
-    const Target t = target_of(*dc);
-    if (!t.surface) return 1;
-    const Ink ink = brush_ink(*dc, brush, t.surface->format());
-    const Rect r = Rect{rect->left, rect->top, rect->right, rect->bottom}.offset(t.origin.x, t.origin.y);
-    if (!ink.visible || r.empty()) return 1;
-    outlined_box(t, r, ink, Ink{});
-    mark_changed(t, r);
-    return 1;
+    return with_brush_rect(hdc, rect, brush,
+                           [](const Target& t, const Rect& r, const Ink& ink) { outlined_box(t, r, ink, Ink{}); });
 }
 
 BOOL Rectangle(HDC hdc, int16_t left, int16_t top, int16_t right, int16_t bottom) {
