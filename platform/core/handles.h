@@ -38,7 +38,11 @@ private:
         ObjectKind kind = ObjectKind::Free;
         void* object = nullptr;
     };
-    std::vector<Entry> entries_ = std::vector<Entry>(65536);
+    // Grows (to 65536 at most) only when every handle it has is in use, so
+    // the table stays as small as what lives at once.
+    static constexpr size_t kFirstSize = 1024;
+    static constexpr size_t kMaxSize = 65536;
+    std::vector<Entry> entries_ = std::vector<Entry>(kFirstSize);
     uint16_t next_ = 1;
 };
 

@@ -1,6 +1,7 @@
 // The one handle space shared by windows and graphics objects.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/core/handles.h"
@@ -35,6 +36,23 @@ TEST(Handles, AFullTableSaysSoAndRecoversWhenOneIsFreed) {
     EXPECT_EQ(made, 65535);
     table->remove(last);
     EXPECT_EQ(table->add(ObjectKind::Pen, &object), last);
+}
+
+TEST(Handles, FewLiveObjectsKeepTheTableSmall) {
+    // A tick makes and frees objects forever; the numbers must keep coming
+    // from the first block instead of walking through all 65535.
+    auto table = std::make_unique<HandleTable>();
+    int object = 0;
+    uint16_t highest = 0;
+    uint16_t live[8] = {};
+    for (int i = 0; i < 200000; ++i) {
+        uint16_t& slot = live[i % 8];
+        table->remove(slot);
+        slot = table->add(ObjectKind::Palette, &object);
+        ASSERT_NE(slot, 0);
+        highest = std::max(highest, slot);
+    }
+    EXPECT_LT(highest, 1024);
 }
 
 } // namespace
