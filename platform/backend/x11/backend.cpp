@@ -169,6 +169,7 @@ public:
 
 private:
     bool presents_pending() const {
+        if (ctx_->transfer && ctx_->transfer->busy()) return true;
         for (const X11TopLevel* w : ctx_->windows)
             if (w->busy()) return true;
         return false;

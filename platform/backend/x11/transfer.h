@@ -29,6 +29,8 @@ public:
 
     // The shared buffer, for routing completion events; null without one.
     ShmImage* shared() { return shm_.get(); }
+    // A converted put the server has not finished reading.
+    bool busy() const { return shm_ && shm_->busy(); }
 
 private:
     bool ready();
