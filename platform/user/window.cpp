@@ -28,7 +28,9 @@ bool covers_screen(const Rect& r) {
 }
 
 // A locking saver where grabs cannot hold the input would only pretend to
-// lock: it is refused, and the program says why.
+// lock: it is refused, and the program says why. Whether it locks is the
+// program's own setting, read where its strings 1007, 1000 and 1001 (section,
+// key, file) say, as it reads the setting itself before it closes.
 bool refuse_unheld_lock(const backend::TopLevelSpec& spec) {
     if (spec.role != backend::Role::Saver || current_backend()->can_hold_input()) return false;
     char section[40], key[22], file[13];
