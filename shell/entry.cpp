@@ -45,7 +45,7 @@ static int16_t RunSaver(HINSTANCE instance, HINSTANCE prevInstance)
     MSG msg;
     if (!CreateSaverWindow(instance, prevInstance))
         return 0;
-    while (GetMessage(&msg, NULL, 0, 0)) {
+    while (GetMessage(&msg, 0, 0, 0)) {
         TranslateMessage(&msg);
         DispatchMessage(&msg);
     }
@@ -90,7 +90,7 @@ BOOL CreateSaverWindow(HINSTANCE instance, HINSTANCE prevInstance)
     wc.cbWndExtra = 0;
     wc.hInstance = instance;
     wc.hIcon = LoadIcon(instance, MAKEINTRESOURCE(IDI_SAVER));
-    wc.hCursor = NULL;
+    wc.hCursor = 0;
     wc.hbrBackground = (HBRUSH)GetStockObject(BLACK_BRUSH);
     wc.lpszMenuName = NULL;
     wc.lpszClassName = "WindowsScreenSaverClass";
@@ -99,8 +99,8 @@ BOOL CreateSaverWindow(HINSTANCE instance, HINSTANCE prevInstance)
     int16_t cx = GetSystemMetrics(SM_CXSCREEN);
     int16_t cy = GetSystemMetrics(SM_CYSCREEN);
     SaverWindow = CreateWindowEx(WS_EX_TOPMOST, "WindowsScreenSaverClass", "", WS_POPUP | WS_VISIBLE,
-                                 0, 0, cx, cy, NULL, NULL, instance, NULL);
-    return SaverWindow != NULL;
+                                 0, 0, cx, cy, 0, 0, instance, NULL);
+    return SaverWindow != 0;
 }
 
 BOOL PrepareConfigureDialog(HINSTANCE instance)
@@ -113,9 +113,9 @@ BOOL RunConfigureDialog(HINSTANCE instance, BOOL owned)
     FARPROC lpfnDialog = MakeProcInstance((FARPROC)SCREENSAVERCONFIGUREDIALOG, instance);
     if (!lpfnDialog)
         return 0;
-    HWND owner = owned ? GetActiveWindow() : NULL;
+    HWND owner = owned ? GetActiveWindow() : (HWND)0;
     if (PrepareConfigureDialog(instance)) {
-        SaverWindow = NULL;
+        SaverWindow = 0;
         DialogBox(instance, MAKEINTRESOURCE(DLG_CONFIGURE), owner, (DLGPROC)lpfnDialog);
     }
     FreeProcInstance(lpfnDialog);

@@ -58,11 +58,11 @@ LRESULT SaverDefaultProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
     case WM_CREATE:
-        fImeWasOn = WINNLSEnableIME(NULL, FALSE);
+        fImeWasOn = WINNLSEnableIME(0, FALSE);
         break;
     case WM_DESTROY:
         if (fImeWasOn)
-            WINNLSEnableIME(NULL, TRUE);
+            WINNLSEnableIME(0, TRUE);
         PostQuitMessage(0);
         break;
     case WM_ACTIVATE:
@@ -71,7 +71,7 @@ LRESULT SaverDefaultProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             return ApplyMouseRule(hwnd, msg, wParam, lParam);
         break;
     case WM_SETCURSOR:
-        SetCursor(NULL);
+        SetCursor(0);
         break;
     case WM_NCACTIVATE:
         if (wParam == 0 && !fUnlockInProgress)

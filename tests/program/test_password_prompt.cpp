@@ -212,8 +212,9 @@ TEST(PasswordPrompt, PromptIsCentredOnTheScreen)
         SCOPED_TRACE(testing::Message() << screen << " " << b);
         EXPECT_EQ(b.left, s.width / 2 - b.width() / 2);
         EXPECT_EQ(b.top, s.height / 2 - b.height() / 2);
-        if (s.width == 640 && b.width() == 301)
+        if (s.width == 640 && b.width() == 301) {
             EXPECT_EQ(b.left, 170);
+        }
     }
 }
 

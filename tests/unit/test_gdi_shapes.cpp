@@ -97,7 +97,9 @@ TEST(GdiEllipse, NestedShadeCirclesStayInsideEachOther) {
         solid_ellipse(inner, near_edge[level], near_edge[level], far_edge[level], far_edge[level]);
         for (int y = 0; y < 64; ++y)
             for (int x = 0; x < 64; ++x)
-                if (inner.at(x, y) == kRed) ASSERT_EQ(outer.at(x, y), kRed) << level << " " << x << "," << y;
+                if (inner.at(x, y) == kRed) {
+                    ASSERT_EQ(outer.at(x, y), kRed) << level << " " << x << "," << y;
+                }
     }
 }
 

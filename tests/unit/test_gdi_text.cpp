@@ -32,7 +32,9 @@ TEST(GdiText, ExtentAndOpaqueBackgroundFollowTheSelectedFont) {
         for (int x = 0; x < 200; ++x) {
             const uint32_t v = w.at(x, y);
             const bool in_cell = x >= 5 && x < 5 + LOWORD(extent) && y >= 6 && y < 6 + HIWORD(extent);
-            if (!in_cell) ASSERT_EQ(v, 0u) << x << "," << y;
+            if (!in_cell) {
+                ASSERT_EQ(v, 0u) << x << "," << y;
+            }
             blue += v == 0x0000FF;
             white += v == 0xFFFFFF;
         }
