@@ -22,6 +22,7 @@
 #include "saver/saver.h"
 #include "settings/settings.h"
 #include "shell/shell.h"
+#include "tests/support/saver_window.h"
 #include "win16.h"
 
 namespace {
@@ -92,18 +93,7 @@ public:
             return;
         pelorin::install_backend(std::move(backend));
 
-        static bool registered = false;
-        if (!registered) {
-            WNDCLASS wc{};
-            wc.lpfnWndProc = SCREENSAVERPROC;
-            wc.lpszClassName = "SaverUnderBench";
-            registered = RegisterClass(&wc);
-        }
-        hMainInstance = 0x0100;
-        LoadString(hMainInstance, IDS_SETTINGS_SECTION, szSettingsSection, sizeof szSettingsSection);
-        hwnd_ = CreateWindowEx(WS_EX_TOPMOST, "SaverUnderBench", "", WS_POPUP | WS_VISIBLE, 0, 0,
-                               kScreenWidth, kScreenHeight, 0, 0, hMainInstance, nullptr);
-        SaverWindow = hwnd_;
+        hwnd_ = pelorin::testing::open_saver_window(SCREENSAVERPROC, "SaverUnderBench");
         UpdateWindow(hwnd_);
     }
     ~SaverOnScreen()

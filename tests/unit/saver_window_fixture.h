@@ -12,6 +12,7 @@
 #include "saver/saver.h"
 #include "settings/settings.h"
 #include "shell/shell.h"
+#include "tests/support/saver_window.h"
 #include "win16.h"
 
 namespace saver_test {
@@ -43,19 +44,7 @@ protected:
         std::ofstream(windir_file("control.ini"), std::ios::binary)
             << "[ScreenSaver.Pelorin]\r\nEraseFlag=" << s.eraseFlag << "\r\nBoundFlag=" << s.boundFlag
             << "\r\nPaletteMode=" << s.paletteMode << "\r\n";
-        static bool registered = false;
-        if (!registered) {
-            WNDCLASS wc{};
-            wc.lpfnWndProc = SCREENSAVERPROC;
-            wc.lpszClassName = "SaverUnderTest";
-            registered = RegisterClass(&wc);
-        }
-        hMainInstance = 0x0100;
-        LoadString(hMainInstance, IDS_SETTINGS_SECTION, szSettingsSection, sizeof szSettingsSection);
-        hwnd_ = CreateWindowEx(WS_EX_TOPMOST, "SaverUnderTest", "", WS_POPUP | WS_VISIBLE, 0, 0,
-                               (int16_t)s.screen.width, (int16_t)s.screen.height, 0, 0,
-                               hMainInstance, nullptr);
-        SaverWindow = hwnd_;
+        hwnd_ = pelorin::testing::open_saver_window(SCREENSAVERPROC, "SaverUnderTest");
         UpdateWindow(hwnd_);
         return hwnd_;
     }

@@ -7,6 +7,7 @@
 #include "res/scr.h"
 #include "settings/settings.h"
 #include "shell/shell.h"
+#include "tests/support/saver_window.h"
 
 namespace {
 
@@ -15,20 +16,8 @@ LRESULT TestSaverProc(HWND h, UINT m, WPARAM w, LPARAM l) { return SaverDefaultP
 class SaverWindowTest : public pelorin::testing::HeadlessPlatform {
 protected:
     HWND make_window() {
-        static bool registered = false;
-        if (!registered) {
-            WNDCLASS wc{};
-            wc.lpfnWndProc = TestSaverProc;
-            wc.lpszClassName = "TestSaverClass";
-            registered = RegisterClass(&wc);
-        }
-        hMainInstance = 0x0100;
-        LoadString(hMainInstance, IDS_SETTINGS_SECTION, szSettingsSection, sizeof szSettingsSection);
+        HWND h = pelorin::testing::open_saver_window(TestSaverProc, "TestSaverClass");
         LoadSaverStrings();
-        HWND h = CreateWindowEx(WS_EX_TOPMOST, "TestSaverClass", "", WS_POPUP | WS_VISIBLE, 0, 0,
-                                GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), 0, 0,
-                                hMainInstance, nullptr);
-        SaverWindow = h;
         return h;
     }
     void check_nudges();
