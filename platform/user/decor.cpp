@@ -9,38 +9,26 @@ namespace pelorin::user {
 
 namespace {
 
-void fill(HDC dc, Rect r, COLORREF c) {
-    HBRUSH b = CreateSolidBrush(c);
-    RECT rr{static_cast<int16_t>(r.left), static_cast<int16_t>(r.top), static_cast<int16_t>(r.right),
-            static_cast<int16_t>(r.bottom)};
-    FillRect(dc, &rr, b);
-    DeleteObject(b);
-}
-
+// An outline width pixels thick just inside r.
 void frame_lines(HDC dc, Rect r, int width, COLORREF c) {
-    for (int i = 0; i < width; ++i) {
-        fill(dc, {r.left + i, r.top + i, r.right - i, r.top + i + 1}, c);
-        fill(dc, {r.left + i, r.bottom - i - 1, r.right - i, r.bottom - i}, c);
-        fill(dc, {r.left + i, r.top + i, r.left + i + 1, r.bottom - i}, c);
-        fill(dc, {r.right - i - 1, r.top + i, r.right - i, r.bottom - i}, c);
-    }
+    for (int i = 0; i < width; ++i) look::frame(dc, {r.left + i, r.top + i, r.right - i, r.bottom - i}, c);
 }
 
 void draw_caption(HDC dc, Window* w, Rect cap, bool active) {
     COLORREF bar = active ? look::kActiveCaption : look::kInactiveCaption;
     COLORREF ink = active ? look::kCaptionText : look::kInactiveCaptionText;
-    fill(dc, cap, bar);
-    fill(dc, {cap.left, cap.bottom - 1, cap.right, cap.bottom}, RGB(0, 0, 0));
+    look::fill(dc, cap, bar);
+    look::fill(dc, {cap.left, cap.bottom - 1, cap.right, cap.bottom}, RGB(0, 0, 0));
     int text_left = cap.left;
     if (w->style & WS_SYSMENU) {
         int box = cap.height();
         Rect sys{cap.left, cap.top, cap.left + box, cap.bottom - 1};
-        fill(dc, sys, RGB(192, 192, 192));
-        fill(dc, {sys.right - 1, sys.top, sys.right, sys.bottom}, RGB(0, 0, 0));
+        look::fill(dc, sys, RGB(192, 192, 192));
+        look::fill(dc, {sys.right - 1, sys.top, sys.right, sys.bottom}, RGB(0, 0, 0));
         // The bar of the system-menu box.
         int y = sys.top + sys.height() / 2 - 1;
-        fill(dc, {sys.left + 4, y + 1, sys.right - 3, y + 3}, RGB(128, 128, 128));
-        fill(dc, {sys.left + 3, y, sys.right - 4, y + 2}, RGB(255, 255, 255));
+        look::fill(dc, {sys.left + 4, y + 1, sys.right - 3, y + 3}, RGB(128, 128, 128));
+        look::fill(dc, {sys.left + 3, y, sys.right - 4, y + 2}, RGB(255, 255, 255));
         text_left = sys.right;
     }
     auto font = text::open_font("", text::points_to_pixels(10), true);
