@@ -27,7 +27,7 @@
 
 namespace {
 
-using pelorin::gdi::Format;
+using pelorin::Format;
 
 constexpr int kScreenWidth = 1920, kScreenHeight = 1080;
 
@@ -51,14 +51,14 @@ size_t RepaintBytes(Format format)
         const double d = level.farEdge - level.nearEdge;
         pixels += 3.14159265 / 4 * d * d;
     }
-    return static_cast<size_t>(pixels) * pelorin::gdi::bytes_per_pixel(format);
+    return static_cast<size_t>(pixels) * pelorin::bytes_per_pixel(format);
 }
 
 // The bytes one falling-mode tick moves: the 192 x 320 block once over black,
 // four times with the desktop kept, and what it repaints of the ball.
 size_t TickBytes(Format format, bool keepDesktop)
 {
-    return static_cast<size_t>(SPRITE_WIDTH) * SPRITE_HEIGHT * pelorin::gdi::bytes_per_pixel(format) *
+    return static_cast<size_t>(SPRITE_WIDTH) * SPRITE_HEIGHT * pelorin::bytes_per_pixel(format) *
                (keepDesktop ? 4 : 1) +
            RepaintBytes(format);
 }
@@ -88,7 +88,7 @@ public:
         pelorin::kernel::set_windows_dir(o.windir);
         pelorin::gdi::display().configure(format, o.screen);
         std::string error;
-        auto backend = pelorin::backend::make_headless_backend(o, error);
+        auto backend = pelorin::backend::make_headless_backend(o, pelorin::gdi::display(), error);
         if (!backend)
             return;
         pelorin::install_backend(std::move(backend));
@@ -144,7 +144,7 @@ void BM_SaverTickMemcpy(benchmark::State& state)
 {
     const Format format = FormatOf(state.range(0));
     const bool keepDesktop = state.range(1) != 0;
-    const size_t row = static_cast<size_t>(SPRITE_WIDTH) * pelorin::gdi::bytes_per_pixel(format);
+    const size_t row = static_cast<size_t>(SPRITE_WIDTH) * pelorin::bytes_per_pixel(format);
     const size_t total = TickBytes(format, keepDesktop);
     std::vector<uint8_t> from(total, 1), to(total, 2);
     for (auto _ : state) {

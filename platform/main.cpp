@@ -12,6 +12,7 @@
 #include "platform/gdi/display.h"
 #include "platform/kernel/ime.h"
 #include "platform/kernel/instance.h"
+#include "platform/kernel/resources.h"
 #include "platform/kernel/windir.h"
 #include "platform/user/shutdown.h"
 #include "win16.h"
@@ -49,8 +50,8 @@ std::string data_dir() {
 
 std::unique_ptr<backend::Backend> open_display(const Options& o, std::string& error) {
     gdi::display().configure(o.colors, o.screen);
-    if (o.video == Video::Headless) return backend::make_headless_backend(o, error);
-    auto b = backend::make_x11_backend(o, error);
+    if (o.video == Video::Headless) return backend::make_headless_backend(o, gdi::display(), error);
+    auto b = backend::make_x11_backend(o, gdi::display(), error);
     if (b) gdi::display().configure(o.colors, b->screen_size());
     return b;
 }
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
     set_options(o);
     kernel::set_windows_dir(o.windir);
     kernel::set_ime_enabled(o.ime_on);
+    kernel::install_program_resources(ProgramResources);
 
     auto b = open_display(o, error);
     if (!b) {

@@ -7,6 +7,7 @@ extern const RESICON SaverIcons[];
 extern const WORD SaverIconCount;
 extern const RESDIALOG* const SaverDialogTable;
 extern const WORD SaverDialogCount;
+extern const char ModuleDescription[];
 
-const RESOURCES ProgramResources = {SaverStringTable, SaverStringCount, SaverIcons,
-                                    SaverIconCount,   SaverDialogTable, SaverDialogCount};
+const RESOURCES ProgramResources = {SaverStringTable, SaverStringCount, SaverIcons,       SaverIconCount,
+                                    SaverDialogTable, SaverDialogCount, ModuleDescription};

@@ -507,6 +507,7 @@ typedef struct tagRESOURCES {
     WORD iconCount;
     const RESDIALOG* dialogs;
     WORD dialogCount;
+    LPCSTR moduleDescription; // "SCRNSAVE : ..." of a screen saver
 } RESOURCES;
 
 // Provided by the program (res/).

@@ -67,9 +67,9 @@ bool options_from_env(Options& o, std::string& error) {
     }
     if (const char* v = env("PELORIN_COLORS")) {
         std::string_view s = v;
-        if (s == "16") o.colors = gdi::Format::Planar16;
-        else if (s == "256") o.colors = gdi::Format::Indexed256;
-        else if (s == "direct") o.colors = gdi::Format::Direct;
+        if (s == "16") o.colors = Format::Planar16;
+        else if (s == "256") o.colors = Format::Indexed256;
+        else if (s == "direct") o.colors = Format::Direct;
         else return bad(error, "PELORIN_COLORS", v, "16, 256 or direct");
     }
     o.windir = env("PELORIN_WINDIR") ? env("PELORIN_WINDIR") : default_windir();

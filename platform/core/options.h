@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/core/geometry.h"
-#include "platform/gdi/surface.h"
+#include "platform/core/surface.h"
 
 namespace pelorin {
 
@@ -14,7 +14,7 @@ enum class Video { X11, Headless };
 
 struct Options {
     Video video = Video::Headless;
-    gdi::Format colors = gdi::Format::Direct;
+    Format colors = Format::Direct;
     std::string windir;                 // the real directory shown as C:\WINDOWS
     std::optional<int64_t> start_time;  // PELORIN_TIME
     Size screen{640, 480};              // headless only

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "platform/backend/backend.h"
+#include "platform/core/backend.h"
 
 namespace pelorin {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "platform/gdi/objects.h"
-#include "platform/gdi/surface.h"
+#include "platform/core/surface.h"
 #include "win16.h"
 
 namespace pelorin::gdi {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/core/geometry.h"
-#include "platform/gdi/surface.h"
+#include "platform/core/surface.h"
 #include "win16.h"
 
 namespace pelorin::gdi {

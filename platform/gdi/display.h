@@ -1,61 +1,25 @@
-// The emulated display: its format, size and, for 256 colours, the system palette.
+// The emulated display: its size and its colours (format and system palette).
 #pragma once
 
-#include <array>
-#include <cstdint>
-
+#include "platform/core/colors.h"
 #include "platform/core/geometry.h"
-#include "platform/gdi/surface.h"
 
 namespace pelorin::gdi {
 
-struct Rgb {
-    uint8_t r = 0, g = 0, b = 0;
-    friend bool operator==(const Rgb&, const Rgb&) = default;
-};
-
-// Layout of the 256-colour system palette: 20 static colours (0..9 and
-// 246..255), slots for realized logical palettes, then a fixed 6x6x6 cube for
-// everything that is not palette-managed.
-inline constexpr int kFirstPaletteSlot = 10;
-inline constexpr int kPaletteSlotCount = 20;
-inline constexpr int kFirstCubeSlot = 30;
-
-class Display {
+class Display : public ColorTable {
 public:
-    void configure(Format format, Size size);
-    Format format() const { return format_; }
+    void configure(Format format, Size size) {
+        ColorTable::configure(format);
+        size_ = size;
+    }
     Size size() const { return size_; }
     void set_size(Size s) { size_ = s; }
 
-    // The colour that a stored pixel value shows.
-    Rgb rgb_of(uint32_t pixel) const;
-    // The stored value nearest to a colour, among the colours of the format
-    // that are not palette-managed.
-    uint32_t nearest(Rgb c) const;
-
-    // 256 colours: the current system palette and its change counter, so a
-    // presenter can tell that entries moved.
-    const std::array<Rgb, 256>& system_palette() const { return system_; }
-    void set_system_entry(int index, Rgb c);
-    uint32_t palette_generation() const { return generation_; }
-
 private:
-    Format format_ = Format::Direct;
     Size size_{640, 480};
-    std::array<Rgb, 256> system_{};
-    uint32_t generation_ = 0;
 };
 
+// The one display GDI draws for; backends are handed its colours.
 Display& display();
-
-// The 16 standard colours in device order (black 0 .. white 15).
-const std::array<Rgb, 16>& standard_colors();
-
-// The same mappings for a format other than the display's (a bitmap made
-// before the display changed): nearest() and rgb_of() are these with the
-// display's own format and system palette.
-uint32_t nearest_in(Format format, Rgb c);
-Rgb rgb_in(Format format, const std::array<Rgb, 256>& system, uint32_t pixel);
 
 } // namespace pelorin::gdi

@@ -13,6 +13,7 @@
 #include "platform/gdi/immortal.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/stock_icons.h"
+#include "platform/kernel/resources.h"
 
 using namespace pelorin;
 using namespace pelorin::gdi;
@@ -90,8 +91,9 @@ HICON find_loaded(WORD id, bool stock) {
 
 HICON load_program_icon(WORD id) {
     if (HICON h = find_loaded(id, false)) return h;
-    for (WORD i = 0; i < ProgramResources.iconCount; ++i) {
-        const RESICON& r = ProgramResources.icons[i];
+    const RESOURCES& res = kernel::program_resources();
+    for (WORD i = 0; res.icons && i < res.iconCount; ++i) {
+        const RESICON& r = res.icons[i];
         if (r.id == id) return make_icon(id, false, r.rows);
     }
     return 0;

@@ -1,7 +1,7 @@
 // Icons as a backend shows them (the window icon).
 #pragma once
 
-#include "platform/gdi/surface.h"
+#include "platform/core/surface.h"
 #include "win16.h"
 
 namespace pelorin::gdi {

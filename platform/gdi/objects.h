@@ -9,7 +9,7 @@
 
 #include "platform/core/geometry.h"
 #include "platform/core/handles.h"
-#include "platform/gdi/surface.h"
+#include "platform/core/surface.h"
 #include "win16.h"
 
 namespace pelorin::text {

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/gdi/surface.h"
+#include "platform/core/surface.h"
 
 namespace pelorin::gdi {
 

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <ctime>
 
-#include "platform/api/win16.h"
+#include "win16.h"
 #include "platform/core/runtime.h"
 
 namespace {

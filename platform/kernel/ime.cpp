@@ -1,6 +1,6 @@
 #include "platform/kernel/ime.h"
 
-#include "platform/api/win16.h"
+#include "win16.h"
 
 namespace pelorin::kernel {
 namespace {

@@ -4,7 +4,7 @@
 #include <mutex>
 #include <new>
 
-#include "platform/api/win16.h"
+#include "win16.h"
 
 namespace {
 

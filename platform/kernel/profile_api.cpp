@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/api/win16.h"
+#include "win16.h"
 #include "platform/kernel/profile_edit.h"
 #include "platform/kernel/profile_format.h"
 #include "platform/kernel/profile_store.h"

@@ -1,5 +1,5 @@
 // The C runtime's rand() and srand() as the program was built with them.
-#include "platform/api/win16.h"
+#include "win16.h"
 
 namespace {
 uint32_t random_state = 1;

@@ -1,13 +1,14 @@
 // LoadString from the program's string table.
 #include <string_view>
 
-#include "platform/api/win16.h"
+#include "win16.h"
 #include "platform/kernel/cp932.h"
+#include "platform/kernel/resources.h"
 
 namespace {
 
 const RESSTRING* find_string(UINT id) {
-    const RESOURCES& res = ProgramResources;
+    const RESOURCES& res = pelorin::kernel::program_resources();
     if (!res.strings) return nullptr;
     for (WORD i = 0; i < res.stringCount; ++i) {
         if (res.strings[i].id == id) return &res.strings[i];

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/api/win16.h"
+#include "win16.h"
 #include "platform/kernel/cp932.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "platform/api/win16.h"
+#include "win16.h"
 #include "platform/kernel/cp932.h"
 
 namespace pelorin::kernel {

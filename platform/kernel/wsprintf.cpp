@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/api/win16.h"
+#include "win16.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cerrno>
 
 #include "platform/text/font.h"
-#include "platform/text/iconv_handle.h"
+#include "platform/core/iconv.h"
 #include "platform/text/sjis.h"
 
 namespace pelorin::text {

@@ -34,7 +34,7 @@ std::shared_ptr<Font> cached_font(const FaceChoice& choice, int height, bool bol
 }
 
 // Sets the glyph's ink inside area; returns the part of area it covered.
-Rect blit(const Glyph& g, int x, int y, const Rect& area, gdi::Surface& surface, uint32_t pixel) {
+Rect blit(const Glyph& g, int x, int y, const Rect& area, Surface& surface, uint32_t pixel) {
     const Rect box = Rect{x, y, x + g.width, y + g.height}.intersect(area);
     for (int py = box.top; py < box.bottom; ++py)
         for (int px = box.left; px < box.right; ++px)
@@ -70,7 +70,7 @@ int text_width(const Font& font, std::string_view sjis) {
     return width;
 }
 
-void draw_text(const Font& font, std::string_view sjis, gdi::Surface& surface, const Rect& clip,
+void draw_text(const Font& font, std::string_view sjis, Surface& surface, const Rect& clip,
                int x, int y, uint32_t pixel) {
     if (!surface.valid()) return;
     const Rect area = clip.intersect(surface.bounds());

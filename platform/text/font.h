@@ -30,7 +30,7 @@
 #include <string_view>
 
 #include "platform/core/geometry.h"
-#include "platform/gdi/surface.h"
+#include "platform/core/surface.h"
 
 namespace pelorin::text {
 
@@ -58,7 +58,7 @@ int points_to_pixels(int points);
 Metrics metrics(const Font& font);
 int text_width(const Font& font, std::string_view sjis);
 // Draws with the top of the cell at y; only pixels inside clip change.
-void draw_text(const Font& font, std::string_view sjis, gdi::Surface& surface, const Rect& clip,
+void draw_text(const Font& font, std::string_view sjis, Surface& surface, const Rect& clip,
                int x, int y, uint32_t pixel);
 
 // Text without a mapping becomes U+FFFD (sjis) or '?' (utf8).

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/text/iconv_handle.h"
+#include "platform/core/iconv.h"
 
 namespace pelorin::text {
 namespace {

@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include "platform/core/runtime.h"
+#include "platform/kernel/resources.h"
 #include "platform/user/dialog.h"
 
 namespace pelorin::user::dialog {
@@ -21,7 +22,7 @@ const RESDIALOG* find_template(LPCSTR name) {
     } else {
         return nullptr;
     }
-    const RESOURCES& res = ProgramResources;
+    const RESOURCES& res = kernel::program_resources();
     for (WORD i = 0; res.dialogs && i < res.dialogCount; ++i)
         if (res.dialogs[i].id == id) return &res.dialogs[i];
     return nullptr;

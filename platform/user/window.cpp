@@ -9,6 +9,7 @@
 #include "platform/gdi/dc.h"
 #include "platform/gdi/display.h"
 #include "platform/gdi/icon.h"
+#include "platform/kernel/resources.h"
 #include "platform/text/font.h"
 
 #include <cstdio>
@@ -47,9 +48,9 @@ bool refuse_unheld_lock(const backend::TopLevelSpec& spec) {
 // program's first icon.
 void give_icon(Window& w) {
     HICON icon = w.cls ? w.cls->icon : 0;
-    if (!icon && ProgramResources.iconCount)
-        icon = LoadIcon(w.instance, MAKEINTRESOURCE(ProgramResources.icons[0].id));
-    if (const gdi::Surface* s = gdi::icon_surface(icon)) w.toplevel->set_icon(*s);
+    const RESOURCES& res = kernel::program_resources();
+    if (!icon && res.icons && res.iconCount) icon = LoadIcon(w.instance, MAKEINTRESOURCE(res.icons[0].id));
+    if (const Surface* s = gdi::icon_surface(icon)) w.toplevel->set_icon(*s);
 }
 
 backend::TopLevelSpec spec_for(const Window& w) {

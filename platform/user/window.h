@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend/backend.h"
+#include "platform/core/backend.h"
 #include "platform/core/geometry.h"
 #include "win16.h"
 

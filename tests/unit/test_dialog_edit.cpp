@@ -1,6 +1,6 @@
 // The single-line edit: the byte limit, password marks, double-byte
 // characters kept whole, caret keys and the notifications it sends.
-#include "dialog_fixture.h"
+#include "tests/support/dialog_fixture.h"
 
 #include "platform/user/controls/edit.h"
 

@@ -1,6 +1,6 @@
 // The dialog keyboard: tab order, the default button and Return, Escape,
 // arrows in a radio group, mnemonics and WM_NEXTDLGCTL.
-#include "dialog_fixture.h"
+#include "tests/support/dialog_fixture.h"
 
 #include "platform/user/controls/controls.h"
 

@@ -1,6 +1,6 @@
 // Message boxes: modal over a disabled owner, centred, text in lines, the
 // icon asked for, the hook's message-box code, and IDOK.
-#include "dialog_fixture.h"
+#include "tests/support/dialog_fixture.h"
 
 #include "platform/user/look.h"
 

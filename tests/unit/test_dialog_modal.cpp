@@ -1,6 +1,6 @@
 // Modal dialogs: the owner, the message-filter hook, the ends of the loop,
 // WM_INITDIALOG's focus, the Close command and the system keys.
-#include "dialog_fixture.h"
+#include "tests/support/dialog_fixture.h"
 
 #include "platform/user/window.h"
 

@@ -6,7 +6,7 @@
 #include <new>
 #include <vector>
 
-#include "gdi_fixture.h"
+#include "tests/support/gdi_fixture.h"
 
 namespace {
 bool counting = false;

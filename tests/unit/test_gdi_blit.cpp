@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "gdi_fixture.h"
+#include "tests/support/gdi_fixture.h"
 
 using namespace pelorin;
 using namespace pelorin::gdi;

@@ -3,8 +3,9 @@
 
 #include <cstring>
 
-#include "gdi_fixture.h"
+#include "tests/support/gdi_fixture.h"
 #include "platform/gdi/icon.h"
+#include "tests/unit/fixture_resources.h"
 
 using namespace pelorin;
 using namespace pelorin::gdi;
@@ -71,8 +72,7 @@ TEST(GdiIcon, DrawIconKeepsTheBackgroundWhereTransparent) {
 }
 
 TEST(GdiIcon, ProgramIconsComeFromTheResources) {
-    if (ProgramResources.iconCount == 0) GTEST_SKIP() << "no program icons";
-    const RESICON& first = ProgramResources.icons[0];
+    const RESICON& first = unit_test::FixtureResources.icons[0];
     HICON h = LoadIcon(1, MAKEINTRESOURCE(first.id));
     ASSERT_NE(h, 0);
     const Surface* s = icon_surface(h);

@@ -1,7 +1,7 @@
 // Object lifetime: selection, deletion, stock objects, bitmaps, device caps.
 #include <gtest/gtest.h>
 
-#include "gdi_fixture.h"
+#include "tests/support/gdi_fixture.h"
 
 using namespace pelorin;
 using namespace pelorin::gdi;

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "gdi_fixture.h"
+#include "tests/support/gdi_fixture.h"
 
 using namespace pelorin;
 using namespace pelorin::gdi;

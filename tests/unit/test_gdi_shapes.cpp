@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "gdi_fixture.h"
+#include "tests/support/gdi_fixture.h"
 
 using namespace pelorin;
 using namespace pelorin::gdi;

@@ -1,7 +1,7 @@
 // Text output through the DC: fonts as objects, extents and the background.
 #include <gtest/gtest.h>
 
-#include "gdi_fixture.h"
+#include "tests/support/gdi_fixture.h"
 #include "platform/gdi/fonts.h"
 
 using namespace pelorin;

@@ -2,7 +2,7 @@
 // composed screen, what presents are recorded, and the settings it refuses.
 #include <gtest/gtest.h>
 
-#include "headless_fixture.h"
+#include "tests/support/headless_fixture.h"
 #include "platform/backend/headless/png.h"
 
 using namespace pelorin;
@@ -132,7 +132,7 @@ TEST_F(HeadlessTest, WindowsComposeInStackOrder) {
     auto b = make("");
     ASSERT_TRUE(b);
     HeadlessBackend& h = *as_headless(b.get());
-    const gdi::Surface desktop = h.composed_screen();
+    const Surface desktop = h.composed_screen();
     const uint32_t red = gdi::display().nearest({255, 0, 0});
     const uint32_t blue = gdi::display().nearest({0, 0, 255});
 
@@ -223,7 +223,7 @@ TEST_F(HeadlessTest, BadSettingsAreRefusedByName) {
         o.desktop_png = c.desktop;
         o.script_path = c.script;
         std::string error;
-        EXPECT_FALSE(make_headless_backend(o, error)) << c.error;
+        EXPECT_FALSE(make_headless_backend(o, gdi::display(), error)) << c.error;
         EXPECT_EQ(error, c.error);
     }
 }

@@ -2,7 +2,7 @@
 // picture and the script's shots.
 #include <gtest/gtest.h>
 
-#include "headless_fixture.h"
+#include "tests/support/headless_fixture.h"
 #include "platform/backend/headless/png.h"
 
 using namespace pelorin;
@@ -11,11 +11,11 @@ using headless_test::HeadlessTest;
 
 namespace {
 
-std::vector<uint8_t> rgb_of_surface(const gdi::Surface& s) {
+std::vector<uint8_t> rgb_of_surface(const Surface& s) {
     std::vector<uint8_t> rgb;
     for (int y = 0; y < s.height(); ++y)
         for (int x = 0; x < s.width(); ++x) {
-            const gdi::Rgb c = gdi::display().rgb_of(s.get(x, y));
+            const Rgb c = gdi::display().rgb_of(s.get(x, y));
             rgb.insert(rgb.end(), {c.r, c.g, c.b});
         }
     return rgb;
@@ -24,14 +24,14 @@ std::vector<uint8_t> rgb_of_surface(const gdi::Surface& s) {
 } // namespace
 
 TEST_F(HeadlessTest, PngRoundTripKeepsEveryPixelInEachFormat) {
-    for (gdi::Format f : {gdi::Format::Direct, gdi::Format::Indexed256, gdi::Format::Planar16}) {
+    for (Format f : {Format::Direct, Format::Indexed256, Format::Planar16}) {
         gdi::display().configure(f, {640, 480});
-        gdi::Surface s(f, 37, 11);
+        Surface s(f, 37, 11);
         for (int y = 0; y < s.height(); ++y)
             for (int x = 0; x < s.width(); ++x)
                 s.set(x, y, static_cast<uint32_t>(x * 0x010307 + y * 0x1F0B01));
         const std::string path = (dir_ / "round.png").string();
-        ASSERT_TRUE(write_png(path, s));
+        ASSERT_TRUE(write_png(path, s, gdi::display()));
         int w = 0, h = 0;
         std::vector<uint8_t> rgb;
         ASSERT_TRUE(read_png_rgb(path, w, h, rgb));
@@ -42,13 +42,13 @@ TEST_F(HeadlessTest, PngRoundTripKeepsEveryPixelInEachFormat) {
 }
 
 TEST_F(HeadlessTest, PngShowsTheSystemPaletteInForce) {
-    gdi::display().configure(gdi::Format::Indexed256, {640, 480});
-    gdi::display().set_system_entry(gdi::kFirstPaletteSlot, {1, 2, 3});
-    gdi::Surface s(gdi::Format::Indexed256, 2, 1);
-    s.set(0, 0, gdi::kFirstPaletteSlot);
+    gdi::display().configure(Format::Indexed256, {640, 480});
+    gdi::display().set_system_entry(kFirstPaletteSlot, {1, 2, 3});
+    Surface s(Format::Indexed256, 2, 1);
+    s.set(0, 0, kFirstPaletteSlot);
     s.set(1, 0, 255);
     const std::string path = (dir_ / "palette.png").string();
-    ASSERT_TRUE(write_png(path, s));
+    ASSERT_TRUE(write_png(path, s, gdi::display()));
     int w = 0, h = 0;
     std::vector<uint8_t> rgb;
     ASSERT_TRUE(read_png_rgb(path, w, h, rgb));
@@ -56,16 +56,16 @@ TEST_F(HeadlessTest, PngShowsTheSystemPaletteInForce) {
 }
 
 TEST_F(HeadlessTest, DesktopPictureSitsTopLeftOnTheDesktopColour) {
-    gdi::display().configure(gdi::Format::Direct, {640, 480});
-    gdi::Surface picture(gdi::Format::Direct, 4, 3);
+    gdi::display().configure(Format::Direct, {640, 480});
+    Surface picture(Format::Direct, 4, 3);
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 4; ++x) picture.set(x, y, 0x102030u * (x + 1) + 0x050000u * y);
     options_.desktop_png = (dir_ / "desk.png").string();
-    ASSERT_TRUE(write_png(options_.desktop_png, picture));
+    ASSERT_TRUE(write_png(options_.desktop_png, picture, gdi::display()));
     options_.screen = {8, 6};
     auto b = make("");
     ASSERT_TRUE(b);
-    const gdi::Surface& screen = as_headless(b.get())->composed_screen();
+    const Surface& screen = as_headless(b.get())->composed_screen();
     for (int y = 0; y < 6; ++y)
         for (int x = 0; x < 8; ++x) {
             const uint32_t want = x < 4 && y < 3 ? picture.get(x, y) : 0x008080u;
@@ -74,7 +74,7 @@ TEST_F(HeadlessTest, DesktopPictureSitsTopLeftOnTheDesktopColour) {
 }
 
 TEST_F(HeadlessTest, ShotWritesTheComposedScreenCreatingDirectories) {
-    options_.colors = gdi::Format::Planar16;
+    options_.colors = Format::Planar16;
     options_.screen = {40, 30};
     const std::string path = (dir_ / "shots" / "deep" / "one.png").string();
     auto b = make("shot " + path + "\nmove 0 0\n");

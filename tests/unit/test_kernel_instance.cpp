@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "kernel_fixture.h"
+#include "tests/support/kernel_fixture.h"
 #include "platform/kernel/instance.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "kernel_fixture.h"
-#include "platform/api/win16.h"
+#include "tests/support/kernel_fixture.h"
+#include "win16.h"
 
 namespace {
 

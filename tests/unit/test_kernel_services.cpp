@@ -5,7 +5,7 @@
 #include <ctime>
 #include <memory>
 
-#include "platform/api/win16.h"
+#include "win16.h"
 #include "platform/core/runtime.h"
 #include "platform/kernel/ime.h"
 

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
-#include "platform/api/win16.h"
+#include "tests/unit/fixture_resources.h"
+#include "win16.h"
 
 namespace {
 
@@ -133,7 +135,7 @@ TEST(KernelText, LoadStringCutsToTheBufferAndKeepsCharactersWhole) {
     EXPECT_EQ(LoadString(0, 1001, buf, 1), 0);
     EXPECT_STREQ(buf, "");
 
-    // String 1003 is "パスワード", five double-byte characters.
+    // The fixture's string 1003 is "パスワード", five double-byte characters.
     EXPECT_EQ(LoadString(0, 1003, buf, 16), 10);
     EXPECT_EQ(LoadString(0, 1003, buf, 5), 4);
     EXPECT_STREQ(buf, "\x83\x70\x83\x58");
@@ -146,7 +148,10 @@ TEST(KernelText, LoadStringCutsToTheBufferAndKeepsCharactersWhole) {
     buf[0] = '#';
     EXPECT_EQ(LoadString(0, 1001, buf, 0), 0);
     EXPECT_EQ(buf[0], '#');
-    for (UINT id = 1000; id <= 1009; ++id) EXPECT_GT(LoadString(0, id, buf, 64), 0) << id;
+    for (WORD i = 0; i < unit_test::FixtureResources.stringCount; ++i) {
+        const RESSTRING& s = unit_test::FixtureResources.strings[i];
+        EXPECT_EQ(LoadString(0, s.id, buf, 64), static_cast<int16_t>(std::strlen(s.text))) << s.id;
+    }
 }
 
 } // namespace

@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/gdi/surface.h"
+#include "platform/core/surface.h"
 #include "platform/text/font.h"
 
 namespace pelorin::text {
@@ -28,21 +28,21 @@ void use_empty_fontconfig(const std::string& dir) {
     setenv("FONTCONFIG_FILE", conf.c_str(), 1);
 }
 
-int ink_count(const gdi::Surface& s) {
+int ink_count(const Surface& s) {
     int n = 0;
     for (int y = 0; y < s.height(); ++y)
         for (int x = 0; x < s.width(); ++x) n += s.get(x, y) != 0;
     return n;
 }
 
-gdi::Surface drawn(const Font& font, std::string_view text) {
-    gdi::Surface s(gdi::Format::Indexed256, 120, 20);
+Surface drawn(const Font& font, std::string_view text) {
+    Surface s(Format::Indexed256, 120, 20);
     s.fill(s.bounds(), 0);
     draw_text(font, text, s, s.bounds(), 1, 1, 255);
     return s;
 }
 
-bool same_pixels(const gdi::Surface& a, const gdi::Surface& b) {
+bool same_pixels(const Surface& a, const Surface& b) {
     for (int y = 0; y < a.height(); ++y)
         for (int x = 0; x < a.width(); ++x)
             if (a.get(x, y) != b.get(x, y)) return false;

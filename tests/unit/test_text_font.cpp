@@ -6,15 +6,12 @@
 
 #include <string>
 
-#include "platform/gdi/surface.h"
+#include "platform/core/surface.h"
 #include "platform/text/face_match.h"
 #include "platform/text/font.h"
 
 namespace pelorin::text {
 namespace {
-
-using gdi::Format;
-using gdi::Surface;
 
 const char kGothic[] = "\x82\x6c\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4e";  // ＭＳ ゴシック
 const char kKanji[] = "\x93\xae\x8d\xec\x92\x86";                              // 動作中

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "platform/user/window.h"
-#include "platform_fixture.h"
+#include "tests/support/platform_fixture.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ void key_down(char c) {
 class Queue : public pelorin::testing::HeadlessPlatform {};
 
 TEST_F(Queue, PostedThenInputThenPaintThenTimers) {
-    start(pelorin::gdi::Format::Direct, {640, 480}, "wait 20\n");
+    start(pelorin::Format::Direct, {640, 480}, "wait 20\n");
     HWND h = make_window(RecordingProc, "QueueOrder");
     ASSERT_TRUE(h);
     SetTimer(h, 1, 10, nullptr);
@@ -91,7 +91,7 @@ TEST_F(QueueDeathTest, WaitOfOneSecondDeliversTwentyTicks) {
     GTEST_FLAG_SET(death_test_style, "fast");
     EXPECT_EXIT(
         {
-            start(pelorin::gdi::Format::Direct, {640, 480}, "wait 1000\n");
+            start(pelorin::Format::Direct, {640, 480}, "wait 1000\n");
             HWND h = make_window(CountingProc, "QueueTicks");
             SetTimer(h, 200, 50, nullptr);
             MSG m;

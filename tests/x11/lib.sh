@@ -24,13 +24,16 @@ x11_cleanup() {
     [ -n "${X11_WORK:-}" ] && rm -rf "$X11_WORK"
 }
 
-# Skips the test (exit 0) when the X tools are not installed.
+# ctest reports this status as a skip, not a pass.
+X11_SKIP=77
+
+# Skips the test when the X tools are not installed.
 x11_require_tools() {
     local t
     for t in Xvfb xdotool; do
         if ! command -v "$t" >/dev/null; then
             echo "SKIP: $t is not installed (apt-get install xvfb xdotool)"
-            exit 0
+            exit $X11_SKIP
         fi
     done
     for t in xwininfo import convert compare; do

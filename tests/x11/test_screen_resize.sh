@@ -20,7 +20,7 @@ x11_start_saver
 x11_wait_saver_shown || { echo "FAIL: no saver window"; exit 1; }
 if ! resize_screen 700x500; then
     echo "SKIP: this X server does not change its screen size ($(screen_size))"
-    exit 0
+    exit $X11_SKIP
 fi
 
 check_covered() {

@@ -9,7 +9,7 @@
 namespace pelorin::backend::headless {
 namespace {
 
-constexpr gdi::Rgb kBlack{0, 0, 0}, kWhite{255, 255, 255}, kGrey{192, 192, 192},
+constexpr Rgb kBlack{0, 0, 0}, kWhite{255, 255, 255}, kGrey{192, 192, 192},
     kDarkGrey{128, 128, 128}, kNavy{0, 0, 128}, kRed{255, 0, 0}, kGreen{0, 128, 0},
     kBlue{0, 0, 255}, kYellow{255, 255, 0}, kMaroon{128, 0, 0}, kCyan{0, 255, 255};
 
@@ -18,16 +18,16 @@ constexpr uint8_t kPattern[8] = {0x00, 0x00, 0x10, 0x28, 0x10, 0x00, 0x00, 0x00}
 
 class Painter {
 public:
-    explicit Painter(gdi::Surface& s) : s_(s) {}
-    void fill(const Rect& r, gdi::Rgb c) { s_.fill(r, map_(c)); }
-    void frame(const Rect& r, gdi::Rgb c) {
+    Painter(Surface& s, const ColorTable& colors) : s_(s), map_(colors) {}
+    void fill(const Rect& r, Rgb c) { s_.fill(r, map_(c)); }
+    void frame(const Rect& r, Rgb c) {
         fill({r.left, r.top, r.right, r.top + 1}, c);
         fill({r.left, r.bottom - 1, r.right, r.bottom}, c);
         fill({r.left, r.top, r.left + 1, r.bottom}, c);
         fill({r.right - 1, r.top, r.right, r.bottom}, c);
     }
     // A triangle inside r pointing up or down, one row narrower each step.
-    void triangle(const Rect& r, bool up, gdi::Rgb c) {
+    void triangle(const Rect& r, bool up, Rgb c) {
         const int rows = std::max(1, r.width() / 2);
         const int top = r.top + (r.height() - rows) / 2;
         for (int i = 0; i < rows; ++i) {
@@ -35,7 +35,7 @@ public:
             fill({r.left + inset, top + i, r.right - inset, top + i + 1}, c);
         }
     }
-    void pattern(gdi::Rgb c) {
+    void pattern(Rgb c) {
         const uint32_t v = map_(c);
         for (int y = 0; y < s_.height(); ++y)
             for (int x = 0; x < s_.width(); ++x)
@@ -43,7 +43,7 @@ public:
     }
 
 private:
-    gdi::Surface& s_;
+    Surface& s_;
     ColorMap map_;
 };
 
@@ -78,7 +78,7 @@ Rect draw_window(Painter& p, const Rect& r, bool active, int unit) {
 }
 
 // An icon: a square picture with a bar below that stands in for its label.
-void draw_icon(Painter& p, int x, int y, int unit, gdi::Rgb face) {
+void draw_icon(Painter& p, int x, int y, int unit, Rgb face) {
     const Rect box{x, y, x + unit * 2, y + unit * 2};
     p.fill(box, face);
     p.frame(box, kBlack);
@@ -88,7 +88,7 @@ void draw_icon(Painter& p, int x, int y, int unit, gdi::Rgb face) {
 
 void draw_program_manager(Painter& p, const Rect& r, int unit) {
     const Rect client = draw_window(p, r, true, unit);
-    const gdi::Rgb faces[] = {kYellow, kRed, kGreen, kBlue, kMaroon, kCyan};
+    const Rgb faces[] = {kYellow, kRed, kGreen, kBlue, kMaroon, kCyan};
     int i = 0;
     for (int y = client.top + unit; y + unit * 3 <= client.bottom; y += unit * 4)
         for (int x = client.left + unit; x + unit * 3 <= client.right; x += unit * 4)
@@ -102,7 +102,7 @@ void draw_chart_window(Painter& p, const Rect& r, int unit) {
     if (plot.empty()) return;
     p.frame({plot.left - 1, plot.top, plot.left, plot.bottom + 1}, kBlack);
     p.fill({plot.left, plot.bottom, plot.right, plot.bottom + 1}, kBlack);
-    const gdi::Rgb bars[] = {kRed, kGreen, kBlue, kYellow, kNavy};
+    const Rgb bars[] = {kRed, kGreen, kBlue, kYellow, kNavy};
     const int slot = plot.width() / 5;
     for (int i = 0; i < 5; ++i) {
         const int height = plot.height() * (i + 2) / 7;
@@ -113,9 +113,9 @@ void draw_chart_window(Painter& p, const Rect& r, int unit) {
 
 } // namespace
 
-gdi::Surface builtin_desktop(gdi::Format format, Size size) {
-    gdi::Surface s(format, size.width, size.height);
-    Painter p(s);
+Surface builtin_desktop(const ColorTable& colors, Size size) {
+    Surface s(colors.format(), size.width, size.height);
+    Painter p(s, colors);
     p.fill(s.bounds(), kDesktopColor);
     p.pattern(kBlack);
     const int w = size.width, h = size.height;
@@ -127,12 +127,12 @@ gdi::Surface builtin_desktop(gdi::Format format, Size size) {
     return s;
 }
 
-bool desktop_from_png(const std::string& path, gdi::Format format, Size size, gdi::Surface& out) {
+bool desktop_from_png(const std::string& path, const ColorTable& colors, Size size, Surface& out) {
     int pw = 0, ph = 0;
     std::vector<uint8_t> rgb;
     if (!read_png_rgb(path, pw, ph, rgb)) return false;
-    gdi::Surface s(format, size.width, size.height);
-    ColorMap map;
+    Surface s(colors.format(), size.width, size.height);
+    ColorMap map(colors);
     s.fill(s.bounds(), map(kDesktopColor));
     const int w = std::min(pw, size.width), h = std::min(ph, size.height);
     for (int y = 0; y < h; ++y) {

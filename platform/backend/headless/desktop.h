@@ -3,20 +3,19 @@
 
 #include <string>
 
-#include "platform/gdi/display.h"
-#include "platform/gdi/surface.h"
+#include "platform/core/colors.h"
 
 namespace pelorin::backend::headless {
 
 // The colour of the desktop wherever no picture covers it.
-inline constexpr gdi::Rgb kDesktopColor{0, 128, 128};
+inline constexpr Rgb kDesktopColor{0, 128, 128};
 
 // A picture of our own: a patterned teal desktop with a few windows and
-// icons, every colour mapped to the nearest one gdi::display() has.
-gdi::Surface builtin_desktop(gdi::Format format, Size size);
+// icons, every colour mapped to the nearest one of the table's format.
+Surface builtin_desktop(const ColorTable& colors, Size size);
 
 // A PNG at the top-left of a desktop-coloured screen. False when the file
 // cannot be read as a PNG.
-bool desktop_from_png(const std::string& path, gdi::Format format, Size size, gdi::Surface& out);
+bool desktop_from_png(const std::string& path, const ColorTable& colors, Size size, Surface& out);
 
 } // namespace pelorin::backend::headless

@@ -15,8 +15,8 @@ using headless::Script;
 
 class Headless final : public HeadlessBackend {
 public:
-    Headless(const Options& o, gdi::Surface desktop, Script script)
-        : screen_(std::move(desktop)), player_(std::move(script), screen_, o.screen),
+    Headless(const Options& o, const ColorTable& colors, Surface desktop, Script script)
+        : screen_(std::move(desktop), colors), player_(std::move(script), screen_, o.screen),
           windir_(o.windir), start_seconds_(o.start_time ? *o.start_time : std::time(nullptr)) {}
 
     Size screen_size() const override { return screen_.size(); }
@@ -40,7 +40,7 @@ public:
 
     const PresentStats& present_stats() const override { return screen_.stats(); }
     void reset_present_stats() override { screen_.reset_stats(); }
-    const gdi::Surface& composed_screen() override { return screen_.compose(); }
+    const Surface& composed_screen() override { return screen_.compose(); }
     bool cursor_visible() const override { return cursor_visible_; }
 
 private:
@@ -53,21 +53,22 @@ private:
 
 } // namespace
 
-std::unique_ptr<Backend> make_headless_backend(const Options& options, std::string& error) {
+std::unique_ptr<Backend> make_headless_backend(const Options& options, const ColorTable& colors,
+                                               std::string& error) {
     if (!headless::screen_size_ok(options.screen, error)) return nullptr;
     std::optional<Script> script;
     if (!options.script_path.empty()) {
         script = headless::load_script(options.script_path, error);
         if (!script) return nullptr;
     }
-    std::optional<gdi::Surface> desktop = headless::load_desktop(options, error);
+    std::optional<Surface> desktop = headless::load_desktop(options, colors, error);
     if (!desktop) return nullptr;
     // The demo makes a directory, so it comes once nothing else can fail.
     if (!script) {
         script = headless::demo(error);
         if (!script) return nullptr;
     }
-    return std::make_unique<Headless>(options, std::move(*desktop), std::move(*script));
+    return std::make_unique<Headless>(options, colors, std::move(*desktop), std::move(*script));
 }
 
 HeadlessBackend* as_headless(Backend* b) { return dynamic_cast<HeadlessBackend*>(b); }

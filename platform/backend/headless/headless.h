@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend/backend.h"
+#include "platform/core/backend.h"
+#include "platform/core/colors.h"
 #include "platform/core/options.h"
 
 namespace pelorin::backend {
@@ -31,14 +32,16 @@ public:
     virtual void reset_present_stats() = 0;
     // The whole virtual screen as it shows now: the desktop with the visible
     // windows over it, in the display format.
-    virtual const gdi::Surface& composed_screen() = 0;
+    virtual const Surface& composed_screen() = 0;
     virtual bool cursor_visible() const = 0;
 };
 
-// The backend as the options describe it; gdi::display() must already be
-// configured with their format and size. Null, with error naming the
+// The backend as the options describe it, showing stored values in the
+// given colours (configured with the options' format; the table must outlive
+// the backend). Null, with error naming the
 // offending setting or script line, when they cannot be used.
-std::unique_ptr<Backend> make_headless_backend(const Options& options, std::string& error);
+std::unique_ptr<Backend> make_headless_backend(const Options& options, const ColorTable& colors,
+                                               std::string& error);
 
 // The headless view of a backend; null when it is another kind.
 HeadlessBackend* as_headless(Backend* b);

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/backend/backend.h"
+#include "platform/core/backend.h"
 
 namespace pelorin::backend::headless {
 

@@ -96,7 +96,7 @@ void Player::shot(const Command& c) {
     const std::filesystem::path path(c.path);
     std::error_code ec;
     if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
-    if (!write_png(c.path, screen_.compose())) {
+    if (!write_png(c.path, screen_.compose(), screen_.colors())) {
         std::fprintf(stderr, "pelorin.scr: %s line %d: cannot write '%s'\n", script_.source.c_str(),
                      c.line, c.path.c_str());
         return;

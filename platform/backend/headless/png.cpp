@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/gdi/display.h"
 
 namespace pelorin::backend {
 namespace {
@@ -22,15 +21,14 @@ png_image fresh_image() {
 
 } // namespace
 
-bool write_png(const std::string& path, const gdi::Surface& surface) {
+bool write_png(const std::string& path, const Surface& surface, const ColorTable& colors) {
     if (!surface.valid() || surface.width() <= 0 || surface.height() <= 0) return false;
-    const gdi::Display& disp = gdi::display();
     const int w = surface.width(), h = surface.height();
     std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3);
     uint8_t* out = rgb.data();
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            const gdi::Rgb c = disp.rgb_of(surface.get(x, y));
+            const Rgb c = colors.rgb_of(surface.get(x, y));
             *out++ = c.r;
             *out++ = c.g;
             *out++ = c.b;

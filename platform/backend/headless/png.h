@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/gdi/surface.h"
+#include "platform/core/colors.h"
 
 namespace pelorin::backend {
 
 // Writes the surface as an 8-bit RGB PNG, each stored value shown as the
-// colour gdi::display() gives it now. The file appears whole or not at all.
-bool write_png(const std::string& path, const gdi::Surface& surface);
+// colour the table gives it now. The file appears whole or not at all.
+bool write_png(const std::string& path, const Surface& surface, const ColorTable& colors);
 
 // Reads any PNG as 8-bit RGB, row by row from the top (transparency is laid
 // over black). False when the file cannot be read as a PNG.

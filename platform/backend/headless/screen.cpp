@@ -9,7 +9,7 @@ namespace {
 
 // Copies the part `from` of src so that its pixel (x, y) lands on dst at
 // (x + at.x, y + at.y), clipped to both surfaces.
-void blit(const gdi::Surface& src, Rect from, gdi::Surface& dst, Point at) {
+void blit(const Surface& src, Rect from, Surface& dst, Point at) {
     from = from.intersect(src.bounds());
     const Rect to = from.offset(at.x, at.y).intersect(dst.bounds());
     if (to.empty() || !src.valid() || !dst.valid()) return;
@@ -18,7 +18,7 @@ void blit(const gdi::Surface& src, Rect from, gdi::Surface& dst, Point at) {
             for (int x = to.left; x < to.right; ++x) dst.set(x, y, src.get(x - at.x, y - at.y));
         return;
     }
-    const int bpp = gdi::bytes_per_pixel(src.format());
+    const int bpp = bytes_per_pixel(src.format());
     const size_t bytes = static_cast<size_t>(to.width()) * bpp;
     for (int y = to.top; y < to.bottom; ++y)
         std::memcpy(dst.row(y) + static_cast<size_t>(to.left) * bpp,
@@ -31,7 +31,7 @@ uint64_t area(const Rect& r) { return static_cast<uint64_t>(r.width()) * static_
 
 class ScreenWindow final : public TopLevel {
 public:
-    ScreenWindow(Screen& screen, const TopLevelSpec& spec, gdi::Format format)
+    ScreenWindow(Screen& screen, const TopLevelSpec& spec, Format format)
         : screen_(&screen), rect_(spec.rect), title_(spec.title_utf8),
           surface_(format, std::max(0, spec.rect.width()), std::max(0, spec.rect.height())) {
         surface_.set_track_dirty(true);
@@ -40,7 +40,7 @@ public:
         if (screen_) screen_->forget(this);
     }
 
-    gdi::Surface& surface() override { return surface_; }
+    Surface& surface() override { return surface_; }
     void present(std::span<const Rect> rects) override {
         if (screen_) screen_->record_present(this, surface_, rects);
     }
@@ -62,13 +62,14 @@ private:
     Rect rect_;
     std::string title_;
     bool visible_ = true;  // shown whenever restack lists it, until hidden
-    gdi::Surface surface_;
+    Surface surface_;
 };
 
-Screen::Screen(gdi::Surface desktop) : desktop_(std::move(desktop)), composed_(desktop_) {
+Screen::Screen(Surface desktop, const ColorTable& colors)
+    : desktop_(std::move(desktop)), colors_(colors), composed_(desktop_) {
     // Room for a present of every dirty rectangle of a few windows, so that
     // recording a tick does not allocate.
-    stats_.last_rects.reserve(gdi::DirtyRegion::kMaxRects * 4);
+    stats_.last_rects.reserve(DirtyRegion::kMaxRects * 4);
 }
 
 void Screen::reset_stats() {
@@ -105,7 +106,7 @@ void Screen::forget(const ScreenWindow* w) {
     std::erase(stack_, w);
 }
 
-const gdi::Surface& Screen::compose() {
+const Surface& Screen::compose() {
     blit(desktop_, desktop_.bounds(), composed_, {0, 0});
     for (ScreenWindow* w : stack_) {
         if (!w->visible()) continue;
@@ -115,7 +116,7 @@ const gdi::Surface& Screen::compose() {
     return composed_;
 }
 
-void Screen::record_present(const TopLevel* target, const gdi::Surface& surface,
+void Screen::record_present(const TopLevel* target, const Surface& surface,
                             std::span<const Rect> rects) {
     PresentStats& s = stats_;
     ++s.presents;

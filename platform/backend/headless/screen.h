@@ -13,29 +13,31 @@ class ScreenWindow;
 
 class Screen {
 public:
-    explicit Screen(gdi::Surface desktop);
+    Screen(Surface desktop, const ColorTable& colors);
     ~Screen();
     Screen(const Screen&) = delete;
     Screen& operator=(const Screen&) = delete;
 
     Size size() const { return desktop_.size(); }
+    const ColorTable& colors() const { return colors_; }
     std::unique_ptr<TopLevel> create(const TopLevelSpec& spec);
     void restack(std::span<TopLevel* const> bottom_to_top);
     // Composes the whole screen into a buffer kept for the next call.
-    const gdi::Surface& compose();
+    const Surface& compose();
 
     const PresentStats& stats() const { return stats_; }
     void reset_stats();
     // Called by the windows.
     void forget(const ScreenWindow* w);
-    void record_present(const TopLevel* target, const gdi::Surface& surface,
+    void record_present(const TopLevel* target, const Surface& surface,
                         std::span<const Rect> rects);
 
 private:
     ScreenWindow* live_window(const TopLevel* t) const;
 
-    gdi::Surface desktop_;
-    gdi::Surface composed_;
+    Surface desktop_;
+    const ColorTable& colors_;
+    Surface composed_;
     std::vector<ScreenWindow*> live_;
     std::vector<ScreenWindow*> stack_;  // bottom to top
     PresentStats stats_;

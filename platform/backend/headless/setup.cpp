@@ -53,10 +53,10 @@ std::optional<Script> demo(std::string& error) {
     return Script{std::move(*commands), "the built-in demo script", true};
 }
 
-std::optional<gdi::Surface> load_desktop(const Options& options, std::string& error) {
-    if (options.desktop_png.empty()) return builtin_desktop(options.colors, options.screen);
-    gdi::Surface s;
-    if (!desktop_from_png(options.desktop_png, options.colors, options.screen, s)) {
+std::optional<Surface> load_desktop(const Options& options, const ColorTable& colors, std::string& error) {
+    if (options.desktop_png.empty()) return builtin_desktop(colors, options.screen);
+    Surface s;
+    if (!desktop_from_png(options.desktop_png, colors, options.screen, s)) {
         error = "PELORIN_DESKTOP: cannot read '" + options.desktop_png + "' as a PNG picture";
         return std::nullopt;
     }

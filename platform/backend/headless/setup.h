@@ -18,6 +18,6 @@ std::optional<Script> load_script(const std::string& path, std::string& error);
 // The built-in demo, with a fresh directory for its pictures under $TMPDIR.
 std::optional<Script> demo(std::string& error);
 // The desktop picture in the display format.
-std::optional<gdi::Surface> load_desktop(const Options& options, std::string& error);
+std::optional<Surface> load_desktop(const Options& options, const ColorTable& colors, std::string& error);
 
 } // namespace pelorin::backend::headless

@@ -241,8 +241,9 @@ private:
 
 } // namespace
 
-std::unique_ptr<Backend> make_x11_backend(const Options& options, std::string& error) {
-    auto ctx = Context::open(error);
+std::unique_ptr<Backend> make_x11_backend(const Options& options, const ColorTable& colors,
+                                          std::string& error) {
+    auto ctx = Context::open(colors, error);
     if (!ctx) return nullptr;
     return std::make_unique<X11Backend>(std::move(ctx), options);
 }

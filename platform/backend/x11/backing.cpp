@@ -10,12 +10,12 @@ namespace pelorin::backend::x11 {
 namespace {
 
 bool direct_native(const Context& ctx) {
-    return gdi::display().format() == gdi::Format::Direct && ctx.layout.native;
+    return ctx.display->format() == Format::Direct && ctx.layout.native;
 }
 
 // The X server leaves the byte above the colour undefined; the Direct format
 // keeps it zero.
-void clear_top_bytes(gdi::Surface& s) {
+void clear_top_bytes(Surface& s) {
     for (int y = 0; y < s.height(); ++y) {
         // Rows of a shared image are word-aligned.
         auto* row = reinterpret_cast<uint32_t*>(s.row(y));
@@ -23,11 +23,11 @@ void clear_top_bytes(gdi::Surface& s) {
     }
 }
 
-void copy_overlap(const gdi::Surface& from, gdi::Surface& to) {
+void copy_overlap(const Surface& from, Surface& to) {
     if (!from.valid() || !to.valid() || from.format() != to.format()) return;
     const int w = std::min(from.width(), to.width());
     const int h = std::min(from.height(), to.height());
-    const size_t bytes = static_cast<size_t>(w) * gdi::bytes_per_pixel(from.format());
+    const size_t bytes = static_cast<size_t>(w) * bytes_per_pixel(from.format());
     for (int y = 0; y < h; ++y) std::memcpy(to.row(y), from.row(y), bytes);
 }
 
@@ -47,14 +47,14 @@ void Backing::release() {
 }
 
 void Backing::allocate(Size size) {
-    const gdi::Format format = gdi::display().format();
+    const Format format = ctx_.display->format();
     const int w = std::max(1, size.width), h = std::max(1, size.height);
     const bool tracked = surface_.tracks_dirty();
     if (direct_native(ctx_) && ctx_.use_shm) shm_ = ShmImage::create(ctx_.dpy, ctx_.layout, w, h);
     if (shm_) {
-        surface_ = gdi::Surface(format, w, h, shm_->data(), shm_->stride());
+        surface_ = Surface(format, w, h, shm_->data(), shm_->stride());
     } else {
-        surface_ = gdi::Surface(format, w, h);
+        surface_ = Surface(format, w, h);
         if (direct_native(ctx_))
             client_ = XCreateImage(ctx_.dpy, ctx_.layout.visual, static_cast<unsigned>(ctx_.layout.depth),
                                    ZPixmap, 0, reinterpret_cast<char*>(surface_.row(0)),
@@ -85,7 +85,7 @@ size_t Backing::present(Drawable d, GC gc, const Rect& rect) {
         XPutImage(ctx_.dpy, d, gc, client_, r.left, r.top, r.left, r.top, static_cast<unsigned>(r.width()),
                   static_cast<unsigned>(r.height()));
     } else {
-        ctx_.colors.refresh(ctx_.layout);
+        ctx_.colors.refresh(ctx_.layout, *ctx_.display);
         return ctx_.transfer->put_converted(d, gc, surface_, r, ctx_.colors);
     }
     return static_cast<size_t>(r.width()) * r.height() * 4;
@@ -98,7 +98,7 @@ void Backing::settle() {
 void Backing::resize(Size size) {
     if (size.width == surface_.width() && size.height == surface_.height()) return;
     settle();
-    gdi::Surface kept = surface_;  // an owned copy: the old memory goes away
+    Surface kept = surface_;  // an owned copy: the old memory goes away
     release();
     allocate(size);
     copy_overlap(kept, surface_);

@@ -9,7 +9,7 @@
 
 #include "platform/backend/x11/context.h"
 #include "platform/backend/x11/shm_image.h"
-#include "platform/gdi/surface.h"
+#include "platform/core/surface.h"
 
 namespace pelorin::backend::x11 {
 
@@ -20,7 +20,7 @@ public:
     Backing(const Backing&) = delete;
     Backing& operator=(const Backing&) = delete;
 
-    gdi::Surface& surface() { return surface_; }
+    Surface& surface() { return surface_; }
     // Fills the surface with what d (of size d_size) shows from src on.
     void read_from(Drawable d, Size d_size, Point src);
     // Puts one rectangle (clipped to the surface) on d; the bytes sent.
@@ -41,7 +41,7 @@ private:
     Context& ctx_;
     std::unique_ptr<ShmImage> shm_;  // the surface's memory, when shared
     XImage* client_ = nullptr;       // a header over the surface's own memory
-    gdi::Surface surface_;
+    Surface surface_;
 };
 
 } // namespace pelorin::backend::x11

@@ -65,9 +65,10 @@ bool embed_window(::Display* dpy, Window& out, XWindowAttributes& attrs, std::st
 
 } // namespace
 
-std::shared_ptr<Context> Context::open(std::string& error) {
+std::shared_ptr<Context> Context::open(const ColorTable& display, std::string& error) {
     install_error_handlers();
     auto c = std::make_shared<Context>();
+    c->display = &display;
     c->dpy = XOpenDisplay(nullptr);
     if (!c->dpy) {
         const char* name = std::getenv("DISPLAY");
@@ -102,7 +103,7 @@ std::shared_ptr<Context> Context::open(std::string& error) {
     }
     intern_atoms(c->dpy, c->atoms);
     c->invisible_cursor = make_invisible_cursor(c->dpy, c->root);
-    c->transfer = std::make_unique<Transfer>(c->dpy, c->layout, c->use_shm);
+    c->transfer = std::make_unique<Transfer>(c->dpy, c->layout, display, c->use_shm);
     c->stats.mark("display opened");
     return c;
 }

@@ -27,7 +27,7 @@ struct Atoms {
 class Context {
 public:
     // Null, with the reason, when the display cannot be opened or used.
-    static std::shared_ptr<Context> open(std::string& error);
+    static std::shared_ptr<Context> open(const ColorTable& display, std::string& error);
     Context() = default;
     ~Context();
     Context(const Context&) = delete;
@@ -45,6 +45,9 @@ public:
     int completion_type = -1;
     int randr_event_base = -1;
     Atoms atoms;
+    // The emulated display's colours, as GDI keeps them; and the server
+    // pixels made from them.
+    const ColorTable* display = nullptr;
     ColorTables colors;
     std::unique_ptr<Transfer> transfer;
     Stats stats;

@@ -6,7 +6,7 @@
 #include <array>
 #include <span>
 
-#include "platform/backend/backend.h"
+#include "platform/core/backend.h"
 #include "platform/backend/x11/context.h"
 
 namespace pelorin::backend::x11 {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/backend/backend.h"
+#include "platform/core/backend.h"
 #include "platform/backend/x11/xlib.h"
 
 namespace pelorin::backend::x11 {

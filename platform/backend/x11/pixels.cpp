@@ -37,13 +37,13 @@ uint32_t load(const uint8_t* p) {
 
 } // namespace
 
-uint32_t PixelLayout::pack(gdi::Rgb c) const {
+uint32_t PixelLayout::pack(Rgb c) const {
     const uint32_t v = pack_channel(c.r, red_mask) | pack_channel(c.g, green_mask) |
                        pack_channel(c.b, blue_mask) | alpha_bits;
     return swap_bytes ? __builtin_bswap32(v) : v;
 }
 
-gdi::Rgb PixelLayout::unpack(uint32_t pixel) const {
+Rgb PixelLayout::unpack(uint32_t pixel) const {
     if (swap_bytes) pixel = __builtin_bswap32(pixel);
     return {unpack_channel(pixel, red_mask), unpack_channel(pixel, green_mask),
             unpack_channel(pixel, blue_mask)};
@@ -77,13 +77,12 @@ bool describe_visual(::Display* dpy, Visual* visual, int depth, PixelLayout& out
     return true;
 }
 
-void ColorTables::refresh(const PixelLayout& layout) {
-    const gdi::Display& d = gdi::display();
+void ColorTables::refresh(const PixelLayout& layout, const ColorTable& d) {
     if (built_ && d.format() == format_ && d.palette_generation() == generation_) return;
     built_ = true;
     format_ = d.format();
     generation_ = d.palette_generation();
-    if (format_ == gdi::Format::Direct) {
+    if (format_ == Format::Direct) {
         for (int v = 0; v < 256; ++v) {
             const auto c = static_cast<uint8_t>(v);
             red_[v] = layout.pack({c, 0, 0});
@@ -92,16 +91,16 @@ void ColorTables::refresh(const PixelLayout& layout) {
         }
         return;
     }
-    const int colours = format_ == gdi::Format::Planar16 ? 16 : 256;
+    const int colours = format_ == Format::Planar16 ? 16 : 256;
     for (int i = 0; i < 256; ++i)
         index_[i] = i < colours ? layout.pack(d.rgb_of(static_cast<uint32_t>(i))) : 0;
 }
 
-void ColorTables::convert(const gdi::Surface& s, const Rect& r, uint8_t* dst, int dst_stride) const {
+void ColorTables::convert(const Surface& s, const Rect& r, uint8_t* dst, int dst_stride) const {
     const int n = r.width();
     for (int y = r.top; y < r.bottom; ++y, dst += dst_stride) {
         auto* out = reinterpret_cast<uint32_t*>(dst);
-        if (s.format() == gdi::Format::Direct) {
+        if (s.format() == Format::Direct) {
             const uint8_t* in = s.row(y) + static_cast<size_t>(r.left) * 4;
             for (int x = 0; x < n; ++x) {
                 const uint32_t v = load(in + 4 * x);
@@ -117,22 +116,22 @@ void ColorTables::convert(const gdi::Surface& s, const Rect& r, uint8_t* dst, in
 uint32_t NearestConverter::lookup(uint32_t rgb) {
     const uint32_t slot = (rgb ^ (rgb >> 12)) & (kSlots - 1);
     if (used_[slot] && keys_[slot] == rgb) return values_[slot];
-    const gdi::Rgb c{static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8),
+    const Rgb c{static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8),
                      static_cast<uint8_t>(rgb)};
-    const uint32_t v = gdi::display().nearest(c);
+    const uint32_t v = display_.nearest(c);
     used_[slot] = true;
     keys_[slot] = rgb;
     values_[slot] = static_cast<uint8_t>(v);
     return v;
 }
 
-void NearestConverter::convert_row(const uint8_t* src, int n, gdi::Surface& dst, int x, int y) {
-    if (dst.format() == gdi::Format::Direct) {
+void NearestConverter::convert_row(const uint8_t* src, int n, Surface& dst, int x, int y) {
+    if (dst.format() == Format::Direct) {
         uint8_t* out = dst.row(y) + static_cast<size_t>(x) * 4;
         for (int i = 0; i < n; ++i) {
             uint32_t v = load(src + 4 * i);
             if (!layout_.native) {
-                const gdi::Rgb c = layout_.unpack(v);
+                const Rgb c = layout_.unpack(v);
                 v = (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b;
             }
             v &= 0x00FFFFFFu;
@@ -142,7 +141,7 @@ void NearestConverter::convert_row(const uint8_t* src, int n, gdi::Surface& dst,
     }
     uint8_t* out = dst.row(y) + x;
     for (int i = 0; i < n; ++i) {
-        const gdi::Rgb c = layout_.unpack(load(src + 4 * i));
+        const Rgb c = layout_.unpack(load(src + 4 * i));
         out[i] = static_cast<uint8_t>(lookup((uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b));
     }
 }

@@ -8,8 +8,8 @@
 
 #include "platform/backend/x11/xlib.h"
 #include "platform/core/geometry.h"
-#include "platform/gdi/display.h"
-#include "platform/gdi/surface.h"
+#include "platform/core/colors.h"
+#include "platform/core/surface.h"
 
 namespace pelorin::backend::x11 {
 
@@ -23,8 +23,8 @@ struct PixelLayout {
     // Its pixels are the Direct format's words as they are (0x00RRGGBB here).
     bool native = false;
 
-    uint32_t pack(gdi::Rgb c) const;
-    gdi::Rgb unpack(uint32_t pixel) const;
+    uint32_t pack(Rgb c) const;
+    Rgb unpack(uint32_t pixel) const;
 };
 
 // False, with the reason, for a visual that this backend cannot draw on.
@@ -36,13 +36,13 @@ bool describe_visual(::Display* dpy, Visual* visual, int depth, PixelLayout& out
 // ball's block on every tick), as nothing else uses the palette's slots.
 class ColorTables {
 public:
-    void refresh(const PixelLayout& layout);
+    void refresh(const PixelLayout& layout, const ColorTable& display);
     // Converts r of the surface to server pixels at dst (its own stride).
-    void convert(const gdi::Surface& s, const Rect& r, uint8_t* dst, int dst_stride) const;
+    void convert(const Surface& s, const Rect& r, uint8_t* dst, int dst_stride) const;
 
 private:
     bool built_ = false;
-    gdi::Format format_ = gdi::Format::Direct;
+    Format format_ = Format::Direct;
     uint32_t generation_ = 0;
     std::array<uint32_t, 256> index_{};  // 16 and 256 colours
     std::array<uint32_t, 256> red_{}, green_{}, blue_{};  // direct colour, per channel
@@ -51,13 +51,15 @@ private:
 // Server pixels to the emulated display's stored values, by nearest colour.
 class NearestConverter {
 public:
-    explicit NearestConverter(const PixelLayout& layout) : layout_(layout) {}
+    NearestConverter(const PixelLayout& layout, const ColorTable& display)
+        : layout_(layout), display_(display) {}
     // Converts a row of n server pixels into the surface row at x.
-    void convert_row(const uint8_t* src, int n, gdi::Surface& dst, int x, int y);
+    void convert_row(const uint8_t* src, int n, Surface& dst, int x, int y);
 
 private:
     uint32_t lookup(uint32_t rgb);
     const PixelLayout& layout_;
+    const ColorTable& display_;
     // A small direct-mapped memo: desktops repeat their colours a lot.
     static constexpr int kSlots = 4096;
     std::array<uint32_t, kSlots> keys_{};

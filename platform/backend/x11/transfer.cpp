@@ -32,7 +32,7 @@ bool Transfer::ready() {
 
 int Transfer::rows_per_chunk(int width) const { return std::max(1, kCapacityPixels / std::max(1, width)); }
 
-size_t Transfer::put_converted(Drawable d, GC gc, const gdi::Surface& s, const Rect& r,
+size_t Transfer::put_converted(Drawable d, GC gc, const Surface& s, const Rect& r,
                                const ColorTables& colors) {
     if (r.empty() || !ready()) return 0;
     const int w = std::min(r.width(), kCapacityPixels);
@@ -61,7 +61,7 @@ size_t Transfer::put_converted(Drawable d, GC gc, const gdi::Surface& s, const R
     return sent;
 }
 
-bool Transfer::read_chunk(Drawable d, int x, int y, int w, int h, gdi::Surface& s, Point at,
+bool Transfer::read_chunk(Drawable d, int x, int y, int w, int h, Surface& s, Point at,
                           NearestConverter& conv) {
     if (shm_) {
         if (!shm_->get_packed(d, x, y, w, h)) return false;
@@ -82,10 +82,10 @@ bool Transfer::read_chunk(Drawable d, int x, int y, int w, int h, gdi::Surface& 
     return ok;
 }
 
-bool Transfer::read(Drawable d, Point src, gdi::Surface& s, const Rect& r) {
+bool Transfer::read(Drawable d, Point src, Surface& s, const Rect& r) {
     const Rect in = r.intersect(s.bounds());
     if (in.empty() || !ready()) return false;
-    auto conv = std::make_unique<NearestConverter>(layout_);
+    auto conv = std::make_unique<NearestConverter>(layout_, display_);
     const int w = std::min(in.width(), kCapacityPixels);
     const int rows = rows_per_chunk(w);
     const int dx = src.x - r.left, dy = src.y - r.top;

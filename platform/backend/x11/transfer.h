@@ -13,19 +13,19 @@ namespace pelorin::backend::x11 {
 
 class Transfer {
 public:
-    Transfer(::Display* dpy, const PixelLayout& layout, bool use_shm)
-        : dpy_(dpy), layout_(layout), use_shm_(use_shm) {}
+    Transfer(::Display* dpy, const PixelLayout& layout, const ColorTable& display, bool use_shm)
+        : dpy_(dpy), layout_(layout), display_(display), use_shm_(use_shm) {}
     ~Transfer();
     Transfer(const Transfer&) = delete;
     Transfer& operator=(const Transfer&) = delete;
 
     // Converts r of s (surface coordinates) and puts it at the same place of d.
     // Returns the bytes of pixels handed to the server.
-    size_t put_converted(Drawable d, GC gc, const gdi::Surface& s, const Rect& r,
+    size_t put_converted(Drawable d, GC gc, const Surface& s, const Rect& r,
                          const ColorTables& colors);
     // Reads the area of d that starts at src into r of s, by nearest colour.
     // False when the server cannot read it (the area lies outside d).
-    bool read(Drawable d, Point src, gdi::Surface& s, const Rect& r);
+    bool read(Drawable d, Point src, Surface& s, const Rect& r);
 
     // The shared buffer, for routing completion events; null without one.
     ShmImage* shared() { return shm_.get(); }
@@ -35,11 +35,12 @@ public:
 private:
     bool ready();
     int rows_per_chunk(int width) const;
-    bool read_chunk(Drawable d, int x, int y, int w, int h, gdi::Surface& s, Point at,
+    bool read_chunk(Drawable d, int x, int y, int w, int h, Surface& s, Point at,
                     NearestConverter& conv);
 
     ::Display* dpy_;
     const PixelLayout& layout_;
+    const ColorTable& display_;
     bool use_shm_;
     std::unique_ptr<ShmImage> shm_;
     std::vector<uint32_t> client_;

@@ -4,7 +4,7 @@
 
 #include "platform/backend/x11/errors.h"
 #include "platform/backend/x11/wm.h"
-#include "platform/gdi/display.h"
+#include "platform/core/colors.h"
 
 namespace pelorin::backend::x11 {
 
@@ -193,7 +193,7 @@ void X11TopLevel::set_title(const std::string& utf8) {
     XFlush(ctx_->dpy);
 }
 
-void X11TopLevel::set_icon(const gdi::Surface& icon) {
+void X11TopLevel::set_icon(const Surface& icon) {
     if (foreign_ || !xid_) return;
     set_icon_property(*ctx_, xid_, icon);
     XFlush(ctx_->dpy);

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/backend/backend.h"
+#include "platform/core/backend.h"
 #include "platform/backend/x11/backing.h"
 #include "platform/backend/x11/context.h"
 
@@ -23,12 +23,12 @@ public:
                 Rect rect);
     ~X11TopLevel() override;
 
-    gdi::Surface& surface() override { return backing_.surface(); }
+    Surface& surface() override { return backing_.surface(); }
     void present(std::span<const Rect> rects) override;
     void set_visible(bool visible) override;
     void move(const Rect& screen_rect) override;
     void set_title(const std::string& utf8) override;
-    void set_icon(const gdi::Surface& icon) override;
+    void set_icon(const Surface& icon) override;
 
     Window xid() const { return xid_; }
     Role role() const { return role_; }

@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "platform/backend/x11/errors.h"
-#include "platform/gdi/display.h"
+#include "platform/core/colors.h"
 
 namespace pelorin::backend::x11 {
 
@@ -90,9 +90,8 @@ void set_managed_properties(Context& c, Window w, const Rect& r, Window owner, b
     }
 }
 
-void set_icon_property(Context& c, Window w, const gdi::Surface& icon) {
+void set_icon_property(Context& c, Window w, const Surface& icon) {
     if (!icon.valid()) return;
-    const gdi::Display& d = gdi::display();
     // Format-32 properties travel as longs on the client side.
     std::vector<long> data;
     data.reserve(2 + static_cast<size_t>(icon.width()) * icon.height());
@@ -100,7 +99,7 @@ void set_icon_property(Context& c, Window w, const gdi::Surface& icon) {
     data.push_back(icon.height());
     for (int y = 0; y < icon.height(); ++y)
         for (int x = 0; x < icon.width(); ++x) {
-            const gdi::Rgb rgb = gdi::rgb_in(icon.format(), d.system_palette(), icon.get(x, y));
+            const Rgb rgb = rgb_in(icon.format(), c.display->system_palette(), icon.get(x, y));
             data.push_back(static_cast<long>(0xFF000000u | (uint32_t{rgb.r} << 16) | (uint32_t{rgb.g} << 8) |
                                              rgb.b));
         }

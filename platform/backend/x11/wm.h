@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/backend/x11/context.h"
-#include "platform/gdi/surface.h"
+#include "platform/core/surface.h"
 
 namespace pelorin::backend::x11 {
 
@@ -16,7 +16,7 @@ void set_title_properties(Context& c, Window w, const std::string& utf8);
 // owner (or for the desktop's active window when the owner is foreign).
 void set_managed_properties(Context& c, Window w, const Rect& r, Window owner, bool owner_is_foreign);
 void set_fixed_size(Context& c, Window w, const Rect& r);
-void set_icon_property(Context& c, Window w, const gdi::Surface& icon);
+void set_icon_property(Context& c, Window w, const Surface& icon);
 
 // The desktop's active window (_NET_ACTIVE_WINDOW); 0 when none is known.
 Window active_desktop_window(Context& c);

@@ -10,13 +10,15 @@
 #include <memory>
 #include <string>
 
-#include "platform/backend/backend.h"
+#include "platform/core/backend.h"
+#include "platform/core/colors.h"
 #include "platform/core/options.h"
 
 namespace pelorin::backend {
 
 // Null, with the reason in error, when the display cannot be used.
-std::unique_ptr<Backend> make_x11_backend(const Options& options, std::string& error);
+std::unique_ptr<Backend> make_x11_backend(const Options& options, const ColorTable& colors,
+                                          std::string& error);
 
 // True under a Wayland session (WAYLAND_DISPLAY set), where the saver's X
 // grabs do not hold native Wayland windows, so a password lock would not

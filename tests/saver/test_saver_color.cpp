@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <set>
 
-#include "tests/unit/saver_state.h"
+#include "tests/saver/saver_state.h"
 
 using saver_test::ResetAnimation;
 

@@ -3,7 +3,7 @@
 
 #include <iconv.h>
 
-namespace pelorin::text {
+namespace pelorin {
 
 class IconvHandle {
 public:
@@ -25,4 +25,4 @@ private:
     iconv_t cd_;
 };
 
-} // namespace pelorin::text
+} // namespace pelorin

@@ -7,7 +7,7 @@
 #include "platform/gdi/dc.h"
 #include "platform/gdi/display.h"
 #include "platform/gdi/objects.h"
-#include "platform/gdi/surface.h"
+#include "platform/core/surface.h"
 #include "win16.h"
 
 namespace pelorin::testing {
@@ -15,22 +15,22 @@ namespace pelorin::testing {
 // Puts the display in a format for one test and back afterwards.
 class DisplayFormat {
 public:
-    explicit DisplayFormat(gdi::Format f, Size size = {640, 480})
+    explicit DisplayFormat(Format f, Size size = {640, 480})
         : old_format_(gdi::display().format()), old_size_(gdi::display().size()) {
         gdi::display().configure(f, size);
     }
     ~DisplayFormat() { gdi::display().configure(old_format_, old_size_); }
 
 private:
-    gdi::Format old_format_;
+    Format old_format_;
     Size old_size_;
 };
 
 // A window DC drawing into a surface the test owns and reads.
 struct WindowDc {
-    gdi::Surface surface;
+    Surface surface;
     HDC dc = 0;
-    WindowDc(gdi::Format f, int w, int h, Point origin = {}, Rect clip = {0, 0, 1 << 15, 1 << 15})
+    WindowDc(Format f, int w, int h, Point origin = {}, Rect clip = {0, 0, 1 << 15, 1 << 15})
         : surface(f, w, h) {
         dc = gdi::open_window_dc(&surface, origin, clip);
     }
@@ -57,7 +57,7 @@ struct MemoryDc {
     }
     MemoryDc(const MemoryDc&) = delete;
     MemoryDc& operator=(const MemoryDc&) = delete;
-    gdi::Surface& surface() const { return gdi::bitmap_from(bitmap)->surface; }
+    Surface& surface() const { return gdi::bitmap_from(bitmap)->surface; }
 };
 
 // Selects a new pen and brush of the given colours for one scope.

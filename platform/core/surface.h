@@ -7,7 +7,7 @@
 
 #include "platform/core/geometry.h"
 
-namespace pelorin::gdi {
+namespace pelorin {
 
 // The three display formats. Stored values are what raster operations work
 // on, so black is all zeros and white all ones in each of them.
@@ -89,4 +89,4 @@ private:
     DirtyRegion dirty_;
 };
 
-} // namespace pelorin::gdi
+} // namespace pelorin

@@ -19,7 +19,7 @@ namespace pelorin::testing {
 
 class HeadlessPlatform : public ::testing::Test {
 protected:
-    void start(gdi::Format format = gdi::Format::Direct, Size screen = {640, 480},
+    void start(Format format = Format::Direct, Size screen = {640, 480},
                const std::string& script = "# nothing\n") {
         namespace fs = std::filesystem;
         dir_ = fs::temp_directory_path() / ("pelorin-unit-" + std::to_string(::getpid()) + "-" +
@@ -37,7 +37,7 @@ protected:
         kernel::set_windows_dir(o.windir);
         gdi::display().configure(format, screen);
         std::string error;
-        auto b = backend::make_headless_backend(o, error);
+        auto b = backend::make_headless_backend(o, gdi::display(), error);
         ASSERT_TRUE(b) << error;
         install_backend(std::move(b));
     }

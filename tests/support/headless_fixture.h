@@ -40,7 +40,7 @@ protected:
         options_.script_path = write_file("input.scr", script);
         pelorin::gdi::display().configure(options_.colors, options_.screen);
         std::string error;
-        auto b = pelorin::backend::make_headless_backend(options_, error);
+        auto b = pelorin::backend::make_headless_backend(options_, pelorin::gdi::display(), error);
         EXPECT_TRUE(b) << error;
         return b;
     }

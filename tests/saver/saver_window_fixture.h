@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/core/handles.h"
-#include "platform_fixture.h"
+#include "tests/support/platform_fixture.h"
 #include "res/scr.h"
 #include "saver/saver.h"
 #include "settings/settings.h"
@@ -18,7 +18,7 @@
 namespace saver_test {
 
 struct SaverSetup {
-    pelorin::gdi::Format format = pelorin::gdi::Format::Direct;
+    pelorin::Format format = pelorin::Format::Direct;
     UINT eraseFlag = 0;
     UINT boundFlag = BOUNCE_FALLING;
     UINT paletteMode = 0;

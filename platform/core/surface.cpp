@@ -1,9 +1,9 @@
-#include "platform/gdi/surface.h"
+#include "platform/core/surface.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace pelorin::gdi {
+namespace pelorin {
 
 int bytes_per_pixel(Format f) { return f == Format::Direct ? 4 : 1; }
 
@@ -182,4 +182,4 @@ void Surface::resize(int width, int height) {
     data_ = owned_.empty() ? nullptr : owned_.data();
 }
 
-} // namespace pelorin::gdi
+} // namespace pelorin

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "platform/gdi/display.h"
-#include "tests/unit/saver_window_fixture.h"
+#include "tests/saver/saver_window_fixture.h"
 
 using pelorin::ObjectKind;
-using pelorin::gdi::Format;
+using pelorin::Format;
 using saver_test::SaverSetup;
 
 namespace {
@@ -107,11 +107,11 @@ TEST_P(SaverFrameTest, ComposesOverThePatternedDesktop)
 {
     const Mode& m = GetParam();
     start(m.format, {640, 480});
-    const pelorin::gdi::Surface& before = headless().composed_screen();
+    const pelorin::Surface& before = headless().composed_screen();
     std::vector<COLORREF> desktop(640 * 480);
     for (int y = 0; y < 480; y++)
         for (int x = 0; x < 640; x++) {
-            pelorin::gdi::Rgb c = pelorin::gdi::display().rgb_of(before.get(x, y));
+            pelorin::Rgb c = pelorin::gdi::display().rgb_of(before.get(x, y));
             desktop[y * 640 + x] = RGB(c.r, c.g, c.b);
         }
     TearDown(); // the saver opens its own platform below

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform_fixture.h"
+#include "tests/support/platform_fixture.h"
 #include "res/scr.h"
 #include "settings/settings.h"
 #include "shell/shell.h"

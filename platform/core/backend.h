@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/core/geometry.h"
-#include "platform/gdi/surface.h"
+#include "platform/core/surface.h"
 
 namespace pelorin::backend {
 
@@ -66,13 +66,13 @@ struct TopLevelSpec {
 class TopLevel {
 public:
     virtual ~TopLevel() = default;
-    virtual gdi::Surface& surface() = 0;
+    virtual Surface& surface() = 0;
     // Sends the changed rectangles (surface coordinates) to the display.
     virtual void present(std::span<const Rect> rects) = 0;
     virtual void set_visible(bool visible) = 0;
     virtual void move(const Rect& screen_rect) = 0;
     virtual void set_title(const std::string& utf8) = 0;
-    virtual void set_icon(const gdi::Surface& /*icon*/) {}
+    virtual void set_icon(const Surface& /*icon*/) {}
 };
 
 class Backend {

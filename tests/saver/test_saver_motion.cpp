@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/unit/saver_state.h"
+#include "tests/saver/saver_state.h"
 
 using saver_test::DrawsTaken;
 using saver_test::NthDraw;

@@ -50,7 +50,7 @@ public:
     std::string instance_key() const override { return inner_->instance_key(); }
     const pelorin::backend::PresentStats& present_stats() const override { return view_->present_stats(); }
     void reset_present_stats() override { view_->reset_present_stats(); }
-    const pelorin::gdi::Surface& composed_screen() override { return view_->composed_screen(); }
+    const pelorin::Surface& composed_screen() override { return view_->composed_screen(); }
     bool cursor_visible() const override { return true; }
 
     bool next_event(std::optional<uint64_t> deadline, RawEvent& out) override {
@@ -158,7 +158,7 @@ protected:
         pelorin::kernel::set_windows_dir(options_.windir);
         pelorin::gdi::display().configure(options_.colors, options_.screen);
         std::string error;
-        auto inner = pelorin::backend::make_headless_backend(options_, error);
+        auto inner = pelorin::backend::make_headless_backend(options_, pelorin::gdi::display(), error);
         ASSERT_TRUE(inner) << error;
         auto b = std::make_unique<StepBackend>(std::move(inner));
         backend_ = b.get();
