@@ -3,8 +3,8 @@
 // format and erase mode, beside a memcpy of the bytes that tick moves.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -31,21 +31,15 @@ using pelorin::Format;
 
 constexpr int kScreenWidth = 1920, kScreenHeight = 1080;
 
-Format FormatOf(int64_t i)
-{
+Format FormatOf(int64_t i) {
     return i == 0 ? Format::Planar16 : i == 1 ? Format::Indexed256 : Format::Direct;
 }
 
-const char* FormatName(int64_t i)
-{
-    return i == 0 ? "16" : i == 1 ? "256" : "direct";
-}
+const char* FormatName(int64_t i) { return i == 0 ? "16" : i == 1 ? "256" : "direct"; }
 
 // In direct colour a drifting tick also repaints the ten circles of the ball.
-size_t RepaintBytes(Format format)
-{
-    if (format != Format::Direct)
-        return 0;
+size_t RepaintBytes(Format format) {
+    if (format != Format::Direct) return 0;
     double pixels = 0;
     for (const SHADELEVEL& level : ShadeLevels) {
         const double d = level.farEdge - level.nearEdge;
@@ -56,8 +50,7 @@ size_t RepaintBytes(Format format)
 
 // The bytes one falling-mode tick moves: the 192 x 320 block once over black,
 // four times with the desktop kept, and what it repaints of the ball.
-size_t TickBytes(Format format, bool keepDesktop)
-{
+size_t TickBytes(Format format, bool keepDesktop) {
     return static_cast<size_t>(SPRITE_WIDTH) * SPRITE_HEIGHT * pelorin::bytes_per_pixel(format) *
                (keepDesktop ? 4 : 1) +
            RepaintBytes(format);
@@ -67,12 +60,10 @@ size_t TickBytes(Format format, bool keepDesktop)
 // Windows directory.
 class SaverOnScreen {
 public:
-    SaverOnScreen(Format format, UINT eraseFlag)
-    {
+    SaverOnScreen(Format format, UINT eraseFlag) {
         namespace fs = std::filesystem;
         std::string pattern = (fs::temp_directory_path() / "pelorin-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            return;
+        if (!mkdtemp(pattern.data())) return;
         dir_ = pattern;
         pelorin::Options o;
         o.video = pelorin::Video::Headless;
@@ -83,26 +74,24 @@ public:
         o.script_path = (dir_ / "script").string();
         std::ofstream(o.script_path) << "# nothing\n";
         std::ofstream(dir_ / "control.ini", std::ios::binary)
-            << "[ScreenSaver.Pelorin]\r\nEraseFlag=" << eraseFlag << "\r\nBoundFlag=1001\r\nPaletteMode=0\r\n";
+            << "[ScreenSaver.Pelorin]\r\nEraseFlag=" << eraseFlag
+            << "\r\nBoundFlag=1001\r\nPaletteMode=0\r\n";
         pelorin::set_options(o);
         pelorin::kernel::set_windows_dir(o.windir);
         pelorin::gdi::display().configure(format, o.screen);
         std::string error;
         auto backend = pelorin::backend::make_headless_backend(o, pelorin::gdi::display(), error);
-        if (!backend)
-            return;
+        if (!backend) return;
         pelorin::install_backend(std::move(backend));
 
         hwnd_ = pelorin::testing::open_saver_window(SCREENSAVERPROC, "SaverUnderBench");
         UpdateWindow(hwnd_);
     }
-    ~SaverOnScreen()
-    {
+    ~SaverOnScreen() {
         pelorin::user::destroy_all_windows();
         pelorin::remove_backend();
         std::error_code ec;
-        if (!dir_.empty())
-            std::filesystem::remove_all(dir_, ec);
+        if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
     }
     HWND window() const { return hwnd_; }
 
@@ -111,8 +100,7 @@ private:
     HWND hwnd_ = 0;
 };
 
-void BM_SaverTick(benchmark::State& state)
-{
+void BM_SaverTick(benchmark::State& state) {
     const Format format = FormatOf(state.range(0));
     const bool keepDesktop = state.range(1) != 0;
     SaverOnScreen saver(format, keepDesktop ? 1 : 0);
@@ -132,16 +120,14 @@ void BM_SaverTick(benchmark::State& state)
         countingAllocations = false;
     }
     state.counters["allocations"] = static_cast<double>(allocationCount);
-    if (allocationCount)
-        state.SkipWithError("the tick allocated");
+    if (allocationCount) state.SkipWithError("the tick allocated");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * TickBytes(format, keepDesktop)));
     state.SetLabel(std::string(FormatName(state.range(0))) + (keepDesktop ? " desktop" : " black"));
 }
 BENCHMARK(BM_SaverTick)->ArgsProduct({{0, 1, 2}, {0, 1}})->ArgNames({"format", "desktop"});
 
 // The yardstick: the same bytes in 192-pixel rows by memcpy.
-void BM_SaverTickMemcpy(benchmark::State& state)
-{
+void BM_SaverTickMemcpy(benchmark::State& state) {
     const Format format = FormatOf(state.range(0));
     const bool keepDesktop = state.range(1) != 0;
     const size_t row = static_cast<size_t>(SPRITE_WIDTH) * pelorin::bytes_per_pixel(format);

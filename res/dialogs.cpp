@@ -3,7 +3,7 @@
 #include "res/scr.h"
 #include "win16.h"
 
-#define CHILD (WS_CHILD | WS_VISIBLE)
+#define CHILD        (WS_CHILD | WS_VISIBLE)
 #define MODAL_DIALOG (WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT)
 
 // ＭＳ ゴシック
@@ -47,7 +47,8 @@ static const RESDLGITEM GetPasswordItems[] = {
      "\x83\x8a\x81[\x83\x93 \x83Z\x81[\x83o\x81[\x82\xcc\x83p\x83X\x83\x8f\x81[\x83h\x82\xf0\x93\xfc\x97\xcd\x82"
      "\xb5\x82\xc8\x82\xaf\x82\xea\x82\xce\x82\xc8\x82\xe8\x82\xdc\x82\xb9\x82\xf1\x81\x42"},
     // パスワード:
-    {IDC_PASSWORD_LABEL, "STATIC", CHILD | SS_LEFT | WS_GROUP, 36, 60, 45, 10, "\x83p\x83X\x83\x8f\x81[\x83h:"},
+    {IDC_PASSWORD_LABEL, "STATIC", CHILD | SS_LEFT | WS_GROUP, 36, 60, 45, 10,
+     "\x83p\x83X\x83\x8f\x81[\x83h:"},
     {IDC_PASSWORD, "EDIT", CHILD | ES_LEFT | ES_PASSWORD | WS_BORDER | WS_TABSTOP, 85, 55, 80, 15, ""},
     {IDOK, "BUTTON", CHILD | BS_DEFPUSHBUTTON | WS_TABSTOP, 5, 80, 80, 14, "OK"},
     {IDCANCEL, "BUTTON", CHILD | BS_PUSHBUTTON | WS_TABSTOP, 95, 80, 80, 14, szCancel},
@@ -90,7 +91,8 @@ static const RESDLGITEM ConfigureItems[] = {
     {IDC_BILLIARD, "BUTTON", CHILD | BS_AUTORADIOBUTTON | WS_GROUP, 105, 40, 70, 11,
      "\x8b\xca\x93\xcb\x82\xab\x83o\x83\x45\x83\x93\x83h"},
     // 落下バウンド
-    {IDC_FALLING, "BUTTON", CHILD | BS_AUTORADIOBUTTON, 15, 40, 70, 11, "\x97\x8e\x89\xba\x83o\x83\x45\x83\x93\x83h"},
+    {IDC_FALLING, "BUTTON", CHILD | BS_AUTORADIOBUTTON, 15, 40, 70, 11,
+     "\x97\x8e\x89\xba\x83o\x83\x45\x83\x93\x83h"},
     // Pelorin バージョン 1.0\n弾むボールのスクリーン セーバー
     {-1, "STATIC", CHILD | SS_LEFT | WS_GROUP, 35, 170, 148, 18,
      "Pelorin \x83o\x81[\x83W\x83\x87\x83\x93 1.0\n\x92\x65\x82\xde\x83{\x81[\x83\x8b\x82\xcc\x83X\x83N\x83\x8a"
@@ -112,15 +114,16 @@ static const RESDLGITEM ConfigureItems[] = {
 
 static const RESDIALOG SaverDialogs[] = {
     // パスワードの設定
-    {DLG_CHANGE_PASSWORD, MODAL_DIALOG, 16, 16, 206, 81, "\x83p\x83X\x83\x8f\x81[\x83h\x82\xcc\x90\xdd\x92\xe8",
-     12, szGothic, ChangePasswordItems, ITEM_COUNT(ChangePasswordItems)},
+    {DLG_CHANGE_PASSWORD, MODAL_DIALOG, 16, 16, 206, 81,
+     "\x83p\x83X\x83\x8f\x81[\x83h\x82\xcc\x90\xdd\x92\xe8", 12, szGothic, ChangePasswordItems,
+     ITEM_COUNT(ChangePasswordItems)},
     {DLG_GET_PASSWORD, MODAL_DIALOG, 16, 16, 182, 101, szSaverNamePlaceholder, 12, szGothic, GetPasswordItems,
      ITEM_COUNT(GetPasswordItems)},
     {DLG_INVALID_PASSWORD, MODAL_DIALOG, 16, 16, 157, 53, szSaverNamePlaceholder, 12, szGothic,
      InvalidPasswordItems, ITEM_COUNT(InvalidPasswordItems)},
     // Pelorin の設定
-    {DLG_CONFIGURE, MODAL_DIALOG | WS_VISIBLE, 16, 16, 191, 196, "Pelorin \x82\xcc\x90\xdd\x92\xe8", 11, szGothic,
-     ConfigureItems, ITEM_COUNT(ConfigureItems)},
+    {DLG_CONFIGURE, MODAL_DIALOG | WS_VISIBLE, 16, 16, 191, 196, "Pelorin \x82\xcc\x90\xdd\x92\xe8", 11,
+     szGothic, ConfigureItems, ITEM_COUNT(ConfigureItems)},
 };
 
 extern const RESDIALOG* const SaverDialogTable = SaverDialogs;

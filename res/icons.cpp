@@ -2,6 +2,8 @@
 #include "res/scr.h"
 #include "win16.h"
 
+// Pictures: one row of pixels a line.
+// clang-format off
 extern const RESICON SaverIcons[] = {
     // 100: a raised grey tile with a blue ball, its shadow, and a bouncing trail of red dots.
     {IDI_SAVER,
@@ -76,4 +78,5 @@ extern const RESICON SaverIcons[] = {
          "................................",
      }},
 };
+// clang-format on
 extern const WORD SaverIconCount = sizeof SaverIcons / sizeof SaverIcons[0];

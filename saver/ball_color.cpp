@@ -8,22 +8,22 @@ BALLPALETTE BallPalette;
 COLORREF LevelColors[BALL_LEVELS];
 
 const SHADELEVEL ShadeLevels[BALL_LEVELS] = {
-    {0, 0, 64},    {33, 1, 61},   {65, 2, 58},   {95, 4, 54},   {125, 6, 50},
-    {155, 8, 46},  {180, 10, 42}, {215, 13, 36}, {235, 16, 31}, {255, 20, 26},
+    {0, 0, 64},   {33, 1, 61},   {65, 2, 58},   {95, 4, 54},   {125, 6, 50},
+    {155, 8, 46}, {180, 10, 42}, {215, 13, 36}, {235, 16, 31}, {255, 20, 26},
 };
 
 // The 16-colour class's ball colours; black is not among them.
 const COLORREF BallColorTable[16] = {
-    RGB(0, 0, 0),       RGB(0, 0, 255),     RGB(255, 0, 0),     RGB(255, 0, 255),
-    RGB(0, 255, 0),     RGB(0, 255, 255),   RGB(255, 255, 0),   RGB(255, 255, 255),
-    RGB(192, 192, 192), RGB(0, 0, 128),     RGB(128, 0, 0),     RGB(128, 0, 128),
-    RGB(0, 128, 0),     RGB(0, 128, 128),   RGB(128, 128, 0),   RGB(128, 128, 128),
+    RGB(0, 0, 0),       RGB(0, 0, 255),   RGB(255, 0, 0),   RGB(255, 0, 255),
+    RGB(0, 255, 0),     RGB(0, 255, 255), RGB(255, 255, 0), RGB(255, 255, 255),
+    RGB(192, 192, 192), RGB(0, 0, 128),   RGB(128, 0, 0),   RGB(128, 0, 128),
+    RGB(0, 128, 0),     RGB(0, 128, 128), RGB(128, 128, 0), RGB(128, 128, 128),
 };
 
 #define DRIFT_CEILING 200
-#define DARK_RANGE 48
-#define LIGHT_TOP 220
-#define LIGHT_RANGE 200
+#define DARK_RANGE    48
+#define LIGHT_TOP     220
+#define LIGHT_RANGE   200
 
 BOOL ColorsDrift(void)
 {
@@ -119,7 +119,7 @@ static void DriftChannel(int16_t* base, int16_t* drift)
 {
     int16_t sum = (int16_t)(*base + *drift);
     if (sum > DRIFT_CEILING || sum < 0)
-        *drift = (int16_t)-*drift;
+        *drift = (int16_t) - *drift;
     else
         *base = sum;
 }

@@ -6,12 +6,12 @@
 
 BALLMOTION BallMotion;
 
-#define START_MARGIN 65
-#define START_ROOM 130     // the start margins on both sides together
-#define START_HEIGHTS 100
-#define LEAVE_RIGHT 64     // relaunch once the left side is this far past the right edge
-#define LEAVE_LEFT 130     // or x + 130 < left
-#define LEAVE_BOTTOM 128   // or the ball is this far below the bottom edge
+#define START_MARGIN       65
+#define START_ROOM         130 // the start margins on both sides together
+#define START_HEIGHTS      100
+#define LEAVE_RIGHT        64  // relaunch once the left side is this far past the right edge
+#define LEAVE_LEFT         130 // or x + 130 < left
+#define LEAVE_BOTTOM       128 // or the ball is this far below the bottom edge
 #define MAX_BILLIARD_SPEED 28
 
 // Every value other than falling animates as billiard mode.

@@ -3,10 +3,10 @@
 #include "saver/saver.h"
 #include "settings/settings.h"
 
-#define BALL_SQUARE_LEFT 64
-#define FALLING_SQUARE_TOP 128
-#define BILLIARD_SQUARE_TOP 64
-#define FALLING_BLOCK_HEIGHT 320
+#define BALL_SQUARE_LEFT      64
+#define FALLING_SQUARE_TOP    128
+#define BILLIARD_SQUARE_TOP   64
+#define FALLING_BLOCK_HEIGHT  320
 #define BILLIARD_BLOCK_HEIGHT 192
 
 int16_t BallSquareTop(void)
@@ -21,8 +21,8 @@ int16_t SpriteBlockHeight(void)
 
 // A solid shape outlined and filled in one colour; pen and brush live for
 // this one call.
-static void FillShape(HDC hdc, BOOL ellipse, int16_t left, int16_t top, int16_t right,
-                      int16_t bottom, COLORREF color)
+static void FillShape(HDC hdc, BOOL ellipse, int16_t left, int16_t top, int16_t right, int16_t bottom,
+                      COLORREF color)
 {
     HPEN pen = CreatePen(PS_SOLID, 0, color);
     HBRUSH brush = CreateSolidBrush(color);
@@ -44,9 +44,8 @@ static void FillLevelCircle(HDC hdc, int16_t level, COLORREF color)
 {
     const SHADELEVEL* shade = &ShadeLevels[level];
     int16_t top = BallSquareTop();
-    FillShape(hdc, TRUE, (int16_t)(BALL_SQUARE_LEFT + shade->nearEdge),
-              (int16_t)(top + shade->nearEdge), (int16_t)(BALL_SQUARE_LEFT + shade->farEdge),
-              (int16_t)(top + shade->farEdge), color);
+    FillShape(hdc, TRUE, (int16_t)(BALL_SQUARE_LEFT + shade->nearEdge), (int16_t)(top + shade->nearEdge),
+              (int16_t)(BALL_SQUARE_LEFT + shade->farEdge), (int16_t)(top + shade->farEdge), color);
 }
 
 static void FillUsedArea(HDC hdc, COLORREF color)
@@ -86,8 +85,7 @@ static void PaintBallLevels(void)
         return;
     }
     for (int16_t level = 0; level < BALL_LEVELS; level++) {
-        COLORREF color =
-            SaverColorClass == COLORCLASS_256 ? PALETTEINDEX(level) : LevelColors[level];
+        COLORREF color = SaverColorClass == COLORCLASS_256 ? PALETTEINDEX(level) : LevelColors[level];
         PaintBallCircle(level, color);
     }
 }

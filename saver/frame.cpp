@@ -71,17 +71,16 @@ void RefreshBallPalette(HWND hwnd)
 static void ComposeOverDesktop(HDC windowDC, int16_t x, int16_t y, int16_t height)
 {
     BitBlt(BallSprite.scratchDC, 0, 0, SPRITE_WIDTH, height, DesktopSnapshot.dc, x, y, SRCCOPY);
-    StretchBlt(BallSprite.scratchDC, 0, 0, SPRITE_WIDTH, height, BallSprite.maskDC, 0, 0,
-               SPRITE_WIDTH, height, SRCAND);
-    StretchBlt(BallSprite.scratchDC, 0, 0, SPRITE_WIDTH, height, BallSprite.imageDC, 0, 0,
-               SPRITE_WIDTH, height, SRCPAINT);
+    StretchBlt(BallSprite.scratchDC, 0, 0, SPRITE_WIDTH, height, BallSprite.maskDC, 0, 0, SPRITE_WIDTH,
+               height, SRCAND);
+    StretchBlt(BallSprite.scratchDC, 0, 0, SPRITE_WIDTH, height, BallSprite.imageDC, 0, 0, SPRITE_WIDTH,
+               height, SRCPAINT);
     BitBlt(windowDC, x, y, SPRITE_WIDTH, height, BallSprite.scratchDC, 0, 0, SRCCOPY);
 }
 
 // Whether every surface this tick's block needs could be selected (and, for
 // 256 colours, a palette exists).
-static BOOL FrameCanBeDrawn(HGDIOBJ oldImage, HGDIOBJ oldMask, HGDIOBJ oldScratch,
-                            HGDIOBJ oldSnapshot)
+static BOOL FrameCanBeDrawn(HGDIOBJ oldImage, HGDIOBJ oldMask, HGDIOBJ oldScratch, HGDIOBJ oldSnapshot)
 {
     if (!oldImage)
         return FALSE;

@@ -4,8 +4,8 @@
 #include "win16.h"
 
 // Colour classes.
-#define COLORCLASS_16 0
-#define COLORCLASS_256 1
+#define COLORCLASS_16     0
+#define COLORCLASS_256    1
 #define COLORCLASS_DIRECT 2
 
 typedef struct tagBALLMOTION {
@@ -52,11 +52,11 @@ void DrawBallFrame(HWND hwnd);
 
 // ---- shared inside the animation -------------------------------------------
 
-#define BALL_SIZE 64
-#define BALL_LEVELS 10
-#define SPRITE_WIDTH 192
-#define SPRITE_HEIGHT 320
-#define SAVER_TIMER_ID 200
+#define BALL_SIZE            64
+#define BALL_LEVELS          10
+#define SPRITE_WIDTH         192
+#define SPRITE_HEIGHT        320
+#define SAVER_TIMER_ID       200
 #define PALETTE_RECORD_BYTES 48
 
 // One shade level of the ball: the weight of white in its colour and the box
@@ -106,7 +106,7 @@ BYTE LevelChannel(int16_t base, int16_t brightness);
 
 // Bounce mode and the ball's place in the sprite for it.
 BOOL FallingMode(void);
-int16_t BallSquareTop(void);   // 128 falling, 64 billiard
+int16_t BallSquareTop(void);     // 128 falling, 64 billiard
 int16_t SpriteBlockHeight(void); // 320 falling, 192 billiard
 
 // Paints one shade level's circle into the ball image in a colour.

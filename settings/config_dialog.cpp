@@ -15,9 +15,9 @@ static HWND hwndOk;
 static LPCSTR ColorCountText(UINT colorClass)
 {
     if (colorClass == COLORCLASS_16)
-        return "\x82\x50\x82\x55\x90\x46";              // １６色
+        return "\x82\x50\x82\x55\x90\x46"; // １６色
     if (colorClass == COLORCLASS_256)
-        return "\x82\x51\x82\x54\x82\x55\x90\x46";      // ２５６色
+        return "\x82\x51\x82\x54\x82\x55\x90\x46";     // ２５６色
     return "\x82\x52\x96\x9c\x90\x46\x88\xc8\x8f\xe3"; // ３万色以上
 }
 
@@ -100,7 +100,8 @@ static BOOL ConfigureCommand(HWND dialog, WPARAM id)
         OpenSaverHelp(dialog);
         return 0;
     case IDC_PWPROTECTED:
-        EnableWindow(hwndSetPassword, (BOOL)ToggleSetting(dialog, IDC_PWPROTECTED, &SaverSettings.PWProtected));
+        EnableWindow(hwndSetPassword,
+                     (BOOL)ToggleSetting(dialog, IDC_PWPROTECTED, &SaverSettings.PWProtected));
         return 0;
     case IDC_SET_PASSWORD:
         RunChangePasswordDialog(dialog);

@@ -14,15 +14,15 @@ typedef struct tagSAVERSETTINGS {
 extern SAVERSETTINGS SaverSettings;
 
 // String buffers, each of its own size.
-extern char szPWProtectedKey[22];   // 1000
-extern char szProfileFile[13];      // 1001
-extern char szPasswordSection[22];  // 1002
-extern char szPasswordKey[16];      // 1003
-extern char szPasswordMismatch[255]; // 1004
-extern char szChangeCaption[30];    // 1005
-extern char szWrongOldPassword[255]; // 1006
-extern char szHelpFailed[255];      // 1008
-extern char szPasswordHelpFile[13]; // 1009
+extern char szPWProtectedKey[22];       // 1000
+extern char szProfileFile[13];          // 1001
+extern char szPasswordSection[22];      // 1002
+extern char szPasswordKey[16];          // 1003
+extern char szPasswordMismatch[255];    // 1004
+extern char szChangeCaption[30];        // 1005
+extern char szWrongOldPassword[255];    // 1006
+extern char szHelpFailed[255];          // 1008
+extern char szPasswordHelpFile[13];     // 1009
 extern char szSettingsWriteFailed[255]; // 1010
 extern char szPasswordWriteFailed[255]; // 1011
 extern char SaverHelpPath[36];

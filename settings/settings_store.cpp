@@ -56,7 +56,8 @@ void LoadSaverSettings(void)
     SaverSettings.timerInterval = 50;
     SaverSettings.PWProtected = GetPrivateProfileInt(szSettingsSection, szPWProtectedKey, 0, szProfileFile);
     SaverSettings.EraseFlag = GetPrivateProfileInt(szSettingsSection, "EraseFlag", 0, szProfileFile);
-    SaverSettings.BoundFlag = GetPrivateProfileInt(szSettingsSection, "BoundFlag", BOUNCE_FALLING, szProfileFile);
+    SaverSettings.BoundFlag =
+        GetPrivateProfileInt(szSettingsSection, "BoundFlag", BOUNCE_FALLING, szProfileFile);
     SaverSettings.PaletteMode = GetPrivateProfileInt(szSettingsSection, "PaletteMode", 0, szProfileFile);
 }
 

@@ -98,8 +98,8 @@ BOOL CreateSaverWindow(HINSTANCE instance, HINSTANCE prevInstance)
         return FALSE;
     int16_t cx = GetSystemMetrics(SM_CXSCREEN);
     int16_t cy = GetSystemMetrics(SM_CYSCREEN);
-    SaverWindow = CreateWindowEx(WS_EX_TOPMOST, "WindowsScreenSaverClass", "", WS_POPUP | WS_VISIBLE,
-                                 0, 0, cx, cy, 0, 0, instance, NULL);
+    SaverWindow = CreateWindowEx(WS_EX_TOPMOST, "WindowsScreenSaverClass", "", WS_POPUP | WS_VISIBLE, 0, 0,
+                                 cx, cy, 0, 0, instance, NULL);
     return SaverWindow != 0;
 }
 

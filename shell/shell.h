@@ -4,7 +4,7 @@
 #include "win16.h"
 
 extern HINSTANCE hMainInstance;
-extern char szSettingsSection[40];  // string 1007
+extern char szSettingsSection[40]; // string 1007
 extern UINT HelpMessage;
 extern HWND SaverWindow;
 // The title of the password prompt, its notice and the help-failure boxes.

@@ -77,9 +77,9 @@ typedef void (*FARPROC)(void);
 #define MAKEWORD(lo, hi) ((WORD)(((BYTE)(lo)) | ((WORD)((BYTE)(hi))) << 8))
 #define MAKELONG(lo, hi) ((LONG)(((WORD)(lo)) | ((DWORD)((WORD)(hi))) << 16))
 #define MAKELPARAM(lo, hi) ((LPARAM)(DWORD)MAKELONG(lo, hi))
-#define LOWORD(l) ((WORD)((DWORD)(l) & 0xFFFF))
+#define LOWORD(l) ((WORD)((DWORD)(l)&0xFFFF))
 #define HIWORD(l) ((WORD)(((DWORD)(l) >> 16) & 0xFFFF))
-#define LOBYTE(w) ((BYTE)((w) & 0xFF))
+#define LOBYTE(w) ((BYTE)((w)&0xFF))
 #define HIBYTE(w) ((BYTE)(((WORD)(w) >> 8) & 0xFF))
 #define MAKEINTRESOURCE(i) ((LPCSTR)(uintptr_t)(WORD)(i))
 #define IS_INTRESOURCE(p) (((uintptr_t)(p)) <= 0xFFFF)
@@ -486,7 +486,7 @@ typedef struct tagRESDLGITEM {
     LPCSTR className; // "BUTTON", "EDIT", "STATIC"
     DWORD style;
     int16_t x, y, cx, cy;
-    LPCSTR text;     // Shift_JIS; for SS_ICON the icon's name as "#101"
+    LPCSTR text; // Shift_JIS; for SS_ICON the icon's name as "#101"
 } RESDLGITEM;
 
 typedef struct tagRESDIALOG {
@@ -520,8 +520,8 @@ int16_t SaverEntry(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpszCmdLi
 
 // ------------------------------------------------------------------- KERNEL
 UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, int16_t defaultValue, LPCSTR file);
-int16_t GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer,
-                                int16_t size, LPCSTR file);
+int16_t GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, int16_t size,
+                                LPCSTR file);
 BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file);
 int16_t LoadString(HINSTANCE instance, UINT id, LPSTR buffer, int16_t size);
 UINT GetWindowsDirectory(LPSTR buffer, UINT size);
@@ -554,12 +554,10 @@ LONG CurrentTimeSeconds(void);
 // -------------------------------------------------------------------- USER
 BOOL RegisterClass(const WNDCLASS* wc);
 BOOL UnregisterClass(LPCSTR className, HINSTANCE instance);
-HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int16_t x,
-                    int16_t y, int16_t width, int16_t height, HWND parent, HMENU menu,
-                    HINSTANCE instance, LPVOID param);
-HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int16_t x, int16_t y,
-                  int16_t width, int16_t height, HWND parent, HMENU menu, HINSTANCE instance,
-                  LPVOID param);
+HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int16_t x, int16_t y,
+                    int16_t width, int16_t height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
+HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int16_t x, int16_t y, int16_t width,
+                  int16_t height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
 BOOL DestroyWindow(HWND hwnd);
 BOOL IsWindow(HWND hwnd);
 BOOL IsWindowVisible(HWND hwnd);
@@ -670,8 +668,8 @@ COLORREF SetPixel(HDC hdc, int16_t x, int16_t y, COLORREF color);
 COLORREF GetPixel(HDC hdc, int16_t x, int16_t y);
 BOOL BitBlt(HDC dest, int16_t x, int16_t y, int16_t width, int16_t height, HDC src, int16_t srcX,
             int16_t srcY, DWORD rop);
-BOOL StretchBlt(HDC dest, int16_t x, int16_t y, int16_t width, int16_t height, HDC src,
-                int16_t srcX, int16_t srcY, int16_t srcWidth, int16_t srcHeight, DWORD rop);
+BOOL StretchBlt(HDC dest, int16_t x, int16_t y, int16_t width, int16_t height, HDC src, int16_t srcX,
+                int16_t srcY, int16_t srcWidth, int16_t srcHeight, DWORD rop);
 HPALETTE CreatePalette(const LOGPALETTE* palette);
 void AnimatePalette(HPALETTE palette, UINT start, UINT count, const PALETTEENTRY* entries);
 HPALETTE SelectPalette(HDC hdc, HPALETTE palette, BOOL forceBackground);
@@ -679,10 +677,9 @@ UINT RealizePalette(HDC hdc);
 COLORREF SetTextColor(HDC hdc, COLORREF color);
 COLORREF SetBkColor(HDC hdc, COLORREF color);
 int16_t SetBkMode(HDC hdc, int16_t mode);
-HFONT CreateFont(int16_t height, int16_t width, int16_t escapement, int16_t orientation,
-                 int16_t weight, BYTE italic, BYTE underline, BYTE strikeOut, BYTE charSet,
-                 BYTE outPrecision, BYTE clipPrecision, BYTE quality, BYTE pitchAndFamily,
-                 LPCSTR faceName);
+HFONT CreateFont(int16_t height, int16_t width, int16_t escapement, int16_t orientation, int16_t weight,
+                 BYTE italic, BYTE underline, BYTE strikeOut, BYTE charSet, BYTE outPrecision,
+                 BYTE clipPrecision, BYTE quality, BYTE pitchAndFamily, LPCSTR faceName);
 BOOL TextOut(HDC hdc, int16_t x, int16_t y, LPCSTR text, int16_t count);
 DWORD GetTextExtent(HDC hdc, LPCSTR text, int16_t count);
 

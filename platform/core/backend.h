@@ -17,11 +17,11 @@ namespace pelorin::backend {
 enum class Button : uint8_t { Left, Right, Middle };
 
 struct KeyInfo {
-    uint16_t vk = 0;       // Windows virtual-key code
+    uint16_t vk = 0; // Windows virtual-key code
     bool shift = false;
     bool ctrl = false;
     bool alt = false;
-    char text[3] = {};     // the Shift_JIS bytes this key types, if any
+    char text[3] = {}; // the Shift_JIS bytes this key types, if any
 };
 
 class TopLevel;
@@ -30,15 +30,15 @@ struct RawEvent {
     enum class Kind : uint8_t {
         KeyDown,
         KeyUp,
-        Motion,       // pos: new cursor position on the screen
-        ButtonDown,   // pos, button
+        Motion,     // pos: new cursor position on the screen
+        ButtonDown, // pos, button
         ButtonUp,
-        FocusLost,    // the program lost the keyboard to another client
-        Expose,       // target, rect (surface coordinates) must be repainted
+        FocusLost,     // the program lost the keyboard to another client
+        Expose,        // target, rect (surface coordinates) must be repainted
         ScreenResized, // size
-        CloseRequest, // target: the window manager asks to close it
-        Moved,        // target, pos: the window manager moved it (screen position)
-        Terminate,    // a signal asks the program to end
+        CloseRequest,  // target: the window manager asks to close it
+        Moved,         // target, pos: the window manager moved it (screen position)
+        Terminate,     // a signal asks the program to end
     };
     Kind kind = Kind::Motion;
     TopLevel* target = nullptr;
@@ -50,16 +50,16 @@ struct RawEvent {
 };
 
 enum class Role : uint8_t {
-    Saver,  // the full-screen topmost saver window
-    Popup,  // any other top-level window (dialogs, message boxes)
+    Saver, // the full-screen topmost saver window
+    Popup, // any other top-level window (dialogs, message boxes)
 };
 
 struct TopLevelSpec {
     Role role = Role::Popup;
-    Rect rect;                   // screen coordinates, frame included
+    Rect rect; // screen coordinates, frame included
     std::string title_utf8;
-    bool managed = false;        // an ordinary desktop window with a caption
-    TopLevel* owner = nullptr;   // transient-for
+    bool managed = false;          // an ordinary desktop window with a caption
+    TopLevel* owner = nullptr;     // transient-for
     bool owner_is_foreign = false; // owned by a window outside the program
 };
 

@@ -61,16 +61,23 @@ bool options_from_env(Options& o, std::string& error) {
     o.video = env("DISPLAY") ? Video::X11 : Video::Headless;
     if (const char* v = env("PELORIN_VIDEO")) {
         std::string_view s = v;
-        if (s == "x11") o.video = Video::X11;
-        else if (s == "headless") o.video = Video::Headless;
-        else return bad(error, "PELORIN_VIDEO", v, "x11 or headless");
+        if (s == "x11")
+            o.video = Video::X11;
+        else if (s == "headless")
+            o.video = Video::Headless;
+        else
+            return bad(error, "PELORIN_VIDEO", v, "x11 or headless");
     }
     if (const char* v = env("PELORIN_COLORS")) {
         std::string_view s = v;
-        if (s == "16") o.colors = Format::Planar16;
-        else if (s == "256") o.colors = Format::Indexed256;
-        else if (s == "direct") o.colors = Format::Direct;
-        else return bad(error, "PELORIN_COLORS", v, "16, 256 or direct");
+        if (s == "16")
+            o.colors = Format::Planar16;
+        else if (s == "256")
+            o.colors = Format::Indexed256;
+        else if (s == "direct")
+            o.colors = Format::Direct;
+        else
+            return bad(error, "PELORIN_COLORS", v, "16, 256 or direct");
     }
     o.windir = env("PELORIN_WINDIR") ? env("PELORIN_WINDIR") : default_windir();
     if (const char* v = env("PELORIN_TIME")) {
@@ -79,16 +86,20 @@ bool options_from_env(Options& o, std::string& error) {
         o.start_time = t;
     }
     if (const char* v = env("PELORIN_SCREEN")) {
-        if (!parse_screen(v, o.screen)) return bad(error, "PELORIN_SCREEN", v, "WIDTHxHEIGHT, 1 to 8192 each");
+        if (!parse_screen(v, o.screen))
+            return bad(error, "PELORIN_SCREEN", v, "WIDTHxHEIGHT, 1 to 8192 each");
     }
     if (const char* v = env("PELORIN_DESKTOP")) o.desktop_png = v;
     if (const char* v = env("PELORIN_SCRIPT")) o.script_path = v;
     if (const char* v = env("PELORIN_HELP_VIEWER")) o.help_viewer = v;
     if (const char* v = env("PELORIN_IME")) {
         std::string_view s = v;
-        if (s == "on") o.ime_on = true;
-        else if (s == "off") o.ime_on = false;
-        else return bad(error, "PELORIN_IME", v, "on or off");
+        if (s == "on")
+            o.ime_on = true;
+        else if (s == "off")
+            o.ime_on = false;
+        else
+            return bad(error, "PELORIN_IME", v, "on or off");
     }
     return true;
 }

@@ -15,14 +15,14 @@ enum class Video { X11, Headless };
 struct Options {
     Video video = Video::Headless;
     Format colors = Format::Direct;
-    std::string windir;                 // the real directory shown as C:\WINDOWS
-    std::optional<int64_t> start_time;  // PELORIN_TIME
-    Size screen{640, 480};              // headless only
-    std::string desktop_png;            // headless only; empty: built-in picture
-    std::string script_path;            // headless only; empty: no script
+    std::string windir;                // the real directory shown as C:\WINDOWS
+    std::optional<int64_t> start_time; // PELORIN_TIME
+    Size screen{640, 480};             // headless only
+    std::string desktop_png;           // headless only; empty: built-in picture
+    std::string script_path;           // headless only; empty: no script
     std::string help_viewer = "xdg-open";
-    std::string data_dir;               // shipped data (help documents)
-    bool ime_on = false;                // PELORIN_IME: the input method's state at start
+    std::string data_dir; // shipped data (help documents)
+    bool ime_on = false;  // PELORIN_IME: the input method's state at start
 };
 
 // Reads the environment. On a bad value: false, and error names the variable.

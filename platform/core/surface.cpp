@@ -80,8 +80,7 @@ void DirtyRegion::add(const Rect& r) {
 
 Surface::Surface(Format format, int width, int height) : format_(format) { resize(width, height); }
 
-Surface::Surface(Format format, int width, int height, uint8_t* external, int stride)
-    : format_(format) {
+Surface::Surface(Format format, int width, int height, uint8_t* external, int stride) : format_(format) {
     rebind(width, height, external, stride);
 }
 
@@ -155,7 +154,8 @@ void Surface::fill(const Rect& r, uint32_t value) {
             uint8_t pattern[32];
             for (int i = 0; i < 8; ++i) std::memcpy(pattern + 4 * i, &value, 4);
             size_t i = 0;
-            for (; i + sizeof pattern <= bytes; i += sizeof pattern) std::memcpy(start + i, pattern, sizeof pattern);
+            for (; i + sizeof pattern <= bytes; i += sizeof pattern)
+                std::memcpy(start + i, pattern, sizeof pattern);
             for (; i < bytes; i += 4) std::memcpy(start + i, &value, 4);
         }
     }
@@ -164,8 +164,7 @@ void Surface::fill(const Rect& r, uint32_t value) {
 void Surface::rebind(int width, int height, uint8_t* external, int stride) {
     owned_.clear();
     owned_.shrink_to_fit();
-    const bool usable = external && width > 0 && height > 0 &&
-                        stride >= width * bytes_per_pixel(format_);
+    const bool usable = external && width > 0 && height > 0 && stride >= width * bytes_per_pixel(format_);
     width_ = usable ? width : 0;
     height_ = usable ? height : 0;
     stride_ = usable ? stride : 0;

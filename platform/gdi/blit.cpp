@@ -212,8 +212,8 @@ BOOL BitBlt(HDC dest, int16_t x, int16_t y, int16_t width, int16_t height, HDC s
     return blit_unscaled(dest, x, y, width, height, src, srcX, srcY, rop);
 }
 
-BOOL StretchBlt(HDC dest, int16_t x, int16_t y, int16_t width, int16_t height, HDC src,
-                int16_t srcX, int16_t srcY, int16_t srcWidth, int16_t srcHeight, DWORD rop) {
+BOOL StretchBlt(HDC dest, int16_t x, int16_t y, int16_t width, int16_t height, HDC src, int16_t srcX,
+                int16_t srcY, int16_t srcWidth, int16_t srcHeight, DWORD rop) {
     if (width == srcWidth && height == srcHeight && width > 0 && height > 0)
         return blit_unscaled(dest, x, y, width, height, src, srcX, srcY, rop);
     if (!rop_uses_source(rop_table(rop))) {
@@ -222,6 +222,5 @@ BOOL StretchBlt(HDC dest, int16_t x, int16_t y, int16_t width, int16_t height, H
     }
     if (width == 0 || height == 0) return TRUE;
     if (srcWidth == 0 || srcHeight == 0) return FALSE;
-    return blit_scaled(dest, Axis(x, width, srcX, srcWidth), Axis(y, height, srcY, srcHeight), src,
-                       rop);
+    return blit_scaled(dest, Axis(x, width, srcX, srcWidth), Axis(y, height, srcY, srcHeight), src, rop);
 }

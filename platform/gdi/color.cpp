@@ -16,8 +16,7 @@ int nearest_entry(const Palette& p, Rgb c) {
     int best = 0;
     int best_d = 1 << 30;
     for (int i = 0; i < p.count; ++i) {
-        int dr = p.entries[i].peRed - c.r, dg = p.entries[i].peGreen - c.g,
-            db = p.entries[i].peBlue - c.b;
+        int dr = p.entries[i].peRed - c.r, dg = p.entries[i].peGreen - c.g, db = p.entries[i].peBlue - c.b;
         int d = dr * dr + dg * dg + db * db;
         if (d < best_d) {
             best = i;
@@ -36,8 +35,8 @@ uint32_t pixel_for_entry(const Palette& p, int i, Format format) {
 
 uint32_t pixel_for(const Dc& dc, Format format, COLORREF color) {
     const uint32_t tag = color >> 24;
-    const Palette* p = (tag == kPaletteIndexTag || tag == kPaletteRgbTag) ? palette_from(dc.palette)
-                                                                         : nullptr;
+    const Palette* p =
+        (tag == kPaletteIndexTag || tag == kPaletteRgbTag) ? palette_from(dc.palette) : nullptr;
     if (p && p->count > 0) {
         if (tag == kPaletteIndexTag) {
             int i = static_cast<int>(color & 0xFFFF);

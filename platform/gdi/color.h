@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "platform/gdi/objects.h"
 #include "platform/core/surface.h"
+#include "platform/gdi/objects.h"
 #include "win16.h"
 
 namespace pelorin::gdi {

@@ -63,8 +63,7 @@ int16_t GetDeviceCaps(HDC hdc, int16_t index) {
     case BITSPIXEL: return static_cast<int16_t>(device_bits_per_pixel(f));
     case HORZRES: return static_cast<int16_t>(d.size().width);
     case VERTRES: return static_cast<int16_t>(d.size().height);
-    case NUMCOLORS:
-        return f == Format::Planar16 ? 16 : f == Format::Indexed256 ? 20 : -1;
+    case NUMCOLORS: return f == Format::Planar16 ? 16 : f == Format::Indexed256 ? 20 : -1;
     case RASTERCAPS:
         return static_cast<int16_t>(kRasterCapsBase | (f == Format::Indexed256 ? RC_PALETTE : 0));
     case SIZEPALETTE: return f == Format::Indexed256 ? 256 : 0;

@@ -45,12 +45,14 @@ int16_t with_brush_rect(HDC hdc, const RECT* rect, HBRUSH brush, Paint paint) {
 } // namespace
 
 int16_t FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
-    return with_brush_rect(hdc, rect, brush, [](const Target& t, const Rect& r, const Ink& ink) { box(t, r, ink.value); });
+    return with_brush_rect(hdc, rect, brush,
+                           [](const Target& t, const Rect& r, const Ink& ink) { box(t, r, ink.value); });
 }
 
 int16_t FrameRect(HDC hdc, const RECT* rect, HBRUSH brush) {
-    return with_brush_rect(hdc, rect, brush,
-                           [](const Target& t, const Rect& r, const Ink& ink) { outlined_box(t, r, ink, Ink{}); });
+    return with_brush_rect(hdc, rect, brush, [](const Target& t, const Rect& r, const Ink& ink) {
+        outlined_box(t, r, ink, Ink{});
+    });
 }
 
 BOOL Rectangle(HDC hdc, int16_t left, int16_t top, int16_t right, int16_t bottom) {

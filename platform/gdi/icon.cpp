@@ -58,8 +58,8 @@ HICON make_icon(WORD id, bool stock, const char* const* rows) {
             icon->index[y * kIconSize + x] = static_cast<int8_t>(c);
             // Written with memcpy: the alpha byte is outside the format's mask.
             const uint32_t argb = c == kTransparent ? 0u
-                                  : 0xFF000000u | (uint32_t{colors[c].r} << 16) |
-                                        (uint32_t{colors[c].g} << 8) | colors[c].b;
+                                                    : 0xFF000000u | (uint32_t{colors[c].r} << 16) |
+                                                          (uint32_t{colors[c].g} << 8) | colors[c].b;
             std::memcpy(icon->picture.row(y) + 4 * x, &argb, 4);
         }
     }

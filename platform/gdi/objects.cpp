@@ -236,8 +236,10 @@ Dc* new_dc(DcKind kind) {
 void free_dc(Dc* dc) {
     State& s = state();
     drop_selections(*dc);
-    if (dc->prev) dc->prev->next = dc->next;
-    else s.first_dc = dc->next;
+    if (dc->prev)
+        dc->prev->next = dc->next;
+    else
+        s.first_dc = dc->next;
     if (dc->next) dc->next->prev = dc->prev;
     handles().remove(dc->handle);
     s.dcs.release(dc);

@@ -14,7 +14,7 @@
 
 namespace pelorin::text {
 class Font;
-}
+} // namespace pelorin::text
 
 namespace pelorin::gdi {
 
@@ -58,7 +58,7 @@ struct FontObject : ObjectHeader {
     std::array<char, kFaceNameSize> face{}; // Shift_JIS, terminated
     int height = 0;                         // as given to CreateFont
     bool bold = false;
-    std::shared_ptr<text::Font> font;       // opened on first use
+    std::shared_ptr<text::Font> font; // opened on first use
 };
 
 enum class DcKind : uint8_t { Memory, Window };

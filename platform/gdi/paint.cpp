@@ -27,8 +27,7 @@ void span(const Target& t, int y, int x0, int x1, uint32_t value) {
 void box(const Target& t, const Rect& r, uint32_t value) { t.surface->fill(r.intersect(t.clip), value); }
 
 Rect to_surface(const Target& t, int left, int top, int right, int bottom) {
-    return Rect{std::min(left, right), std::min(top, bottom), std::max(left, right),
-                std::max(top, bottom)}
+    return Rect{std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)}
         .offset(t.origin.x, t.origin.y);
 }
 

@@ -4,6 +4,8 @@
 
 namespace pelorin::gdi {
 
+// Pictures: one row of pixels a line.
+// clang-format off
 const StockIcon kStockIcons[5] = {
     // IDI_APPLICATION: a white window with a navy caption
     {32512,
@@ -186,5 +188,6 @@ const StockIcon kStockIcons[5] = {
          "................................",
      }},
 };
+// clang-format on
 
 } // namespace pelorin::gdi

@@ -37,10 +37,9 @@ const text::Font* dc_font(HDC hdc) {
 
 } // namespace pelorin::gdi
 
-HFONT CreateFont(int16_t height, int16_t width, int16_t escapement, int16_t orientation,
-                 int16_t weight, BYTE italic, BYTE underline, BYTE strikeOut, BYTE charSet,
-                 BYTE outPrecision, BYTE clipPrecision, BYTE quality, BYTE pitchAndFamily,
-                 LPCSTR faceName) {
+HFONT CreateFont(int16_t height, int16_t width, int16_t escapement, int16_t orientation, int16_t weight,
+                 BYTE italic, BYTE underline, BYTE strikeOut, BYTE charSet, BYTE outPrecision,
+                 BYTE clipPrecision, BYTE quality, BYTE pitchAndFamily, LPCSTR faceName) {
     FontObject* f = new_font();
     if (!f) return 0;
     // Negative: character height, positive: cell height, 0: the default; the

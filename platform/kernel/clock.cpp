@@ -3,15 +3,14 @@
 #include <chrono>
 #include <ctime>
 
-#include "win16.h"
 #include "platform/core/runtime.h"
+#include "win16.h"
 
 namespace {
 
 uint64_t real_milliseconds() {
     using namespace std::chrono;
-    return static_cast<uint64_t>(
-        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+    return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
 } // namespace
@@ -26,6 +25,4 @@ DWORD GetTickCount(void) {
     return static_cast<DWORD>(real_milliseconds());
 }
 
-DWORD GetCurrentTime(void) {
-    return GetTickCount();
-}
+DWORD GetCurrentTime(void) { return GetTickCount(); }

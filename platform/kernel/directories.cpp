@@ -7,7 +7,7 @@
 namespace pelorin::kernel {
 
 bool make_private_directories(const std::filesystem::path& dir) {
-    struct stat st{};
+    struct stat st {};
     if (::stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
     const std::filesystem::path parent = dir.parent_path();
     if (!parent.empty() && parent != dir && !make_private_directories(parent)) return false;

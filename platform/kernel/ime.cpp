@@ -5,15 +5,11 @@
 namespace pelorin::kernel {
 namespace {
 bool ime_on = false;
-}
+} // namespace
 
-bool ime_enabled() {
-    return ime_on;
-}
+bool ime_enabled() { return ime_on; }
 
-void set_ime_enabled(bool enabled) {
-    ime_on = enabled;
-}
+void set_ime_enabled(bool enabled) { ime_on = enabled; }
 
 } // namespace pelorin::kernel
 

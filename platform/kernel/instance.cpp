@@ -23,8 +23,8 @@ constexpr int kSharedLockTries = 500;
 std::string sanitized(const std::string& key) {
     std::string out;
     for (char c : key) {
-        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                           (c >= '0' && c <= '9') || c == '.' || c == '-';
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                           c == '.' || c == '-';
         out.push_back(plain ? c : '_');
     }
     return out.empty() ? std::string("default") : out;

@@ -45,13 +45,9 @@ HLOCAL LocalFree(HLOCAL mem) {
 }
 
 // No modules are loaded here: no pen extension, no other library.
-FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
-    return nullptr;
-}
+FARPROC GetProcAddress(HMODULE module, LPCSTR name) { return nullptr; }
 
 // Procedures need no thunk to reach their data on this machine.
-FARPROC MakeProcInstance(FARPROC proc, HINSTANCE instance) {
-    return proc;
-}
+FARPROC MakeProcInstance(FARPROC proc, HINSTANCE instance) { return proc; }
 
 void FreeProcInstance(FARPROC proc) {}

@@ -9,11 +9,11 @@
 #include <string>
 #include <string_view>
 
-#include "win16.h"
 #include "platform/kernel/profile_edit.h"
 #include "platform/kernel/profile_format.h"
 #include "platform/kernel/profile_store.h"
 #include "platform/kernel/windir.h"
+#include "win16.h"
 
 namespace {
 
@@ -112,8 +112,8 @@ UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, int16_t defaultValue, LPCS
     }
 }
 
-int16_t GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer,
-                                int16_t size, LPCSTR file) {
+int16_t GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, int16_t size,
+                                LPCSTR file) {
     if (!buffer || size <= 0) return 0;
     const std::string_view fallback = defaultValue ? defaultValue : "";
     try {

@@ -41,8 +41,7 @@ std::string append_section(std::string_view text, std::string_view section, std:
 
 bool writable_section_name(std::string_view section) {
     const std::string_view name = trim_blanks(section);
-    return !name.empty() && !has_line_break(name) &&
-           find_single_byte(name, ']') == std::string_view::npos;
+    return !name.empty() && !has_line_break(name) && find_single_byte(name, ']') == std::string_view::npos;
 }
 
 bool writable_key_name(std::string_view key) {
@@ -51,9 +50,7 @@ bool writable_key_name(std::string_view key) {
            name[0] != '[' && name[0] != ';';
 }
 
-bool writable_value(std::string_view value) {
-    return !has_line_break(value);
-}
+bool writable_value(std::string_view value) { return !has_line_break(value); }
 
 std::string set_profile_key(std::string_view text, std::string_view section, std::string_view key,
                             std::string_view value) {
@@ -80,8 +77,7 @@ std::string set_profile_key(std::string_view text, std::string_view section, std
     return out;
 }
 
-std::string delete_profile_key(std::string_view text, std::string_view section,
-                               std::string_view key) {
+std::string delete_profile_key(std::string_view text, std::string_view section, std::string_view key) {
     const std::vector<ProfileLine> lines = parse_profile(text);
     const auto range = find_section(lines, section);
     if (!range) return std::string(text);
@@ -103,8 +99,7 @@ std::string delete_profile_section(std::string_view text, std::string_view secti
     std::string out;
     out.reserve(text.size());
     size_t kept = 0;
-    for (auto range = find_section(lines, section); range;
-         range = find_section(lines, section, range->end)) {
+    for (auto range = find_section(lines, section); range; range = find_section(lines, section, range->end)) {
         const size_t begin = lines[range->header].begin;
         const size_t end = range->end < lines.size() ? lines[range->end].begin : text.size();
         out.append(text.substr(kept, begin - kept));

@@ -20,8 +20,7 @@ bool writable_value(std::string_view value);
 std::string set_profile_key(std::string_view text, std::string_view section, std::string_view key,
                             std::string_view value);
 // Removes the key's lines from the first section of that name.
-std::string delete_profile_key(std::string_view text, std::string_view section,
-                               std::string_view key);
+std::string delete_profile_key(std::string_view text, std::string_view section, std::string_view key);
 // Removes every section of that name with all its lines.
 std::string delete_profile_section(std::string_view text, std::string_view section);
 

@@ -5,9 +5,7 @@
 namespace pelorin::kernel {
 namespace {
 
-bool is_blank(char c) {
-    return c == ' ' || c == '\t';
-}
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 void classify(std::string_view text, ProfileLine& line) {
     const std::string_view content = text.substr(line.begin, line.end - line.begin);
@@ -62,8 +60,8 @@ std::vector<ProfileLine> parse_profile(std::string_view text) {
     return lines;
 }
 
-std::optional<SectionRange> find_section(const std::vector<ProfileLine>& lines,
-                                         std::string_view name, size_t from) {
+std::optional<SectionRange> find_section(const std::vector<ProfileLine>& lines, std::string_view name,
+                                         size_t from) {
     const std::string_view wanted = trim_blanks(name);
     for (size_t i = from; i < lines.size(); ++i) {
         if (lines[i].kind != ProfileLine::Kind::Section || !equal_nocase(lines[i].name, wanted)) {

@@ -37,8 +37,8 @@ struct SectionRange {
 
 // The first section of that name (ASCII case ignored); later ones with the
 // same name are not consulted.
-std::optional<SectionRange> find_section(const std::vector<ProfileLine>& lines,
-                                         std::string_view name, size_t from = 0);
+std::optional<SectionRange> find_section(const std::vector<ProfileLine>& lines, std::string_view name,
+                                         size_t from = 0);
 // The first key line of that name in the section.
 std::optional<size_t> find_key(const std::vector<ProfileLine>& lines, const SectionRange& section,
                                std::string_view key);

@@ -46,8 +46,8 @@ bool replace_file(int dir_fd, const std::filesystem::path& target, std::string_v
     std::string temp = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
     UniqueFd fd(::mkostemp(temp.data(), O_CLOEXEC));
     if (!fd.valid()) return false;
-    const bool written = ::fchmod(fd.get(), 0600) == 0 && write_all(fd.get(), text) &&
-                         ::fsync(fd.get()) == 0 && fd.close();
+    const bool written =
+        ::fchmod(fd.get(), 0600) == 0 && write_all(fd.get(), text) && ::fsync(fd.get()) == 0 && fd.close();
     if (!written || ::rename(temp.c_str(), target.c_str()) != 0) {
         ::unlink(temp.c_str());
         return false;
@@ -62,7 +62,7 @@ ReadResult read_profile_file(const std::filesystem::path& file, std::string& out
     out.clear();
     UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (!fd.valid()) return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxProfileBytes) {
         return ReadResult::Failed;
     }

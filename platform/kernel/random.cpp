@@ -3,11 +3,9 @@
 
 namespace {
 uint32_t random_state = 1;
-}
+} // namespace
 
-void SeedRandom(UINT seed) {
-    random_state = seed;
-}
+void SeedRandom(UINT seed) { random_state = seed; }
 
 int16_t NextRandom(void) {
     random_state = random_state * 214013u + 2531011u;

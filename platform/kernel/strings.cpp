@@ -1,9 +1,9 @@
 // LoadString from the program's string table.
 #include <string_view>
 
-#include "win16.h"
 #include "platform/kernel/cp932.h"
 #include "platform/kernel/resources.h"
+#include "win16.h"
 
 namespace {
 

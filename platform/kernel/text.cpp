@@ -4,18 +4,14 @@
 #include <cstring>
 #include <string_view>
 
-#include "win16.h"
 #include "platform/kernel/cp932.h"
+#include "win16.h"
 
 namespace {
 
-std::string_view view_of(LPCSTR text) {
-    return text ? std::string_view(text) : std::string_view();
-}
+std::string_view view_of(LPCSTR text) { return text ? std::string_view(text) : std::string_view(); }
 
-int16_t sign_of(int d) {
-    return static_cast<int16_t>((d > 0) - (d < 0));
-}
+int16_t sign_of(int d) { return static_cast<int16_t>((d > 0) - (d < 0)); }
 
 } // namespace
 
@@ -76,6 +72,4 @@ LPSTR AnsiNext(LPCSTR text) {
     return p + 1;
 }
 
-BOOL IsDBCSLeadByte(BYTE b) {
-    return is_lead_byte(b) ? TRUE : FALSE;
-}
+BOOL IsDBCSLeadByte(BYTE b) { return is_lead_byte(b) ? TRUE : FALSE; }

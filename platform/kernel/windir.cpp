@@ -5,8 +5,8 @@
 #include <string_view>
 #include <system_error>
 
-#include "win16.h"
 #include "platform/kernel/cp932.h"
+#include "win16.h"
 
 namespace pelorin::kernel {
 namespace {
@@ -47,8 +47,7 @@ std::string_view strip_shown_dir(std::string_view name) {
 std::filesystem::path existing_spelling(const std::filesystem::path& dir, std::string_view name) {
     std::error_code ec;
     const std::filesystem::path exact = dir / std::string(name);
-    if (std::filesystem::symlink_status(exact, ec).type() != std::filesystem::file_type::not_found &&
-        !ec) {
+    if (std::filesystem::symlink_status(exact, ec).type() != std::filesystem::file_type::not_found && !ec) {
         return exact;
     }
     for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
@@ -60,9 +59,7 @@ std::filesystem::path existing_spelling(const std::filesystem::path& dir, std::s
 
 } // namespace
 
-void set_windows_dir(const std::string& dir) {
-    configured_dir() = dir;
-}
+void set_windows_dir(const std::string& dir) { configured_dir() = dir; }
 
 std::string windows_dir() {
     const std::string& dir = configured_dir();

@@ -47,10 +47,14 @@ struct Spec {
 // Parses the part of a conversion after '%'; returns where it ends.
 const char* parse_spec(const char* f, Spec& spec) {
     for (;; ++f) {
-        if (*f == '-') spec.left = true;
-        else if (*f == '0') spec.zero = true;
-        else if (*f == '#') spec.alternate = true;
-        else break;
+        if (*f == '-')
+            spec.left = true;
+        else if (*f == '0')
+            spec.zero = true;
+        else if (*f == '#')
+            spec.alternate = true;
+        else
+            break;
     }
     while (*f >= '0' && *f <= '9') {
         if (spec.width < kMaxOutput) spec.width = spec.width * 10 + static_cast<size_t>(*f - '0');
@@ -97,8 +101,8 @@ std::string_view digits_of(uint32_t value, unsigned base, bool upper, char (&roo
 void format_integer(Output& out, const Spec& spec, va_list& args) {
     char room[12];
     if (spec.type == 'd' || spec.type == 'i') {
-        const int32_t v = spec.is_long ? static_cast<int32_t>(va_arg(args, int))
-                                       : static_cast<int16_t>(va_arg(args, int));
+        const int32_t v =
+            spec.is_long ? static_cast<int32_t>(va_arg(args, int)) : static_cast<int16_t>(va_arg(args, int));
         const uint32_t magnitude = v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
         emit(out, spec, v < 0 ? "-" : "", digits_of(magnitude, 10, false, room));
         return;
@@ -131,9 +135,11 @@ int16_t wsprintf(LPSTR buffer, LPCSTR format, ...) {
         Spec spec;
         f = parse_spec(f + 1, spec);
         switch (spec.type) {
-        case 'd': case 'i': case 'u': case 'x': case 'X':
-            format_integer(out, spec, args);
-            break;
+        case 'd':
+        case 'i':
+        case 'u':
+        case 'x':
+        case 'X': format_integer(out, spec, args); break;
         case 's': {
             const char* s = va_arg(args, const char*);
             emit(out, spec, "", s ? std::string_view(s) : std::string_view("(null)"));
@@ -144,8 +150,7 @@ int16_t wsprintf(LPSTR buffer, LPCSTR format, ...) {
             emit(out, spec, "", std::string_view(&c, 1));
             break;
         }
-        case '\0':
-            break;
+        case '\0': break;
         default:
             out.put(spec.type); // "%%" and unknown conversions print the character
             break;

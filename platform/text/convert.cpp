@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "platform/text/font.h"
 #include "platform/core/iconv.h"
+#include "platform/text/font.h"
 #include "platform/text/sjis.h"
 
 namespace pelorin::text {

@@ -79,8 +79,7 @@ bool looks_gothic(FcPattern* font) {
 
 std::optional<FaceChoice> choice_of(FcPattern* font) {
     FcChar8* file = nullptr;
-    if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch || !file || !*file)
-        return std::nullopt;
+    if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch || !file || !*file) return std::nullopt;
     FaceChoice c;
     c.path = reinterpret_cast<const char*>(file);
     int index = 0;

@@ -7,9 +7,9 @@
 namespace pelorin::text {
 
 struct FaceChoice {
-    std::string path;        // empty: no font at all, everything draws as boxes
-    int index = 0;           // face index inside the file
-    bool bold_face = false;  // the file itself is bold (no emboldening needed)
+    std::string path;       // empty: no font at all, everything draws as boxes
+    int index = 0;          // face index inside the file
+    bool bold_face = false; // the file itself is bold (no emboldening needed)
     friend bool operator==(const FaceChoice&, const FaceChoice&) = default;
 };
 

@@ -70,8 +70,8 @@ int text_width(const Font& font, std::string_view sjis) {
     return width;
 }
 
-void draw_text(const Font& font, std::string_view sjis, Surface& surface, const Rect& clip,
-               int x, int y, uint32_t pixel) {
+void draw_text(const Font& font, std::string_view sjis, Surface& surface, const Rect& clip, int x, int y,
+               uint32_t pixel) {
     if (!surface.valid()) return;
     const Rect area = clip.intersect(surface.bounds());
     if (area.empty()) return;

@@ -39,8 +39,8 @@ class Font;
 struct Metrics {
     int ascent = 0;
     int descent = 0;
-    int height = 0;          // ascent + descent (the cell height)
-    int avg_char_width = 0;  // as the dialog manager's base unit wants it
+    int height = 0;         // ascent + descent (the cell height)
+    int avg_char_width = 0; // as the dialog manager's base unit wants it
     int max_char_width = 0;
 };
 
@@ -58,8 +58,8 @@ int points_to_pixels(int points);
 Metrics metrics(const Font& font);
 int text_width(const Font& font, std::string_view sjis);
 // Draws with the top of the cell at y; only pixels inside clip change.
-void draw_text(const Font& font, std::string_view sjis, Surface& surface, const Rect& clip,
-               int x, int y, uint32_t pixel);
+void draw_text(const Font& font, std::string_view sjis, Surface& surface, const Rect& clip, int x, int y,
+               uint32_t pixel);
 
 // Text without a mapping becomes U+FFFD (sjis) or '?' (utf8).
 std::u32string sjis_to_unicode(std::string_view sjis);

@@ -6,9 +6,7 @@
 namespace pelorin::text {
 namespace {
 
-int round_div(long long num, long long den) {
-    return static_cast<int>((2 * num + den) / (2 * den));
-}
+int round_div(long long num, long long den) { return static_cast<int>((2 * num + den) / (2 * den)); }
 
 bool is_control(char32_t c) { return c < 0x20 || c == 0x7F; }
 
@@ -37,11 +35,11 @@ bool Font::size_face(int pixel_height) {
         const long asc = f->ascender;
         const long desc = -static_cast<long>(f->descender);
         if (asc <= 0 || asc + desc <= 0 || f->units_per_EM == 0) return false;
-        const int em = std::max(1, round_div(static_cast<long long>(pixel_height) * f->units_per_EM,
-                                             asc + desc));
+        const int em =
+            std::max(1, round_div(static_cast<long long>(pixel_height) * f->units_per_EM, asc + desc));
         if (FT_Set_Pixel_Sizes(f, 0, static_cast<FT_UInt>(em)) != 0) return false;
-        metrics_.ascent = std::clamp(round_div(static_cast<long long>(pixel_height) * asc, asc + desc),
-                                     0, pixel_height);
+        metrics_.ascent =
+            std::clamp(round_div(static_cast<long long>(pixel_height) * asc, asc + desc), 0, pixel_height);
     } else {
         if (f->num_fixed_sizes <= 0) return false;
         int best = 0;

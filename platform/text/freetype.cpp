@@ -15,8 +15,7 @@ Face open_face(const std::string& path, int index) {
     Library library = freetype_library();
     if (!library || path.empty()) return Face(nullptr, FaceDeleter{});
     FT_Face raw = nullptr;
-    if (FT_New_Face(library.get(), path.c_str(), index, &raw) != 0)
-        return Face(nullptr, FaceDeleter{});
+    if (FT_New_Face(library.get(), path.c_str(), index, &raw) != 0) return Face(nullptr, FaceDeleter{});
     return Face(raw, FaceDeleter{std::move(library)});
 }
 

@@ -20,7 +20,7 @@ Glyph copy_bitmap(const FT_GlyphSlot slot, int ascent) {
     g.advance = static_cast<int>((slot->advance.x + 32) >> 6);
     g.left = slot->bitmap_left;
     g.top = ascent - slot->bitmap_top;
-    if (!bm.buffer || bm.width == 0 || bm.rows == 0) return g;  // a blank, like the space
+    if (!bm.buffer || bm.width == 0 || bm.rows == 0) return g; // a blank, like the space
     g.width = static_cast<int>(bm.width);
     g.height = static_cast<int>(bm.rows);
     g.ink.assign(static_cast<size_t>(g.width) * g.height, 0);
@@ -57,8 +57,7 @@ std::optional<Glyph> render_glyph(FT_Face face, FT_UInt index, int ascent, bool 
     // this size; outlines are hinted for monochrome.
     if (FT_Load_Glyph(face, index, FT_LOAD_TARGET_MONO) != 0) return std::nullopt;
     FT_GlyphSlot slot = face->glyph;
-    if (slot->format != FT_GLYPH_FORMAT_BITMAP &&
-        FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0)
+    if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0)
         return std::nullopt;
     Glyph g = copy_bitmap(slot, ascent);
     if (embolden) overstrike(g);

@@ -11,11 +11,11 @@ namespace pelorin::text {
 
 struct Glyph {
     int advance = 0;
-    int left = 0;  // ink box, from the pen position
-    int top = 0;   // ink box, from the top of the cell
+    int left = 0; // ink box, from the pen position
+    int top = 0;  // ink box, from the top of the cell
     int width = 0;
     int height = 0;
-    std::vector<uint8_t> ink;  // width * height, nonzero where the glyph sets a pixel
+    std::vector<uint8_t> ink; // width * height, nonzero where the glyph sets a pixel
 
     bool at(int x, int y) const { return ink[static_cast<size_t>(y) * width + x] != 0; }
 };

@@ -11,9 +11,7 @@ namespace {
 
 constexpr int kLeadCount = (0x9F - 0x81 + 1) + (0xFC - 0xE0 + 1);
 
-int lead_index(unsigned char lead) {
-    return lead <= 0x9F ? lead - 0x81 : (0x9F - 0x81 + 1) + (lead - 0xE0);
-}
+int lead_index(unsigned char lead) { return lead <= 0x9F ? lead - 0x81 : (0x9F - 0x81 + 1) + (lead - 0xE0); }
 
 // Every single byte and every lead/trail pair, as iconv maps them.
 struct SjisTable {
@@ -29,11 +27,10 @@ char32_t convert_one(const IconvHandle& cd, const unsigned char* bytes, size_t c
     size_t in_left = count;
     char* out_ptr = reinterpret_cast<char*>(out);
     size_t out_left = sizeof out;
-    if (iconv(cd.get(), &in_ptr, &in_left, &out_ptr, &out_left) == static_cast<size_t>(-1) ||
-        in_left != 0 || sizeof out - out_left != 4)
+    if (iconv(cd.get(), &in_ptr, &in_left, &out_ptr, &out_left) == static_cast<size_t>(-1) || in_left != 0 ||
+        sizeof out - out_left != 4)
         return SjisUnit::kInvalid;
-    return static_cast<char32_t>(out[0] | out[1] << 8 | out[2] << 16 |
-                                 static_cast<uint32_t>(out[3]) << 24);
+    return static_cast<char32_t>(out[0] | out[1] << 8 | out[2] << 16 | static_cast<uint32_t>(out[3]) << 24);
 }
 
 std::unique_ptr<SjisTable> build_table() {

@@ -11,8 +11,8 @@ namespace pelorin::text {
 // One character of Shift_JIS text: one byte, or a lead byte and its trail.
 struct SjisUnit {
     static constexpr char32_t kInvalid = 0xFFFFFFFF;
-    char32_t code = kInvalid;  // Unicode, or kInvalid when iconv has no mapping
-    int bytes = 1;             // 1 or 2
+    char32_t code = kInvalid; // Unicode, or kInvalid when iconv has no mapping
+    int bytes = 1;            // 1 or 2
     bool valid() const { return code != kInvalid; }
 };
 

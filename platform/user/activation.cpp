@@ -102,8 +102,10 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
     Window* w = find(hwnd);
     if (!w) return FALSE;
     BOOL was_disabled = !w->enabled();
-    if (enable) w->style &= ~WS_DISABLED;
-    else w->style |= WS_DISABLED;
+    if (enable)
+        w->style &= ~WS_DISABLED;
+    else
+        w->style |= WS_DISABLED;
     if (was_disabled == !enable) return was_disabled;
     if (!enable) {
         if (g_focus == hwnd || IsChild(hwnd, g_focus)) SetFocus(0);

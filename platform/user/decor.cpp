@@ -36,8 +36,8 @@ void draw_caption(HDC dc, Window* w, Rect cap, bool active) {
     int th = text::metrics(*font).height;
     int x = text_left + std::max(2, (cap.right - text_left - tw) / 2);
     int y = cap.top + std::max(0, (cap.height() - 1 - th) / 2);
-    HFONT f = CreateFont(static_cast<int16_t>(-text::points_to_pixels(10)), 0, 0, 0, 700, 0, 0, 0, 0, 0,
-                         0, 0, 0, "");
+    HFONT f = CreateFont(static_cast<int16_t>(-text::points_to_pixels(10)), 0, 0, 0, 700, 0, 0, 0, 0, 0, 0, 0,
+                         0, "");
     HGDIOBJ old = SelectObject(dc, f);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, ink);
@@ -60,7 +60,9 @@ void paint_frame(Window* w) {
         // A dialog frame takes the caption's colour, as in Windows 3.1; a
         // sizing frame is the grey border.
         bool dialog_frame = !(w->style & WS_THICKFRAME);
-        COLORREF band = !dialog_frame ? look::kButtonFace : active ? look::kActiveCaption : look::kInactiveCaption;
+        COLORREF band = !dialog_frame ? look::kButtonFace
+                        : active      ? look::kActiveCaption
+                                      : look::kInactiveCaption;
         frame_lines(dc, all, 1, RGB(0, 0, 0));
         frame_lines(dc, {1, 1, all.right - 1, all.bottom - 1}, frame - 2, band);
         frame_lines(dc, {frame - 1, frame - 1, all.right - frame + 1, all.bottom - frame + 1}, 1,

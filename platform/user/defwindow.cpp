@@ -28,8 +28,10 @@ LRESULT on_syscommand(HWND hwnd, WPARAM cmd) {
     case SC_NEXTWINDOW:
     case SC_PREVWINDOW: {
         HWND next = next_top_level(hwnd, (cmd & 0xFFF0) == SC_PREVWINDOW);
-        if (next) activate(next);
-        else deactivate_program();
+        if (next)
+            activate(next);
+        else
+            deactivate_program();
         return 0;
     }
     case SC_TASKLIST:

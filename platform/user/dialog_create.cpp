@@ -61,10 +61,10 @@ HWND create_from_template(const RESDIALOG& t, HINSTANCE instance, HWND owner, DL
     Point origin;
     if (Window* o = find(owner)) origin = client_origin_on_screen(o);
     Rect r = window_rect(style, exstyle, origin.x + u.dx(t.x), origin.y + u.dy(t.y), u.dx(t.cx), u.dy(t.cy));
-    HWND dlg = CreateWindowEx(exstyle, kDialogClass, t.caption ? t.caption : "", style,
-                              static_cast<int16_t>(r.left), static_cast<int16_t>(r.top),
-                              static_cast<int16_t>(r.width()), static_cast<int16_t>(r.height()), owner, 0,
-                              instance, nullptr);
+    HWND dlg =
+        CreateWindowEx(exstyle, kDialogClass, t.caption ? t.caption : "", style, static_cast<int16_t>(r.left),
+                       static_cast<int16_t>(r.top), static_cast<int16_t>(r.width()),
+                       static_cast<int16_t>(r.height()), owner, 0, instance, nullptr);
     Window* w = find(dlg);
     if (!w) {
         if (font) DeleteObject(font);

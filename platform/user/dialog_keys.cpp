@@ -120,7 +120,8 @@ bool press_mnemonic(HWND dialog, char ch) {
         if (!w || !can_focus(c)) continue;
         LRESULT code = code_of(c);
         if (code & DLGC_WANTCHARS) continue;
-        if (w->proc == controls::static_proc && ((w->style & SS_NOPREFIX) || (w->style & 0x0F) == SS_ICON)) continue;
+        if (w->proc == controls::static_proc && ((w->style & SS_NOPREFIX) || (w->style & 0x0F) == SS_ICON))
+            continue;
         if (look::mnemonic_of(w->text) != key) continue;
         use_mnemonic(dialog, c, code);
         return true;
@@ -142,7 +143,8 @@ bool handle_message(HWND dialog, MSG& msg) {
         break;
     case WM_SYSKEYDOWN:
         // Taken here, the key makes no WM_SYSCHAR; any other reaches DefWindowProc.
-        if (alt_held(msg) && letter_or_digit(msg.wParam) && press_mnemonic(dialog, static_cast<char>(msg.wParam)))
+        if (alt_held(msg) && letter_or_digit(msg.wParam) &&
+            press_mnemonic(dialog, static_cast<char>(msg.wParam)))
             return true;
         break;
     case WM_SYSCHAR:

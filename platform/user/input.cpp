@@ -96,8 +96,7 @@ void on_button(const backend::RawEvent& e, bool down) {
         if (!find(w->hwnd)) return;
         bool dbl = (w->cls && (w->cls->style & CS_DBLCLKS)) && g_last_click.hwnd == w->hwnd &&
                    g_last_click.message == msg && now() - g_last_click.time <= kDoubleClickMs &&
-                   std::abs(g_last_click.pos.x - e.pos.x) <= 2 &&
-                   std::abs(g_last_click.pos.y - e.pos.y) <= 2;
+                   std::abs(g_last_click.pos.x - e.pos.x) <= 2 && std::abs(g_last_click.pos.y - e.pos.y) <= 2;
         g_last_click = dbl ? LastClick{} : LastClick{w->hwnd, msg, now(), e.pos};
         if (dbl) msg += 2;
     }
@@ -106,8 +105,12 @@ void on_button(const backend::RawEvent& e, bool down) {
         UINT nc = down ? WM_NCLBUTTONDOWN : WM_NCLBUTTONUP;
         if (e.button == backend::Button::Left) {
             LRESULT hit = SendMessage(w->hwnd, WM_NCHITTEST, 0, MAKELPARAM(e.pos.x, e.pos.y));
-            post_input(MSG{w->hwnd, nc, static_cast<WPARAM>(hit), MAKELPARAM(e.pos.x, e.pos.y),
-                           static_cast<DWORD>(now()), {}},
+            post_input(MSG{w->hwnd,
+                           nc,
+                           static_cast<WPARAM>(hit),
+                           MAKELPARAM(e.pos.x, e.pos.y),
+                           static_cast<DWORD>(now()),
+                           {}},
                        nullptr);
         }
         return;

@@ -11,7 +11,7 @@
 
 namespace pelorin::text {
 class Font;
-}
+} // namespace pelorin::text
 
 namespace pelorin::user::look {
 

@@ -81,8 +81,8 @@ Layout lay_out(HFONT font, std::string_view text, std::string_view caption, bool
 HWND add(HWND box, const char* cls, LPCSTR text, DWORD style, const Rect& r, int16_t id, HFONT font) {
     HWND c = CreateWindowEx(0, cls, text, WS_CHILD | WS_VISIBLE | style, static_cast<int16_t>(r.left),
                             static_cast<int16_t>(r.top), static_cast<int16_t>(r.width()),
-                            static_cast<int16_t>(r.height()), box, static_cast<HMENU>(static_cast<WORD>(id)), 0,
-                            nullptr);
+                            static_cast<int16_t>(r.height()), box, static_cast<HMENU>(static_cast<WORD>(id)),
+                            0, nullptr);
     if (c && font) SendMessage(c, WM_SETFONT, font, FALSE);
     return c;
 }
@@ -99,8 +99,9 @@ HWND make_box(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     int h = l.client.height + inset.top + (1000 - inset.bottom);
     Size screen = gdi::display().size();
     HWND box = CreateWindowEx(WS_EX_DLGMODALFRAME, dialog::kDialogClass, caption, style,
-                              static_cast<int16_t>((screen.width - w) / 2), static_cast<int16_t>((screen.height - h) / 2),
-                              static_cast<int16_t>(w), static_cast<int16_t>(h), owner, 0, 0, nullptr);
+                              static_cast<int16_t>((screen.width - w) / 2),
+                              static_cast<int16_t>((screen.height - h) / 2), static_cast<int16_t>(w),
+                              static_cast<int16_t>(h), owner, 0, 0, nullptr);
     Window* bw = find(box);
     if (!bw) {
         DeleteObject(font);
@@ -114,7 +115,8 @@ HWND make_box(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     HWND shown_icon = icon ? add(box, controls::kStaticClass, "", SS_ICON, l.icon, kTextId, font) : 0;
     if (shown_icon) SendMessage(shown_icon, STM_SETICON, icon, 0);
     bool ok = add(box, controls::kStaticClass, text, SS_LEFT | SS_NOPREFIX, l.text, kTextId, font) &&
-              add(box, controls::kButtonClass, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, l.button, IDOK, font);
+              add(box, controls::kButtonClass, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, l.button, IDOK,
+                  font);
     if (!ok) {
         DestroyWindow(box);
         return 0;

@@ -145,8 +145,7 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
     ps->rcPaint = RECT{static_cast<int16_t>(upd.left), static_cast<int16_t>(upd.top),
                        static_cast<int16_t>(upd.right), static_cast<int16_t>(upd.bottom)};
     ps->fErase = TRUE;
-    if (erase && visible_on_screen(w))
-        ps->fErase = SendMessage(hwnd, WM_ERASEBKGND, hdc, 0) ? FALSE : TRUE;
+    if (erase && visible_on_screen(w)) ps->fErase = SendMessage(hwnd, WM_ERASEBKGND, hdc, 0) ? FALSE : TRUE;
     return hdc;
 }
 

@@ -1,7 +1,7 @@
 // The message queue: posted messages first, then input, then painting, then
 // timers; the backend is asked for more only when nothing is left.
-#include <deque>
 #include <cstring>
+#include <deque>
 
 #include "platform/core/runtime.h"
 #include "platform/user/window.h"
@@ -105,9 +105,7 @@ void post_input(const MSG& msg, const char* text) {
     q.push_back(im);
 }
 
-bool queue_idle() {
-    return posted().empty() && input().empty() && !g_quit;
-}
+bool queue_idle() { return posted().empty() && input().empty() && !g_quit; }
 
 void clear_messages() {
     posted().clear();
@@ -161,14 +159,14 @@ BOOL PeekMessage(MSG* msg, HWND hwnd, UINT first, UINT last, UINT remove) {
 
 BOOL TranslateMessage(const MSG* msg) {
     if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) return FALSE;
-    if (msg->hwnd != g_last_key.hwnd || msg->wParam != g_last_key.wParam ||
-        msg->time != g_last_key.time || !g_last_key_text[0])
+    if (msg->hwnd != g_last_key.hwnd || msg->wParam != g_last_key.wParam || msg->time != g_last_key.time ||
+        !g_last_key_text[0])
         return FALSE;
     UINT char_msg = msg->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
     for (char c : g_last_key_text) {
         if (!c) break;
-        posted().push_back(MSG{msg->hwnd, char_msg, static_cast<WPARAM>(static_cast<BYTE>(c)),
-                               msg->lParam, msg->time, msg->pt});
+        posted().push_back(MSG{msg->hwnd, char_msg, static_cast<WPARAM>(static_cast<BYTE>(c)), msg->lParam,
+                               msg->time, msg->pt});
     }
     g_last_key_text[0] = 0;
     return TRUE;

@@ -31,8 +31,12 @@ bool take_due_timer(MSG& out, uint64_t t) {
     for (Timer& tm : timers())
         if (tm.due <= t && (!best || tm.due < best->due)) best = &tm;
     if (!best) return false;
-    out = MSG{best->hwnd, WM_TIMER, static_cast<WPARAM>(best->id),
-              reinterpret_cast<LPARAM>(best->proc), static_cast<DWORD>(t), {}};
+    out = MSG{best->hwnd,
+              WM_TIMER,
+              static_cast<WPARAM>(best->id),
+              reinterpret_cast<LPARAM>(best->proc),
+              static_cast<DWORD>(t),
+              {}};
     best->due += best->interval;
     if (best->due <= t) best->due = t + best->interval;
     return true;
@@ -66,7 +70,10 @@ UINT SetTimer(HWND hwnd, UINT id, UINT elapse, FARPROC timerProc) {
         for (bool taken = true; taken;) {
             taken = false;
             for (const Timer& t : v)
-                if (!t.hwnd && t.id == fresh) { ++fresh; taken = true; }
+                if (!t.hwnd && t.id == fresh) {
+                    ++fresh;
+                    taken = true;
+                }
         }
         id = fresh;
     }

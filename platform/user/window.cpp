@@ -67,8 +67,8 @@ backend::TopLevelSpec spec_for(const Window& w) {
     return spec;
 }
 
-Window* make_record(const WindowClass* cls, DWORD exstyle, LPCSTR name, DWORD style, Rect rect,
-                    HWND parent, HMENU menu, HINSTANCE instance) {
+Window* make_record(const WindowClass* cls, DWORD exstyle, LPCSTR name, DWORD style, Rect rect, HWND parent,
+                    HMENU menu, HINSTANCE instance) {
     auto w = std::make_unique<Window>();
     HWND h = handles().add(ObjectKind::Window, w.get());
     if (!h) return nullptr;
@@ -135,7 +135,8 @@ Point client_origin_in_surface(const Window* w) {
 Rect client_clip_in_surface(const Window* w) {
     Point o = client_origin_in_surface(w);
     Rect clip{o.x, o.y, o.x + w->client.width(), o.y + w->client.height()};
-    for (const Window* p = find(w->parent); w->is_child() && p; p = p->is_child() ? find(p->parent) : nullptr) {
+    for (const Window* p = find(w->parent); w->is_child() && p;
+         p = p->is_child() ? find(p->parent) : nullptr) {
         Point po = client_origin_in_surface(p);
         clip = clip.intersect({po.x, po.y, po.x + p->client.width(), po.y + p->client.height()});
         if (!p->is_child()) break;
@@ -150,9 +151,7 @@ Point client_origin_on_screen(const Window* w) {
     return {o.x + r->rect.left, o.y + r->rect.top};
 }
 
-bool has_caption(const Window* w) {
-    return !w->is_child() && (w->style & WS_CAPTION) == WS_CAPTION;
-}
+bool has_caption(const Window* w) { return !w->is_child() && (w->style & WS_CAPTION) == WS_CAPTION; }
 
 Rect client_area_for(DWORD style, DWORD exstyle, Size s) {
     // A window manager's frame and caption stand outside the window.
@@ -174,8 +173,8 @@ bool terminating_flag = false;
 bool terminating() { return terminating_flag; }
 
 // Creates the record and, for a top-level window, its surface.
-Window* create_window(DWORD exstyle, LPCSTR className, LPCSTR name, DWORD style, Rect rect,
-                      HWND parent, HMENU menu, HINSTANCE instance) {
+Window* create_window(DWORD exstyle, LPCSTR className, LPCSTR name, DWORD style, Rect rect, HWND parent,
+                      HMENU menu, HINSTANCE instance) {
     const WindowClass* cls = find_class(className);
     if (!cls || !current_backend()) return nullptr;
     if ((style & WS_CHILD) && !find(parent)) return nullptr;

@@ -27,8 +27,8 @@ struct Window {
     WNDPROC proc = nullptr;
     DWORD style = 0;
     DWORD exstyle = 0;
-    HWND parent = 0;  // child windows
-    HWND owner = 0;   // top-level windows
+    HWND parent = 0; // child windows
+    HWND owner = 0;  // top-level windows
     HINSTANCE instance = 0;
     int16_t id = 0;
     Rect rect;        // top-level: screen; child: parent's client coordinates
@@ -42,7 +42,7 @@ struct Window {
     std::unique_ptr<backend::TopLevel> toplevel;
 
     // painting
-    Rect update;      // client coordinates
+    Rect update; // client coordinates
     bool erase = false;
     bool frame_dirty = false; // the non-client area must be drawn
 
@@ -107,8 +107,8 @@ void handle_raw_event(const backend::RawEvent& e);
 void set_key_down(int vk, bool down);
 
 // Records (window.cpp).
-Window* create_window(DWORD exstyle, LPCSTR className, LPCSTR name, DWORD style, Rect rect,
-                      HWND parent, HMENU menu, HINSTANCE instance);
+Window* create_window(DWORD exstyle, LPCSTR className, LPCSTR name, DWORD style, Rect rect, HWND parent,
+                      HMENU menu, HINSTANCE instance);
 void destroy_record(Window* w);
 std::vector<HWND> owned_windows(HWND owner);
 // Stands for another program's window active on the desktop: a record with

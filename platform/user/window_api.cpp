@@ -25,8 +25,8 @@ void set_visible(Window* w, bool on) {
     } else if (Window* p = find(w->parent)) {
         // What the child covered shows its parent again.
         Rect r = w->rect;
-        RECT rr{static_cast<int16_t>(r.left), static_cast<int16_t>(r.top),
-                static_cast<int16_t>(r.right), static_cast<int16_t>(r.bottom)};
+        RECT rr{static_cast<int16_t>(r.left), static_cast<int16_t>(r.top), static_cast<int16_t>(r.right),
+                static_cast<int16_t>(r.bottom)};
         InvalidateRect(p->hwnd, &rr, TRUE);
     }
 }
@@ -52,15 +52,15 @@ void activate_after_hide(Window* w) {
 
 } // namespace
 
-HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int16_t x,
-                    int16_t y, int16_t width, int16_t height, HWND parent, HMENU menu,
-                    HINSTANCE instance, LPVOID param) {
+HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int16_t x, int16_t y,
+                    int16_t width, int16_t height, HWND parent, HMENU menu, HINSTANCE instance,
+                    LPVOID param) {
     Rect rect{x, y, x + std::max<int>(width, 0), y + std::max<int>(height, 0)};
     Window* w = create_window(exStyle, className, windowName, style, rect, parent, menu, instance);
     if (!w) return 0;
     HWND h = w->hwnd;
-    CREATESTRUCT cs{param, instance, menu, parent, height, width, y, x,
-                    static_cast<LONG>(style), windowName, className, exStyle};
+    CREATESTRUCT cs{param,      instance,  menu,   parent, height, width, y, x, static_cast<LONG>(style),
+                    windowName, className, exStyle};
     if (!SendMessage(h, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs)) ||
         SendMessage(h, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
         DestroyWindow(h);
@@ -71,11 +71,10 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
     return find(h) ? h : 0;
 }
 
-HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int16_t x, int16_t y,
-                  int16_t width, int16_t height, HWND parent, HMENU menu, HINSTANCE instance,
-                  LPVOID param) {
-    return CreateWindowEx(0, className, windowName, style, x, y, width, height, parent, menu,
-                          instance, param);
+HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int16_t x, int16_t y, int16_t width,
+                  int16_t height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
+    return CreateWindowEx(0, className, windowName, style, x, y, width, height, parent, menu, instance,
+                          param);
 }
 
 BOOL DestroyWindow(HWND hwnd) {
@@ -141,9 +140,9 @@ BOOL MoveWindow(HWND hwnd, int16_t x, int16_t y, int16_t width, int16_t height, 
     w->rect = {x, y, x + std::max<int>(width, 0), y + std::max<int>(height, 0)};
     bool resized = old.width() != w->rect.width() || old.height() != w->rect.height();
     if (w->is_child()) {
-        if (resized) w->client = (w->style & WS_BORDER)
-                                     ? Rect{1, 1, w->rect.width() - 1, w->rect.height() - 1}
-                                     : Rect{0, 0, w->rect.width(), w->rect.height()};
+        if (resized)
+            w->client = (w->style & WS_BORDER) ? Rect{1, 1, w->rect.width() - 1, w->rect.height() - 1}
+                                               : Rect{0, 0, w->rect.width(), w->rect.height()};
         if (repaint && find(w->parent)) InvalidateRect(w->parent, nullptr, TRUE);
     } else {
         w->client = client_area_for(w->style, w->exstyle, {w->rect.width(), w->rect.height()});
@@ -152,8 +151,7 @@ BOOL MoveWindow(HWND hwnd, int16_t x, int16_t y, int16_t width, int16_t height, 
     }
     if (old.left != w->rect.left || old.top != w->rect.top)
         SendMessage(hwnd, WM_MOVE, 0, MAKELPARAM(w->rect.left, w->rect.top));
-    if (resized)
-        SendMessage(hwnd, WM_SIZE, 0, MAKELPARAM(w->client.width(), w->client.height()));
+    if (resized) SendMessage(hwnd, WM_SIZE, 0, MAKELPARAM(w->client.width(), w->client.height()));
     if (w->visible && (repaint || resized || !w->is_child())) {
         invalidate_frame(w);
         invalidate(w, nullptr, true);
@@ -181,8 +179,8 @@ void GetWindowRect(HWND hwnd, RECT* rect) {
         Point o = p ? client_origin_on_screen(p) : Point{};
         r = r.offset(o.x, o.y);
     }
-    *rect = RECT{static_cast<int16_t>(r.left), static_cast<int16_t>(r.top),
-                 static_cast<int16_t>(r.right), static_cast<int16_t>(r.bottom)};
+    *rect = RECT{static_cast<int16_t>(r.left), static_cast<int16_t>(r.top), static_cast<int16_t>(r.right),
+                 static_cast<int16_t>(r.bottom)};
 }
 
 void ClientToScreen(HWND hwnd, POINT* pt) {
@@ -255,8 +253,8 @@ BOOL SetWindowText(HWND hwnd, LPCSTR text) {
 int16_t GetWindowText(HWND hwnd, LPSTR buffer, int16_t size) {
     if (!buffer || size <= 0) return 0;
     buffer[0] = 0;
-    return static_cast<int16_t>(SendMessage(hwnd, WM_GETTEXT, static_cast<WPARAM>(size),
-                                            reinterpret_cast<LPARAM>(buffer)));
+    return static_cast<int16_t>(
+        SendMessage(hwnd, WM_GETTEXT, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(buffer)));
 }
 
 int16_t GetWindowTextLength(HWND hwnd) {

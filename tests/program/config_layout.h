@@ -29,8 +29,7 @@ struct Layout {
     Point billiard() const { return at(105, 40, 70, 11); }
 };
 
-inline Layout Measure()
-{
+inline Layout Measure() {
     Layout l;
     ProgramRun p;
     UsePlainDesktop(p);
@@ -38,8 +37,7 @@ inline Layout Measure()
     auto r = p.run({"/c"});
     EXPECT_EQ(r.exit_code, 1) << r.err;
     Shot s = Load(p.path("dialog.png"));
-    if (!s.ok())
-        return l;
+    if (!s.ok()) return l;
     l.window = FindWindowOver(s, kTeal);
     l.client = ClientOf(s, l.window);
     l.units = UnitsOf(l.client, 191, 196);
@@ -48,8 +46,7 @@ inline Layout Measure()
     return l;
 }
 
-inline const Layout& ConfigLayout()
-{
+inline const Layout& ConfigLayout() {
     static const Layout layout = Measure();
     return layout;
 }

@@ -9,7 +9,7 @@
 namespace pelorin::testing {
 
 struct RunResult {
-    int exit_code = -1;   // -1: killed by the watchdog or a signal
+    int exit_code = -1; // -1: killed by the watchdog or a signal
     std::string out;
     std::string err;
 };

@@ -14,11 +14,9 @@ namespace readonly_dir {
 
 class ReadOnlyDir {
 public:
-    explicit ReadOnlyDir(std::string dir) : dir_(std::move(dir))
-    {
+    explicit ReadOnlyDir(std::string dir) : dir_(std::move(dir)) {
         ::chmod(dir_.c_str(), 0555);
-        if (CanCreate() && SetImmutable(true))
-            immutable_ = true;
+        if (CanCreate() && SetImmutable(true)) immutable_ = true;
         active_ = !CanCreate();
     }
     ~ReadOnlyDir() { Release(); }
@@ -28,31 +26,25 @@ public:
     // False when neither way works here; the test cannot run then.
     bool active() const { return active_; }
 
-    void Release()
-    {
-        if (immutable_)
-            SetImmutable(false);
+    void Release() {
+        if (immutable_) SetImmutable(false);
         immutable_ = false;
         ::chmod(dir_.c_str(), 0700);
         active_ = false;
     }
 
 private:
-    bool CanCreate() const
-    {
+    bool CanCreate() const {
         std::string probe = dir_ + "/.probe";
         int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-        if (fd < 0)
-            return false;
+        if (fd < 0) return false;
         ::close(fd);
         ::unlink(probe.c_str());
         return true;
     }
-    bool SetImmutable(bool on) const
-    {
+    bool SetImmutable(bool on) const {
         int fd = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY);
-        if (fd < 0)
-            return false;
+        if (fd < 0) return false;
         int flags = 0;
         bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
         if (ok) {

@@ -18,21 +18,18 @@ constexpr Rgb kGrey{192, 192, 192};
 constexpr Rgb kDarkGrey{128, 128, 128};
 
 // The colours found in a box of the shot.
-std::vector<Rgb> ColoursIn(const Shot& s, Box b)
-{
+std::vector<Rgb> ColoursIn(const Shot& s, Box b) {
     std::vector<Rgb> out;
     for (int y = b.top; y < b.bottom; y++)
         for (int x = b.left; x < b.right; x++)
-            if (std::find(out.begin(), out.end(), s.at(x, y)) == out.end())
-                out.push_back(s.at(x, y));
+            if (std::find(out.begin(), out.end(), s.at(x, y)) == out.end()) out.push_back(s.at(x, y));
     return out;
 }
 
 bool Has(const std::vector<Rgb>& v, Rgb c) { return std::find(v.begin(), v.end(), c) != v.end(); }
 
 // A control's box on the screen from its template rectangle.
-Box ControlBox(const config_layout::Layout& l, int x, int y, int cx, int cy)
-{
+Box ControlBox(const config_layout::Layout& l, int x, int y, int cx, int cy) {
     Box b;
     b.left = l.client.left + l.units.dx(x);
     b.top = l.client.top + l.units.dy(y);
@@ -41,8 +38,7 @@ Box ControlBox(const config_layout::Layout& l, int x, int y, int cx, int cy)
     return b;
 }
 
-TEST(DialogLook, ConfigurationDialogInTheDefaultColours)
-{
+TEST(DialogLook, ConfigurationDialogInTheDefaultColours) {
     const config_layout::Layout& l = config_layout::ConfigLayout();
     ASSERT_TRUE(l.ok);
     ProgramRun p;
@@ -78,8 +74,7 @@ TEST(DialogLook, ConfigurationDialogInTheDefaultColours)
     EXPECT_FALSE(Has(inside, kBlack));
 }
 
-TEST(DialogLook, MessageBoxIsCentredOverTheScreen)
-{
+TEST(DialogLook, MessageBoxIsCentredOverTheScreen) {
     ProgramRun p;
     UsePlainDesktop(p);
     p.set_env("PELORIN_HELP_VIEWER", p.path("no-such-viewer"));
@@ -107,8 +102,7 @@ TEST(DialogLook, MessageBoxIsCentredOverTheScreen)
     EXPECT_EQ(after.at(box.left - 1, (box.top + box.bottom) / 2), kBlack);
 }
 
-TEST(DialogLook, PasswordDialogsAreKeptForReview)
-{
+TEST(DialogLook, PasswordDialogsAreKeptForReview) {
     {
         ProgramRun p;
         UsePlainDesktop(p);
@@ -121,8 +115,9 @@ TEST(DialogLook, PasswordDialogsAreKeptForReview)
     {
         ProgramRun p;
         p.write_file("control.ini", Ini({"PWProtected=1"}, &kStoredAbc));
-        p.set_script("wait 200\nkey space\nwait 100\ntype xy\nshot " + p.path("p.png") + "\nkey Return\nwait 100\nshot " +
-                     p.path("n.png") + "\nkey Return\nwait 100\nkey space\nwait 100\ntype abc\nkey Return\nwait 100\n");
+        p.set_script("wait 200\nkey space\nwait 100\ntype xy\nshot " + p.path("p.png") +
+                     "\nkey Return\nwait 100\nshot " + p.path("n.png") +
+                     "\nkey Return\nwait 100\nkey space\nwait 100\ntype abc\nkey Return\nwait 100\n");
         EXPECT_EQ(p.run({"/s"}).exit_code, 0);
         Keep(p.path("p.png"), "dialog_password_prompt.png");
         Keep(p.path("n.png"), "dialog_wrong_password.png");

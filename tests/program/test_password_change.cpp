@@ -34,12 +34,10 @@ struct Outcome {
     std::string ini;
 };
 
-Outcome Change(const std::string* stored, const std::string& inside, const std::string& viewer = "")
-{
+Outcome Change(const std::string* stored, const std::string& inside, const std::string& viewer = "") {
     ProgramRun p;
     p.write_file("control.ini", Before(stored));
-    if (!viewer.empty())
-        p.set_env("PELORIN_HELP_VIEWER", viewer);
+    if (!viewer.empty()) p.set_env("PELORIN_HELP_VIEWER", viewer);
     p.set_script(kOpen + inside + kClose);
     auto r = p.run({"/c"});
     EXPECT_NE(r.exit_code, -1) << r.err;
@@ -50,11 +48,10 @@ struct Case {
     const char* name;
     const std::string* stored; // null: no password
     std::string inside;
-    const std::string* after;  // null: the file is unchanged
+    const std::string* after; // null: the file is unchanged
 };
 
-TEST(ChangePassword, ChecksAndTheirRecoveries)
-{
+TEST(ChangePassword, ChecksAndTheirRecoveries) {
     const Case cases[] = {
         // No password: only the new fields count; their texts compare without case.
         {"new, retyped in capitals", nullptr, "type abc\nkey Tab\ntype ABC\nkey Return\n", &kStoredAbc},
@@ -81,8 +78,8 @@ TEST(ChangePassword, ChecksAndTheirRecoveries)
          "type secret\nkey Tab\ntype secret\nkey Return\n",
          &kStoredSecret},
         {"remove the password", &kStoredAbc, "type abc\nkey Return\n", &kEmpty},
-        {"21st byte", nullptr, "type abcdefghijklmnopqrstuvwxy\nkey Tab\ntype abcdefghijklmnopqrst\nkey Return\n",
-         &kStored20},
+        {"21st byte", nullptr,
+         "type abcdefghijklmnopqrstuvwxy\nkey Tab\ntype abcdefghijklmnopqrst\nkey Return\n", &kStored20},
         {"escape", &kStoredAbc, "type abc\nkey Tab\ntype new\nkey Escape\n", nullptr},
         {"close", nullptr, "type new\nkey Tab\ntype new\nkey alt+F4\n", nullptr},
     };
@@ -95,8 +92,7 @@ TEST(ChangePassword, ChecksAndTheirRecoveries)
 
 // OK with the old field empty is a wrong old password: the message needs one
 // more Escape, so the last Escape of the run leaves the configuration up.
-TEST(ChangePassword, EmptyOldPasswordIsWrong)
-{
+TEST(ChangePassword, EmptyOldPasswordIsWrong) {
     Outcome o = Change(&kStoredAbc, "key Return\nwait 100\nkey Escape\nkey Escape\n");
     EXPECT_EQ(o.exit_code, 1);
     EXPECT_EQ(o.ini, Before(&kStoredAbc));
@@ -107,23 +103,20 @@ TEST(ChangePassword, EmptyOldPasswordIsWrong)
 // message (Return, then Escape and the run's Escape end it all). Were the
 // new field enabled, Space would type into it, and Return's message would
 // take the first Escape, leaving the configuration up.
-TEST(ChangePassword, NewFieldsFollowTheOldField)
-{
+TEST(ChangePassword, NewFieldsFollowTheOldField) {
     Outcome o = Change(&kStoredAbc, "type ab\nkey BackSpace\nkey BackSpace\nkey Tab\nkey space\nwait 100\n"
                                     "key Return\nkey Escape\n");
     EXPECT_EQ(o.exit_code, 1);
     EXPECT_EQ(o.ini, Before(&kStoredAbc));
 }
 
-std::string RecordingViewer(ProgramRun& p)
-{
+std::string RecordingViewer(ProgramRun& p) {
     p.write_file("viewer.sh", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> " + p.path("viewer.log") + "\n");
     std::filesystem::permissions(p.path("viewer.sh"), std::filesystem::perms::owner_all);
     return p.path("viewer.sh");
 }
 
-TEST(ChangePassword, HelpButtonAndF1OpenThePasswordHelp)
-{
+TEST(ChangePassword, HelpButtonAndF1OpenThePasswordHelp) {
     ProgramRun p;
     p.write_file("control.ini", Before(&kStoredAbc));
     p.set_env("PELORIN_HELP_VIEWER", RecordingViewer(p));
@@ -137,16 +130,14 @@ TEST(ChangePassword, HelpButtonAndF1OpenThePasswordHelp)
         log = p.read_file("viewer.log");
     }
     size_t n = 0;
-    for (size_t at = 0; (at = log.find("/help/control.html#9000\n", at)) != std::string::npos; at++)
-        n++;
+    for (size_t at = 0; (at = log.find("/help/control.html#9000\n", at)) != std::string::npos; at++) n++;
     EXPECT_EQ(n, 3u) << log;
 }
 
 // String 1008 when help cannot start: Escape takes the box, the next the
 // dialog, and the run's own Escape finds the configuration still up only
 // because the box was there.
-TEST(ChangePassword, HelpThatCannotStartShowsAMessage)
-{
+TEST(ChangePassword, HelpThatCannotStartShowsAMessage) {
     Outcome o = Change(&kStoredAbc, "key alt+h\nwait 100\nkey Escape\nkey Escape\n", "/nonexistent/viewer");
     EXPECT_EQ(o.exit_code, 1);
     o = Change(&kStoredAbc, "key alt+h\nwait 100\nkey Escape\n", "/nonexistent/viewer");
@@ -155,15 +146,13 @@ TEST(ChangePassword, HelpThatCannotStartShowsAMessage)
 
 // A stored form that cannot be written is reported; the dialog stays with
 // the typed texts, and OK stores them once the directory is writable.
-TEST(ChangePassword, FailedWriteIsReportedAndTheDialogStays)
-{
+TEST(ChangePassword, FailedWriteIsReportedAndTheDialogStays) {
     const std::string typed = "type secret\nkey Tab\ntype secret\nkey Return\nwait 100\n";
     {
         ProgramRun p;
         p.write_file("control.ini", Before(nullptr));
         readonly_dir::ReadOnlyDir guard(p.windir());
-        if (!guard.active())
-            GTEST_SKIP() << "this file system lets root write everywhere";
+        if (!guard.active()) GTEST_SKIP() << "this file system lets root write everywhere";
         std::string shot = p.windir() + ".box.png";
         p.set_script(kOpen + typed + "shot " + shot + "\n");
         auto r = p.run({"/c"});
@@ -177,7 +166,8 @@ TEST(ChangePassword, FailedWriteIsReportedAndTheDialogStays)
     p.write_file("control.ini", Before(nullptr));
     readonly_dir::ReadOnlyDir guard(p.windir());
     std::string marker = p.windir() + ".marker.png";
-    p.set_script(kOpen + typed + "shot " + marker + "\npause 3000\nkey Return\nwait 100\nkey Return\n" + kClose);
+    p.set_script(kOpen + typed + "shot " + marker + "\npause 3000\nkey Return\nwait 100\nkey Return\n" +
+                 kClose);
     p.start({"/c"});
     for (int i = 0; i < 1000 && !std::filesystem::exists(marker); i++)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

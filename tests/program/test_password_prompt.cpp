@@ -21,8 +21,7 @@ const std::string kAsk = "wait 200\nkey space\nwait 100\n";
 
 std::string ProtectedIni(const std::string& stored) { return Ini({"PWProtected=1"}, &stored); }
 
-int RunSaver(const std::string& ini, const std::string& script)
-{
+int RunSaver(const std::string& ini, const std::string& script) {
     ProgramRun p;
     p.write_file("control.ini", ini);
     p.set_script(script);
@@ -36,19 +35,17 @@ struct TypedCase {
     bool unlocks;
 };
 
-TEST(PasswordPrompt, TypedPasswordIsTestedWithoutRegardToCase)
-{
-    const TypedCase cases[] = {{"abc", true},  {"ABC", true},  {"aBc", true}, {"abd", false},
-                               {"ab", false},  {"abcd", false}, {"", false}};
+TEST(PasswordPrompt, TypedPasswordIsTestedWithoutRegardToCase) {
+    const TypedCase cases[] = {{"abc", true}, {"ABC", true},   {"aBc", true}, {"abd", false},
+                               {"ab", false}, {"abcd", false}, {"", false}};
     for (const TypedCase& c : cases) {
-        std::string script = kAsk + (*c.typed ? std::string("type ") + c.typed + "\n" : "") +
-                             "key Return\nwait 200\n";
+        std::string script =
+            kAsk + (*c.typed ? std::string("type ") + c.typed + "\n" : "") + "key Return\nwait 200\n";
         EXPECT_EQ(RunSaver(ProtectedIni(kStoredAbc), script), c.unlocks ? 0 : kRanOut) << c.typed;
     }
 }
 
-TEST(PasswordPrompt, WithoutAStoredPasswordOnlyAnEmptyEntryUnlocks)
-{
+TEST(PasswordPrompt, WithoutAStoredPasswordOnlyAnEmptyEntryUnlocks) {
     const std::string ini = Ini({"PWProtected=1"});
     EXPECT_EQ(RunSaver(ini, kAsk + "key Return\nwait 100\n"), 0);
     EXPECT_EQ(RunSaver(ini, kAsk + "type x\nkey Return\nwait 100\n"), kRanOut);
@@ -57,16 +54,14 @@ TEST(PasswordPrompt, WithoutAStoredPasswordOnlyAnEmptyEntryUnlocks)
     EXPECT_EQ(RunSaver(ProtectedIni(empty), kAsk + "key Return\nwait 100\n"), 0);
 }
 
-TEST(PasswordPrompt, WithoutProtectionTheFirstKeyCloses)
-{
+TEST(PasswordPrompt, WithoutProtectionTheFirstKeyCloses) {
     EXPECT_EQ(RunSaver(Ini({"PWProtected=0"}, &kStoredAbc), kAsk), 0);
     EXPECT_EQ(RunSaver(Ini({}, &kStoredAbc), kAsk), 0);
 }
 
 // After a wrong password the notice comes up over the prompt; once it is
 // dismissed both are gone, and the next attempt starts with an empty field.
-TEST(PasswordPrompt, WrongPasswordShowsTheNoticeAndEndsThePrompt)
-{
+TEST(PasswordPrompt, WrongPasswordShowsTheNoticeAndEndsThePrompt) {
     ProgramRun p;
     p.write_file("control.ini", ProtectedIni(kStoredAbc));
     p.set_script(kAsk + "type abd\nshot " + p.path("prompt.png") + "\nkey Return\nwait 100\nshot " +
@@ -88,13 +83,12 @@ TEST(PasswordPrompt, WrongPasswordShowsTheNoticeAndEndsThePrompt)
     Keep(p.path("notice.png"), "password_notice.png");
 }
 
-TEST(PasswordPrompt, CancelAndEscapeEndThePromptWithoutANotice)
-{
+TEST(PasswordPrompt, CancelAndEscapeEndThePromptWithoutANotice) {
     // Field, OK, Cancel: two tabs reach Cancel. If a notice had come, the
     // next space would only dismiss it and the typed abc would go nowhere.
     for (const char* leave : {"key Escape\n", "key Tab\nkey Tab\nkey space\n"}) {
-        std::string script = kAsk + "type abc\n" + leave +
-                             "wait 200\nkey space\nwait 100\ntype abc\nkey Return\nwait 200\n";
+        std::string script =
+            kAsk + "type abc\n" + leave + "wait 200\nkey space\nwait 100\ntype abc\nkey Return\nwait 200\n";
         EXPECT_EQ(RunSaver(ProtectedIni(kStoredAbc), script), 0) << leave;
         // Without the second attempt the saver runs on.
         EXPECT_EQ(RunSaver(ProtectedIni(kStoredAbc), kAsk + "type abc\n" + leave + "wait 300\n"), kRanOut)
@@ -105,8 +99,7 @@ TEST(PasswordPrompt, CancelAndEscapeEndThePromptWithoutANotice)
 // Alt+F4 (Close), Ctrl+Esc (task list), Alt+Esc (next window), F1 and the
 // Close command from the system menu's key all leave the prompt up, its
 // field as typed: finishing the password then unlocks.
-TEST(PasswordPrompt, RefusedCommandsLeaveThePromptAsItWas)
-{
+TEST(PasswordPrompt, RefusedCommandsLeaveThePromptAsItWas) {
     for (const char* key : {"alt+F4", "ctrl+Escape", "alt+Escape", "shift+alt+Escape", "F1"}) {
         std::string script = kAsk + "type ab\nkey " + key + "\nwait 200\ntype c\nkey Return\nwait 200\n";
         EXPECT_EQ(RunSaver(ProtectedIni(kStoredAbc), script), 0) << key;
@@ -115,8 +108,7 @@ TEST(PasswordPrompt, RefusedCommandsLeaveThePromptAsItWas)
 
 // A double click on the system-menu box asks for Close, which the prompt's
 // greyed menu item refuses: the prompt stays with its text.
-TEST(PasswordPrompt, SystemMenuBoxDoesNotClose)
-{
+TEST(PasswordPrompt, SystemMenuBoxDoesNotClose) {
     ProgramRun measure;
     UsePlainDesktop(measure);
     measure.write_file("control.ini", Ini({"PWProtected=1", "EraseFlag=1"}, &kStoredAbc));
@@ -127,13 +119,13 @@ TEST(PasswordPrompt, SystemMenuBoxDoesNotClose)
     Box b = FindWindowOver(s, kTeal);
     ASSERT_FALSE(b.empty());
     std::string box = "click left " + std::to_string(b.left + 12) + " " + std::to_string(b.top + 12) + "\n";
-    EXPECT_EQ(RunSaver(ProtectedIni(kStoredAbc), kAsk + "type ab\n" + box + box + "wait 200\ntype c\nkey Return\n"
-                                                  "wait 200\n"),
+    EXPECT_EQ(RunSaver(ProtectedIni(kStoredAbc), kAsk + "type ab\n" + box + box +
+                                                     "wait 200\ntype c\nkey Return\n"
+                                                     "wait 200\n"),
               0);
 }
 
-TEST(PasswordPrompt, NoticeRefusesTheTaskListButClosesOnAltF4)
-{
+TEST(PasswordPrompt, NoticeRefusesTheTaskListButClosesOnAltF4) {
     // Ctrl+Esc, Alt+Esc and F1 leave the notice up: Return dismisses it, and
     // a new prompt takes the right password.
     std::string script = kAsk + "type x\nkey Return\nwait 100\nkey ctrl+Escape\nkey alt+Escape\nkey F1\n"
@@ -146,32 +138,29 @@ TEST(PasswordPrompt, NoticeRefusesTheTaskListButClosesOnAltF4)
     EXPECT_EQ(RunSaver(ProtectedIni(kStoredAbc), script), 0);
 }
 
-TEST(PasswordPrompt, TwentyFirstByteCannotBeTyped)
-{
+TEST(PasswordPrompt, TwentyFirstByteCannotBeTyped) {
     const std::string stored20 =
         "\xd7\x42\x43\x44\x45\x46\x47\x4f\x55\x4a\x4b\x4c\x4d\x4e\x55\x50\x51\x52\x53\xd1";
-    EXPECT_EQ(RunSaver(ProtectedIni(stored20), kAsk + "type abcdefghijklmnopqrstuvwxy\nkey Return\nwait 200\n"),
-              0);
+    EXPECT_EQ(
+        RunSaver(ProtectedIni(stored20), kAsk + "type abcdefghijklmnopqrstuvwxy\nkey Return\nwait 200\n"), 0);
     EXPECT_EQ(RunSaver(ProtectedIni(stored20), kAsk + "type abcdefghijklmnopqrs\nkey Return\nwait 200\n"),
               kRanOut);
 }
 
-TEST(PasswordPrompt, StoredValueLongerThanTwentyBytesCountsByItsFirstTwenty)
-{
+TEST(PasswordPrompt, StoredValueLongerThanTwentyBytesCountsByItsFirstTwenty) {
     const std::string stored25 =
         "\xd7\x42\x43\x44\x45\x46\x47\x4f\x55\x4a\x4b\x4c\x4d\x4e\x55\x50\x51\x52\x53\xd1XYZWV";
-    EXPECT_EQ(RunSaver(ProtectedIni(stored25), kAsk + "type abcdefghijklmnopqrst\nkey Return\nwait 200\n"), 0);
+    EXPECT_EQ(RunSaver(ProtectedIni(stored25), kAsk + "type abcdefghijklmnopqrst\nkey Return\nwait 200\n"),
+              0);
 }
 
 // The marker shot tells the test that the saver has reached the pause.
-void WaitForFile(const std::string& path)
-{
+void WaitForFile(const std::string& path) {
     for (int i = 0; i < 1000 && !std::filesystem::exists(path); i++)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
-TEST(PasswordPrompt, ProtectionIsReadAfreshAtEveryCloseAttempt)
-{
+TEST(PasswordPrompt, ProtectionIsReadAfreshAtEveryCloseAttempt) {
     ProgramRun p;
     p.write_file("control.ini", ProtectedIni(kStoredAbc));
     p.set_script(kAsk + "key Escape\nwait 100\nshot " + p.path("marker.png") +
@@ -196,8 +185,7 @@ TEST(PasswordPrompt, ProtectionIsReadAfreshAtEveryCloseAttempt)
 
 // Over a plain desktop the prompt is the one window-sized block: it stands
 // at the screen's centre, half its size rounded down to the left and up.
-TEST(PasswordPrompt, PromptIsCentredOnTheScreen)
-{
+TEST(PasswordPrompt, PromptIsCentredOnTheScreen) {
     for (const char* screen : {"640x480", "800x600", "641x479", "1024x768"}) {
         ProgramRun p;
         UsePlainDesktop(p);
@@ -219,8 +207,7 @@ TEST(PasswordPrompt, PromptIsCentredOnTheScreen)
 }
 
 // The ball goes on moving behind the prompt.
-TEST(PasswordPrompt, AnimationRunsBehindThePrompt)
-{
+TEST(PasswordPrompt, AnimationRunsBehindThePrompt) {
     ProgramRun p;
     p.write_file("control.ini", Ini({"PWProtected=1", "EraseFlag=0", "BoundFlag=1002"}, &kStoredAbc));
     p.set_script(kAsk + "shot " + p.path("a.png") + "\nwait 300\nshot " + p.path("b.png") + "\n");
@@ -231,10 +218,9 @@ TEST(PasswordPrompt, AnimationRunsBehindThePrompt)
     int changed = 0;
     for (int y = 0; y < a.height; y++)
         for (int x = 0; x < a.width; x++) {
-            bool inside = x >= prompt.left - 8 && x < prompt.right + 8 && y >= prompt.top - 30 &&
-                          y < prompt.bottom + 8;
-            if (!inside && !(a.at(x, y) == b.at(x, y)))
-                changed++;
+            bool inside =
+                x >= prompt.left - 8 && x < prompt.right + 8 && y >= prompt.top - 30 && y < prompt.bottom + 8;
+            if (!inside && !(a.at(x, y) == b.at(x, y))) changed++;
         }
     EXPECT_GT(changed, 200);
 }

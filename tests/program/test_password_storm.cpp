@@ -16,11 +16,10 @@ namespace {
 // "pw#7": the storm never types '#', so it cannot hit the password.
 const std::string kStoredPassword = "\x35\xf3\xa4\xd5";
 
-std::string StormScript(unsigned seed, int events)
-{
+std::string StormScript(unsigned seed, int events) {
     static const char* const kKeys[] = {
-        "Return", "Escape",    "Tab",         "shift+Tab",  "space", "BackSpace", "Delete",
-        "Home",   "End",       "Left",        "Right",      "Up",    "Down",      "F1",
+        "Return", "Escape",      "Tab",        "shift+Tab", "space", "BackSpace", "Delete",
+        "Home",   "End",         "Left",       "Right",     "Up",    "Down",      "F1",
         "alt+F4", "ctrl+Escape", "alt+Escape", "alt+space", "alt+s", "alt+r",     "ctrl+a"};
     static const char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     static const char* const kButtons[] = {"left", "right", "middle"};
@@ -31,24 +30,17 @@ std::string StormScript(unsigned seed, int events)
         switch (pick(10)) {
         case 0:
         case 1:
-        case 2:
-            s += std::string("key ") + kChars[pick(sizeof kChars - 1)] + "\n";
-            break;
+        case 2: s += std::string("key ") + kChars[pick(sizeof kChars - 1)] + "\n"; break;
         case 3:
-        case 4:
-            s += std::string("key ") + kKeys[pick(sizeof kKeys / sizeof kKeys[0])] + "\n";
-            break;
+        case 4: s += std::string("key ") + kKeys[pick(sizeof kKeys / sizeof kKeys[0])] + "\n"; break;
         case 5:
-        case 6:
-            s += "move " + std::to_string(pick(640)) + " " + std::to_string(pick(480)) + "\n";
-            break;
+        case 6: s += "move " + std::to_string(pick(640)) + " " + std::to_string(pick(480)) + "\n"; break;
         case 7:
         case 8:
             s += std::string("click ") + kButtons[pick(3)] + " " + std::to_string(pick(640)) + " " +
                  std::to_string(pick(480)) + "\n";
             break;
-        default:
-            s += "wait " + std::to_string(1 + pick(120)) + "\n";
+        default: s += "wait " + std::to_string(1 + pick(120)) + "\n";
         }
     }
     return s;
@@ -61,8 +53,7 @@ std::string StormScript(unsigned seed, int events)
 const std::string kUnlock = "key Escape\nwait 100\nkey Escape\nwait 100\nclick left 2 2\nwait 100\n"
                             "type pw#7\nkey Return\nwait 200\n";
 
-TEST(PasswordStorm, RandomInputNeitherCrashesNorUnlocks)
-{
+TEST(PasswordStorm, RandomInputNeitherCrashesNorUnlocks) {
     ProgramRun p;
     p.write_file("control.ini", Ini({"PWProtected=1", "BoundFlag=1002"}, &kStoredPassword));
     const std::string marker = p.windir() + ".storm.png";
@@ -72,8 +63,7 @@ TEST(PasswordStorm, RandomInputNeitherCrashesNorUnlocks)
     auto r = p.run({"/s"}, 600);
     bool stormSurvived = std::filesystem::exists(marker);
     bool lateShot = std::filesystem::exists(late);
-    if (stormSurvived)
-        Keep(marker, "password_storm.png");
+    if (stormSurvived) Keep(marker, "password_storm.png");
     std::filesystem::remove(marker);
     std::filesystem::remove(late);
     EXPECT_TRUE(stormSurvived) << "ended during the storm: " << r.exit_code << " " << r.err;

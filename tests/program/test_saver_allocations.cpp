@@ -11,8 +11,7 @@ using pelorin::testing::ProgramRun;
 
 namespace {
 
-long MallocCalls(const char* colors, const char* erase, int ms)
-{
+long MallocCalls(const char* colors, const char* erase, int ms) {
     ProgramRun p;
     p.set_env("LD_PRELOAD", MALLOC_COUNTER);
     p.set_env("PELORIN_COLORS", colors);
@@ -28,8 +27,7 @@ long MallocCalls(const char* colors, const char* erase, int ms)
     return std::stol(r.err.substr(at + 14));
 }
 
-TEST(SaverAllocations, TicksAllocateNothing)
-{
+TEST(SaverAllocations, TicksAllocateNothing) {
     for (const char* colors : {"16", "256", "direct"}) {
         for (const char* erase : {"0", "1"}) {
             const long short_run = MallocCalls(colors, erase, 5000);

@@ -25,8 +25,7 @@ struct Shot {
     bool black_at(int i) const { return !rgb[3 * i] && !rgb[3 * i + 1] && !rgb[3 * i + 2]; }
 };
 
-Shot Load(const std::string& path)
-{
+Shot Load(const std::string& path) {
     Shot s;
     EXPECT_TRUE(pelorin::backend::read_png_rgb(path, s.width, s.height, s.rgb)) << path;
     return s;
@@ -41,8 +40,7 @@ struct Blob {
 };
 
 template <class Pick>
-Blob Find(const Shot& s, Pick pick)
-{
+Blob Find(const Shot& s, Pick pick) {
     Blob b;
     for (int y = 0; y < s.height; y++)
         for (int x = 0; x < s.width; x++)
@@ -64,27 +62,23 @@ struct DisplayCase {
 class SaverAnimation : public ::testing::TestWithParam<DisplayCase> {};
 
 // Keeps a screenshot of the run where a reviewer can look at it.
-void Keep(const std::string& path, const DisplayCase& r, const char* background)
-{
+void Keep(const std::string& path, const DisplayCase& r, const char* background) {
     std::error_code ec;
     const std::string mode = r.bound == std::string("1001") ? "falling" : "billiard";
-    std::filesystem::copy_file(path,
-                               pelorin::testing::shots_dir() + "/saver_" + r.colors + "_" + mode + "_" +
-                                   background + ".png",
-                               std::filesystem::copy_options::overwrite_existing, ec);
+    std::filesystem::copy_file(
+        path, pelorin::testing::shots_dir() + "/saver_" + r.colors + "_" + mode + "_" + background + ".png",
+        std::filesystem::copy_options::overwrite_existing, ec);
 }
 
 // Two and three ticks in: each shot shows one ball-sized blob on black, and
 // the ball has moved between them.
-TEST_P(SaverAnimation, OneBallMovesOverBlack)
-{
+TEST_P(SaverAnimation, OneBallMovesOverBlack) {
     const DisplayCase& r = GetParam();
     ProgramRun p;
     p.set_env("PELORIN_COLORS", r.colors);
-    p.write_file("control.ini", control_ini("ScreenSaver.Pelorin",
-                                            {"EraseFlag=0", std::string("BoundFlag=") + r.bound}));
-    p.set_script("wait 120\nshot " + p.path("a.png") + "\nwait 50\nshot " + p.path("b.png") +
-                 "\nkey a\n");
+    p.write_file("control.ini",
+                 control_ini("ScreenSaver.Pelorin", {"EraseFlag=0", std::string("BoundFlag=") + r.bound}));
+    p.set_script("wait 120\nshot " + p.path("a.png") + "\nwait 50\nshot " + p.path("b.png") + "\nkey a\n");
     auto result = p.run({"/s"});
     ASSERT_EQ(result.exit_code, 0) << result.err;
     Keep(p.path("a.png"), r, "black");
@@ -101,13 +95,12 @@ TEST_P(SaverAnimation, OneBallMovesOverBlack)
 
 // With the desktop kept, the first screen is the desktop, and later shots
 // differ from it only inside the ball's square.
-TEST_P(SaverAnimation, BallMovesOverTheFrozenDesktop)
-{
+TEST_P(SaverAnimation, BallMovesOverTheFrozenDesktop) {
     const DisplayCase& r = GetParam();
     ProgramRun p;
     p.set_env("PELORIN_COLORS", r.colors);
-    p.write_file("control.ini", control_ini("ScreenSaver.Pelorin",
-                                            {"EraseFlag=1", std::string("BoundFlag=") + r.bound}));
+    p.write_file("control.ini",
+                 control_ini("ScreenSaver.Pelorin", {"EraseFlag=1", std::string("BoundFlag=") + r.bound}));
     p.set_script("shot " + p.path("d.png") + "\nwait 120\nshot " + p.path("a.png") + "\nwait 50\nshot " +
                  p.path("b.png") + "\nkey a\n");
     auto result = p.run({"/s"});
@@ -127,9 +120,9 @@ TEST_P(SaverAnimation, BallMovesOverTheFrozenDesktop)
 }
 
 INSTANTIATE_TEST_SUITE_P(Displays, SaverAnimation,
-                         ::testing::Values(DisplayCase{"16", "1001"}, DisplayCase{"16", "1002"}, DisplayCase{"256", "1001"},
-                                           DisplayCase{"256", "1002"}, DisplayCase{"direct", "1001"},
-                                           DisplayCase{"direct", "1002"}),
+                         ::testing::Values(DisplayCase{"16", "1001"}, DisplayCase{"16", "1002"},
+                                           DisplayCase{"256", "1001"}, DisplayCase{"256", "1002"},
+                                           DisplayCase{"direct", "1001"}, DisplayCase{"direct", "1002"}),
                          [](const auto& info) {
                              return std::string(info.param.colors == std::string("16")    ? "C16"
                                                 : info.param.colors == std::string("256") ? "C256"
@@ -138,14 +131,13 @@ INSTANTIATE_TEST_SUITE_P(Displays, SaverAnimation,
                          });
 
 // Screens smaller than the start margins still run and end normally.
-TEST(SaverAnimationTiny, SmallScreensRunAndEnd)
-{
+TEST(SaverAnimationTiny, SmallScreensRunAndEnd) {
     for (const char* screen : {"120x100", "40x30", "1x1"}) {
         for (const char* bound : {"1001", "1002"}) {
             ProgramRun p;
             p.set_env("PELORIN_SCREEN", screen);
-            p.write_file("control.ini",
-                         control_ini("ScreenSaver.Pelorin", {"EraseFlag=1", std::string("BoundFlag=") + bound}));
+            p.write_file("control.ini", control_ini("ScreenSaver.Pelorin",
+                                                    {"EraseFlag=1", std::string("BoundFlag=") + bound}));
             p.set_script("wait 3000\nkey a\n");
             auto result = p.run({"/s"}, 30);
             EXPECT_EQ(result.exit_code, 0) << screen << " " << bound << ": " << result.err;

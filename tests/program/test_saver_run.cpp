@@ -62,11 +62,11 @@ TEST_P(MouseRule, DistanceFromTheFirstMoveDecides) {
 INSTANTIATE_TEST_SUITE_P(
     Saver, MouseRule,
     ::testing::Values(
-        MouseCase{"ThreeDiagonal", "move 302 201\n", false},
-        MouseCase{"ThreeUp", "move 300 197\n", false},
-        MouseCase{"FourDiagonal", "move 302 202\n", true},
-        MouseCase{"FourLeft", "move 296 200\n", true},
-        MouseCase{"SmallMovesAddUp", "move 301 200\nwait 60\nmove 302 200\nwait 60\nmove 303 200\nwait 60\nmove 304 200\n", true},
+        MouseCase{"ThreeDiagonal", "move 302 201\n", false}, MouseCase{"ThreeUp", "move 300 197\n", false},
+        MouseCase{"FourDiagonal", "move 302 202\n", true}, MouseCase{"FourLeft", "move 296 200\n", true},
+        MouseCase{"SmallMovesAddUp",
+                  "move 301 200\nwait 60\nmove 302 200\nwait 60\nmove 303 200\nwait 60\nmove 304 200\n",
+                  true},
         MouseCase{"BackAndForthStays", "move 303 200\nwait 60\nmove 297 200\nwait 60\nmove 300 203\n", false},
         MouseCase{"FirstMoveOnlyRecords", "", false}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -117,7 +117,7 @@ TEST(SaverRun, SecondSaverOnTheSameDisplayEndsAtOnce) {
 
     ProgramRun second;
     second.set_env("PELORIN_WINDIR", first.windir());
-    second.set_script("");  // it must not need any input
+    second.set_script(""); // it must not need any input
     auto t0 = std::chrono::steady_clock::now();
     auto r2 = second.run({"/s"}, 10);
     auto took = std::chrono::steady_clock::now() - t0;

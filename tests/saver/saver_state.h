@@ -13,9 +13,7 @@ namespace saver_test {
 
 // Puts the animation in a known state. The 256-colour class without a palette
 // record keeps colour picks and drift away from GDI.
-inline void ResetAnimation(UINT boundFlag, UINT colorClass, UINT paletteMode, int16_t width,
-                           int16_t height)
-{
+inline void ResetAnimation(UINT boundFlag, UINT colorClass, UINT paletteMode, int16_t width, int16_t height) {
     SaverSettings = SAVERSETTINGS{};
     SaverSettings.BoundFlag = boundFlag;
     SaverSettings.PaletteMode = paletteMode;
@@ -31,16 +29,14 @@ inline void ResetAnimation(UINT boundFlag, UINT colorClass, UINT paletteMode, in
 
 // How many draws `act` took from the generator seeded with `seed`, found by
 // matching the draws that follow it against the seeded sequence.
-inline int DrawsTaken(UINT seed, const std::function<void()>& act)
-{
+inline int DrawsTaken(UINT seed, const std::function<void()>& act) {
     SeedRandom(seed);
     act();
     int16_t after[4] = {NextRandom(), NextRandom(), NextRandom(), NextRandom()};
     SeedRandom(seed);
     int16_t window[4] = {NextRandom(), NextRandom(), NextRandom(), NextRandom()};
     for (int taken = 0; taken < 1000; taken++) {
-        if (window[0] == after[0] && window[1] == after[1] && window[2] == after[2] &&
-            window[3] == after[3])
+        if (window[0] == after[0] && window[1] == after[1] && window[2] == after[2] && window[3] == after[3])
             return taken;
         window[0] = window[1];
         window[1] = window[2];
@@ -51,12 +47,10 @@ inline int DrawsTaken(UINT seed, const std::function<void()>& act)
 }
 
 // The i-th draw (from 0) after seeding.
-inline int16_t NthDraw(UINT seed, int index)
-{
+inline int16_t NthDraw(UINT seed, int index) {
     SeedRandom(seed);
     int16_t value = 0;
-    for (int i = 0; i <= index; i++)
-        value = NextRandom();
+    for (int i = 0; i <= index; i++) value = NextRandom();
     return value;
 }
 

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "platform/core/handles.h"
-#include "tests/support/platform_fixture.h"
 #include "res/scr.h"
 #include "saver/saver.h"
 #include "settings/settings.h"
 #include "shell/shell.h"
+#include "tests/support/platform_fixture.h"
 #include "tests/support/saver_window.h"
 #include "win16.h"
 
@@ -26,11 +26,9 @@ struct SaverSetup {
 };
 
 // Live objects of one kind in the handle table.
-inline int LiveObjects(pelorin::ObjectKind kind)
-{
+inline int LiveObjects(pelorin::ObjectKind kind) {
     int n = 0;
-    for (uint32_t h = 1; h < 65536; h++)
-        n += pelorin::handles().kind(static_cast<uint16_t>(h)) == kind;
+    for (uint32_t h = 1; h < 65536; h++) n += pelorin::handles().kind(static_cast<uint16_t>(h)) == kind;
     return n;
 }
 
@@ -66,8 +64,7 @@ protected:
     static std::vector<COLORREF> read_bitmap(HDC dc, HBITMAP bitmap, int w, int h) {
         std::vector<COLORREF> px(static_cast<size_t>(w) * h, 0xFFFFFFFF);
         HGDIOBJ old = SelectObject(dc, bitmap);
-        if (!old)
-            return px;
+        if (!old) return px;
         for (int y = 0; y < h; y++)
             for (int x = 0; x < w; x++)
                 px[static_cast<size_t>(y) * w + x] = GetPixel(dc, (int16_t)x, (int16_t)y);

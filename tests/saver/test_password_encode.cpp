@@ -11,30 +11,26 @@
 
 namespace {
 
-std::string Encoded(const std::string& text)
-{
+std::string Encoded(const std::string& text) {
     char buffer[21] = {};
     std::memcpy(buffer, text.data(), text.size());
     EncodeSaverPassword(buffer);
     return std::string(buffer);
 }
 
-std::string Scrambled(const std::string& text)
-{
+std::string Scrambled(const std::string& text) {
     char buffer[21] = {};
     std::memcpy(buffer, text.data(), text.size());
     ScramblePassword(buffer);
     return std::string(buffer);
 }
 
-bool Allowed(int b)
-{
-    return (b >= 0x21 && b <= 0x7E && b != 0x3D && b != 0x5B && b != 0x5D) || b == 0x91 ||
-           b == 0x92 || b >= 0xA0;
+bool Allowed(int b) {
+    return (b >= 0x21 && b <= 0x7E && b != 0x3D && b != 0x5B && b != 0x5D) || b == 0x91 || b == 0x92 ||
+           b >= 0xA0;
 }
 
-TEST(PasswordScrambleByte, KeepsOnlyAllowedResults)
-{
+TEST(PasswordScrambleByte, KeepsOnlyAllowedResults) {
     int allowed = 0;
     for (int v = 0; v < 256; v++) {
         BYTE b = 0;
@@ -53,16 +49,27 @@ TEST(PasswordScrambleByte, KeepsOnlyAllowedResults)
         int value;
         bool allowed;
     };
-    for (Edge e : {Edge{0x20, false}, {0x21, true}, {0x3D, false}, {0x5B, false}, {0x5C, true},
-                   {0x5D, false}, {0x7E, true}, {0x7F, false}, {0x90, false}, {0x91, true},
-                   {0x92, true}, {0x93, false}, {0x9F, false}, {0xA0, true}, {0xFF, true}}) {
+    for (Edge e : {Edge{0x20, false},
+                   {0x21, true},
+                   {0x3D, false},
+                   {0x5B, false},
+                   {0x5C, true},
+                   {0x5D, false},
+                   {0x7E, true},
+                   {0x7F, false},
+                   {0x90, false},
+                   {0x91, true},
+                   {0x92, true},
+                   {0x93, false},
+                   {0x9F, false},
+                   {0xA0, true},
+                   {0xFF, true}}) {
         BYTE b = 0;
         EXPECT_EQ(ScrambleByte(&b, (int16_t)e.value) != 0, e.allowed) << std::hex << e.value;
     }
 }
 
-TEST(PasswordScrambleByte, UsesTheLowByteOfTheValueAndZeroChangesNothing)
-{
+TEST(PasswordScrambleByte, UsesTheLowByteOfTheValueAndZeroChangesNothing) {
     BYTE b = 0x41;
     EXPECT_TRUE(ScrambleByte(&b, 0x0103)); // 0x41 ^ 0x03
     EXPECT_EQ(b, 0x42);
@@ -81,8 +88,7 @@ TEST(PasswordScrambleByte, UsesTheLowByteOfTheValueAndZeroChangesNothing)
 //        ^0xD5 = 0x02 refused.
 //  "abc": pass 1 D4 40 42, pass 2 from the right D7 42 D7.
 // The longer ones come from the same steps worked out by a separate script.
-TEST(PasswordEncode, StepSequencesGiveTheseForms)
-{
+TEST(PasswordEncode, StepSequencesGiveTheseForms) {
     struct Vector {
         const char* password;
         const char* stored;
@@ -103,18 +109,15 @@ TEST(PasswordEncode, StepSequencesGiveTheseForms)
         // パスワード
         {"\x83p\x83X\x83\x8f\x81[\x83h", "\x70\xf3\x73\xf0\xd9\x7e\x57\xfc\x70\xf7"},
     };
-    for (const Vector& v : vectors)
-        EXPECT_EQ(Encoded(v.password), std::string(v.stored)) << v.password;
+    for (const Vector& v : vectors) EXPECT_EQ(Encoded(v.password), std::string(v.stored)) << v.password;
 }
 
-TEST(PasswordEncode, ByteThatNoStepMayChangeKeepsItsValue)
-{
+TEST(PasswordEncode, ByteThatNoStepMayChangeKeepsItsValue) {
     // 0x01 ^ 1 = 0x00 and 0x01 ^ 0x96 = 0x97 are both refused.
     EXPECT_EQ(Scrambled("\x01"), "\x01");
 }
 
-TEST(PasswordEncode, CaseOfLettersMakesNoDifference)
-{
+TEST(PasswordEncode, CaseOfLettersMakesNoDifference) {
     EXPECT_EQ(Encoded("abc"), Encoded("ABC"));
     EXPECT_EQ(Encoded("PeLoRiN"), Encoded("pElOrIn"));
     EXPECT_EQ(Encoded("abc"), Scrambled("ABC"));
@@ -122,8 +125,7 @@ TEST(PasswordEncode, CaseOfLettersMakesNoDifference)
     EXPECT_EQ(lstrcmpi(Encoded("abc").c_str(), Encoded("ABC").c_str()), 0);
 }
 
-TEST(PasswordEncode, ShiftJisBytesAreNotUpperCased)
-{
+TEST(PasswordEncode, ShiftJisBytesAreNotUpperCased) {
     // ド is 0x83 0x68: its trail byte is 'h' and must stay 'h'.
     const std::string raw = "\x83\x68";
     EXPECT_EQ(Encoded(raw), Scrambled(raw));
@@ -132,15 +134,13 @@ TEST(PasswordEncode, ShiftJisBytesAreNotUpperCased)
     EXPECT_EQ(Encoded("ab\x83\x68z"), Encoded("AB\x83\x68Z"));
 }
 
-TEST(PasswordEncode, AnyPasswordKeepsItsLengthAndTakesOnlyAllowedBytes)
-{
+TEST(PasswordEncode, AnyPasswordKeepsItsLengthAndTakesOnlyAllowedBytes) {
     std::mt19937 rng(1234);
     std::uniform_int_distribution<int> length(0, 20);
     std::uniform_int_distribution<int> byte(1, 255);
     for (int round = 0; round < 5000; round++) {
         std::string password(length(rng), ' ');
-        for (char& c : password)
-            c = (char)byte(rng);
+        for (char& c : password) c = (char)byte(rng);
         char upper[21] = {};
         std::memcpy(upper, password.data(), password.size());
         AnsiUpper(upper);
@@ -158,13 +158,11 @@ TEST(PasswordEncode, AnyPasswordKeepsItsLengthAndTakesOnlyAllowedBytes)
     }
 }
 
-TEST(PasswordWipe, ClearsTheWholeBuffer)
-{
+TEST(PasswordWipe, ClearsTheWholeBuffer) {
     char buffer[21];
     std::memset(buffer, 'x', sizeof buffer);
     WipePassword(buffer, sizeof buffer);
-    for (char c : buffer)
-        EXPECT_EQ(c, 0);
+    for (char c : buffer) EXPECT_EQ(c, 0);
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 // The program's dialog templates: their Shift_JIS texts, tab order and the
 // dialog units they are laid out in.
+#include "platform/text/font.h"
 #include "res/scr.h"
 #include "tests/support/dialog_fixture.h"
-#include "platform/text/font.h"
 
 namespace {
 
@@ -25,14 +25,20 @@ TEST(DialogTemplates, TabOrderAndTextsAreThoseOfTheDialogs) {
     const Expect expected[] = {
         {DLG_CHANGE_PASSWORD,
          {100, 104, 101, 105, 102, 106, 1, 109, 2},
-         {{100, "古いパスワード(\x1eO\x1fｷ):"}, {102, "新しいパスワードの再入力(\x1eR\x1fｻ):"}, {109, "ﾍﾙﾌﾟ(\x1eH\x1fﾍ)"}}},
+         {{100, "古いパスワード(\x1eO\x1fｷ):"},
+          {102, "新しいパスワードの再入力(\x1eR\x1fｻ):"},
+          {109, "ﾍﾙﾌﾟ(\x1eH\x1fﾍ)"}}},
         {DLG_GET_PASSWORD, {-1, 103, 107, 1, 2, 108, -1, -1}, {{103, "パスワード:"}, {2, "ｷｬﾝｾﾙ"}}},
         {DLG_INVALID_PASSWORD, {108, -1, 1}, {{1, "OK"}}},
         {DLG_CONFIGURE,
          {1, 2, -1, 109, 108, 1000, -1, 1002, 1001, -1, -1, -1, -1, -1, 1009, 1007, 8},
-         {{109, "ﾊﾟｽﾜｰﾄﾞの設定(\x1eS\x1fｾ)..."}, {108, "パスワードによるプロテクト(\x1eR\x1fﾛ)"},
-          {1000, "動作中バックグランド画面を消去しない"}, {1002, "玉突きバウンド"}, {1001, "落下バウンド"},
-          {1009, "移動中、色を変化させない"}, {8, "Help"}}},
+         {{109, "ﾊﾟｽﾜｰﾄﾞの設定(\x1eS\x1fｾ)..."},
+          {108, "パスワードによるプロテクト(\x1eR\x1fﾛ)"},
+          {1000, "動作中バックグランド画面を消去しない"},
+          {1002, "玉突きバウンド"},
+          {1001, "落下バウンド"},
+          {1009, "移動中、色を変化させない"},
+          {8, "Help"}}},
     };
     for (const Expect& e : expected) {
         const RESDIALOG* t = program_dialog(e.dialog);
@@ -73,7 +79,8 @@ TEST_F(DialogUnits, SizesComeFromTheDialogFontsAverageWidthAndHeight) {
         EXPECT_EQ(b.bottom - b.top, 14 * m.height / 8);
         // The icon of the information line is the program's emblem.
         HWND icon = pelorin::user::dialog::controls_of(g_dialog).at(10);
-        EXPECT_EQ(static_cast<HICON>(SendMessage(icon, STM_GETICON, 0, 0)), LoadIcon(1, MAKEINTRESOURCE(IDI_EMBLEM)));
+        EXPECT_EQ(static_cast<HICON>(SendMessage(icon, STM_GETICON, 0, 0)),
+                  LoadIcon(1, MAKEINTRESOURCE(IDI_EMBLEM)));
         end_dialog();
     });
     EXPECT_EQ(DialogBox(1, MAKEINTRESOURCE(DLG_CONFIGURE), 0, RecordingDialog), 0);

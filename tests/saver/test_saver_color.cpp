@@ -10,8 +10,7 @@ using saver_test::ResetAnimation;
 
 namespace {
 
-TEST(ColorClass, FromPlanesAndBits)
-{
+TEST(ColorClass, FromPlanesAndBits) {
     struct Case {
         int16_t planes, bits;
         UINT expected;
@@ -25,14 +24,13 @@ TEST(ColorClass, FromPlanesAndBits)
         EXPECT_EQ(ColorClassOf(c.planes, c.bits), c.expected) << c.planes << "x" << c.bits;
 }
 
-TEST(ColorsDrift, OnlyWithPaletteModeZeroAboveSixteenColours)
-{
+TEST(ColorsDrift, OnlyWithPaletteModeZeroAboveSixteenColours) {
     struct Case {
         UINT colorClass, paletteMode;
         BOOL drifts;
     } cases[] = {
-        {COLORCLASS_16, 0, FALSE},  {COLORCLASS_256, 0, TRUE},  {COLORCLASS_DIRECT, 0, TRUE},
-        {COLORCLASS_16, 1, FALSE},  {COLORCLASS_256, 1, FALSE}, {COLORCLASS_DIRECT, 7, FALSE},
+        {COLORCLASS_16, 0, FALSE}, {COLORCLASS_256, 0, TRUE},  {COLORCLASS_DIRECT, 0, TRUE},
+        {COLORCLASS_16, 1, FALSE}, {COLORCLASS_256, 1, FALSE}, {COLORCLASS_DIRECT, 7, FALSE},
     };
     for (const Case& c : cases) {
         ResetAnimation(BOUNCE_FALLING, c.colorClass, c.paletteMode, 640, 480);
@@ -40,21 +38,19 @@ TEST(ColorsDrift, OnlyWithPaletteModeZeroAboveSixteenColours)
     }
 }
 
-TEST(LevelChannel, BrightensTowardWhite)
-{
+TEST(LevelChannel, BrightensTowardWhite) {
     struct Case {
         int16_t base, brightness;
         int expected;
     } cases[] = {
-        {100, 125, 175}, {0, 155, 155}, {47, 180, 193}, {220, 0, 220},
-        {0, 255, 255},   {200, 255, 255}, {21, 33, 51},  {220, 235, 252},
+        {100, 125, 175}, {0, 155, 155},   {47, 180, 193}, {220, 0, 220},
+        {0, 255, 255},   {200, 255, 255}, {21, 33, 51},   {220, 235, 252},
     };
     for (const Case& c : cases)
         EXPECT_EQ(LevelChannel(c.base, c.brightness), c.expected) << c.base << "@" << c.brightness;
 }
 
-TEST(ShadeLevels, NestInsideOneAnother)
-{
+TEST(ShadeLevels, NestInsideOneAnother) {
     EXPECT_EQ(ShadeLevels[0].nearEdge, 0);
     EXPECT_EQ(ShadeLevels[0].farEdge, 64);
     EXPECT_EQ(ShadeLevels[9].brightness, 255);
@@ -65,8 +61,7 @@ TEST(ShadeLevels, NestInsideOneAnother)
     }
 }
 
-TEST(RollDriftVelocities, NeverZeroNorAllOneSign)
-{
+TEST(RollDriftVelocities, NeverZeroNorAllOneSign) {
     ResetAnimation(BOUNCE_FALLING, COLORCLASS_256, 0, 640, 480);
     std::set<int> seen;
     for (UINT seed = 0; seed < 2000; seed++) {
@@ -86,8 +81,7 @@ TEST(RollDriftVelocities, NeverZeroNorAllOneSign)
     EXPECT_EQ(seen.size(), 8u); // every one of -6..-3, 3..6 occurs
 }
 
-TEST(RollDriftVelocities, SignDrawnBeforeMagnitude)
-{
+TEST(RollDriftVelocities, SignDrawnBeforeMagnitude) {
     ResetAnimation(BOUNCE_FALLING, COLORCLASS_256, 0, 640, 480);
     int kept = 0;
     for (UINT seed = 0; seed < 200; seed++) {
@@ -99,8 +93,7 @@ TEST(RollDriftVelocities, SignDrawnBeforeMagnitude)
             d = (int16_t)((2 * (sign % 2) - 1) * (magnitude % 4 + 3));
         }
         bool mixed = !((v[0] > 0 && v[1] > 0 && v[2] > 0) || (v[0] < 0 && v[1] < 0 && v[2] < 0));
-        if (!mixed)
-            continue; // rolled again; covered by the sign test above
+        if (!mixed) continue; // rolled again; covered by the sign test above
         kept++;
         SeedRandom(seed);
         RollDriftVelocities();
@@ -115,8 +108,7 @@ TEST(RollDriftVelocities, SignDrawnBeforeMagnitude)
 // entries without GDI.
 alignas(4) unsigned char RecordBytes[PALETTE_RECORD_BYTES];
 
-TEST(PickBallColor, LevelZeroIsTheBaseAndLevelNineWhite)
-{
+TEST(PickBallColor, LevelZeroIsTheBaseAndLevelNineWhite) {
     for (UINT seed = 0; seed < 300; seed++) {
         ResetAnimation(BOUNCE_FALLING, COLORCLASS_256, 0, 640, 480);
         BallPalette.record = reinterpret_cast<LOGPALETTE*>(RecordBytes);
@@ -150,8 +142,7 @@ TEST(PickBallColor, LevelZeroIsTheBaseAndLevelNineWhite)
     BallPalette.record = nullptr;
 }
 
-TEST(PickBallColor, DarkChannelComesFromTheThirdDraw)
-{
+TEST(PickBallColor, DarkChannelComesFromTheThirdDraw) {
     ResetAnimation(BOUNCE_FALLING, COLORCLASS_256, 1, 640, 480);
     SeedRandom(42);
     RollDriftVelocities();
@@ -160,8 +151,7 @@ TEST(PickBallColor, DarkChannelComesFromTheThirdDraw)
     SeedRandom(42);
     PickBallColor();
     int16_t base[3] = {BallColor.baseRed, BallColor.baseGreen, BallColor.baseBlue};
-    for (int c = 0; c < 3; c++)
-        EXPECT_EQ(base[c], c == darkChannel ? r[c] % 48 : 220 - r[c] % 200) << c;
+    for (int c = 0; c < 3; c++) EXPECT_EQ(base[c], c == darkChannel ? r[c] % 48 : 220 - r[c] % 200) << c;
 }
 
 struct DriftStep {
@@ -169,10 +159,9 @@ struct DriftStep {
     int16_t expectBase, expectDrift;
 };
 
-TEST(DriftBallColor, TurnsAroundAtTheEnds)
-{
+TEST(DriftBallColor, TurnsAroundAtTheEnds) {
     const DriftStep steps[] = {
-        {198, 5, 198, -5}, {198, -5, 193, -5}, {197, 3, 200, 3}, {200, 6, 200, -6},
+        {198, 5, 198, -5}, {198, -5, 193, -5}, {197, 3, 200, 3},  {200, 6, 200, -6},
         {0, -4, 0, 4},     {3, -3, 0, -3},     {220, -6, 220, 6}, {205, -5, 200, -5},
     };
     for (const DriftStep& s : steps) {
@@ -187,8 +176,7 @@ TEST(DriftBallColor, TurnsAroundAtTheEnds)
     }
 }
 
-TEST(DriftBallColor, BaseOfTwoHundredSevenNeverMoves)
-{
+TEST(DriftBallColor, BaseOfTwoHundredSevenNeverMoves) {
     for (int16_t drift : {-6, -5, -3, 3, 6}) {
         ResetAnimation(BOUNCE_FALLING, COLORCLASS_256, 0, 640, 480);
         BallColor = BALLCOLOR{207, 100, 213, drift, 5, (int16_t)-drift};

@@ -10,8 +10,8 @@
 #include "platform/gdi/display.h"
 #include "tests/saver/saver_window_fixture.h"
 
-using pelorin::ObjectKind;
 using pelorin::Format;
+using pelorin::ObjectKind;
 using saver_test::SaverSetup;
 
 namespace {
@@ -25,10 +25,7 @@ struct Mode {
     UINT boundFlag;
 };
 
-void PrintTo(const Mode& m, std::ostream* os)
-{
-    *os << m.name;
-}
+void PrintTo(const Mode& m, std::ostream* os) { *os << m.name; }
 
 const Mode kModes[] = {
     {"16 falling", Format::Planar16, BOUNCE_FALLING},
@@ -39,8 +36,7 @@ const Mode kModes[] = {
     {"direct billiard", Format::Direct, BOUNCE_BILLIARD},
 };
 
-class SaverFrameTest : public saver_test::SaverWindowFixture,
-                       public ::testing::WithParamInterface<Mode> {
+class SaverFrameTest : public saver_test::SaverWindowFixture, public ::testing::WithParamInterface<Mode> {
 protected:
     // Whether screen point (px, py) lies on the ball's disc where the motion
     // put it.
@@ -56,8 +52,7 @@ protected:
 
 // The image is black but for the disc, and the mask white but for exactly the
 // same disc, in the square that the bounce mode places.
-TEST_P(SaverFrameTest, SpriteAndMaskHoldExactlyTheLevelZeroDisc)
-{
+TEST_P(SaverFrameTest, SpriteAndMaskHoldExactlyTheLevelZeroDisc) {
     const Mode& m = GetParam();
     ASSERT_TRUE(open_saver(SaverSetup{m.format, 1, m.boundFlag, 0}));
     const std::vector<bool> disc = reference_disc();
@@ -67,8 +62,7 @@ TEST_P(SaverFrameTest, SpriteAndMaskHoldExactlyTheLevelZeroDisc)
     for (int y = 0; y < used; y++) {
         for (int x = 0; x < SPRITE_WIDTH; x++) {
             int dx = x - 64, dy = y - top;
-            bool inside = dx >= 0 && dy >= 0 && dx < BALL_SIZE && dy < BALL_SIZE &&
-                          disc[dy * BALL_SIZE + dx];
+            bool inside = dx >= 0 && dy >= 0 && dx < BALL_SIZE && dy < BALL_SIZE && disc[dy * BALL_SIZE + dx];
             COLORREF ip = image[y * SPRITE_WIDTH + x], mp = mask[y * SPRITE_WIDTH + x];
             ASSERT_EQ(mp, inside ? kBlack : kWhite) << m.name << " mask " << x << "," << y;
             ASSERT_EQ(ip != kBlack, inside) << m.name << " image " << x << "," << y;
@@ -80,15 +74,13 @@ TEST_P(SaverFrameTest, SpriteAndMaskHoldExactlyTheLevelZeroDisc)
 
 // Over black, the screen shows the ball where the motion put it and nothing
 // else: the block's margins wiped out every earlier position.
-TEST_P(SaverFrameTest, BlockLandsWhereTheMotionPutsIt)
-{
+TEST_P(SaverFrameTest, BlockLandsWhereTheMotionPutsIt) {
     const Mode& m = GetParam();
     ASSERT_TRUE(open_saver(SaverSetup{m.format, 0, m.boundFlag, 0}));
     const std::vector<bool> disc = reference_disc();
     for (int tick = 1; tick <= 40; tick++) {
         AnimateTick(hwnd_);
-        if (tick != 1 && tick != 17 && tick != 40)
-            continue;
+        if (tick != 1 && tick != 17 && tick != 40) continue;
         const std::vector<COLORREF> screen = read_window(), image = read_image();
         for (int y = 0; y < height(); y++)
             for (int x = 0; x < width(); x++) {
@@ -103,8 +95,7 @@ TEST_P(SaverFrameTest, BlockLandsWhereTheMotionPutsIt)
 
 // With the desktop kept, every pixel outside the ball shows the desktop as it
 // was, and the ball shows its own colours.
-TEST_P(SaverFrameTest, ComposesOverThePatternedDesktop)
-{
+TEST_P(SaverFrameTest, ComposesOverThePatternedDesktop) {
     const Mode& m = GetParam();
     start(m.format, {640, 480});
     const pelorin::Surface& before = headless().composed_screen();
@@ -122,8 +113,7 @@ TEST_P(SaverFrameTest, ComposesOverThePatternedDesktop)
     int ballPixels = 0;
     for (int tick = 1; tick <= 25; tick++) {
         AnimateTick(hwnd_);
-        if (tick % 12 != 1)
-            continue;
+        if (tick % 12 != 1) continue;
         const std::vector<COLORREF> screen = read_window(), image = read_image();
         for (int y = 0; y < height(); y++)
             for (int x = 0; x < width(); x++) {
@@ -141,8 +131,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, SaverFrameTest, ::testing::ValuesIn(kModes),
                          [](const ::testing::TestParamInfo<Mode>& info) {
                              std::string n = info.param.name;
                              for (char& c : n)
-                                 if (c == ' ')
-                                     c = '_';
+                                 if (c == ' ') c = '_';
                              return n;
                          });
 
@@ -162,8 +151,7 @@ protected:
         COLORREF seen = GetPixel(hdc, (int16_t)(BallMotion.x + 32), (int16_t)(BallMotion.y + 32));
         for (int y = 0; y < BALL_SIZE; y++) {
             for (int x = 0; x < BALL_SIZE; x++) {
-                if (!disc[y * BALL_SIZE + x])
-                    continue;
+                if (!disc[y * BALL_SIZE + x]) continue;
                 EXPECT_EQ(GetPixel(hdc, (int16_t)(BallMotion.x + x), (int16_t)(BallMotion.y + y)), seen);
             }
         }
@@ -174,13 +162,10 @@ protected:
 
 // Only the palette changes: the image, painted in palette indices, is never
 // repainted, yet the ball on the screen takes the new entries.
-TEST_F(SaverPaletteTest, ChangingTheEntriesAloneRecoloursTheBall)
-{
+TEST_F(SaverPaletteTest, ChangingTheEntriesAloneRecoloursTheBall) {
     ASSERT_TRUE(open_saver(SaverSetup{Format::Indexed256, 0, BOUNCE_BILLIARD, 1}));
     ASSERT_NE(BallPalette.record, nullptr);
-    const struct {
-        BYTE r, g, b;
-    } colours[] = {{255, 0, 0}, {10, 200, 30}, {40, 40, 250}};
+    const struct { BYTE r, g, b; } colours[] = {{255, 0, 0}, {10, 200, 30}, {40, 40, 250}};
     for (const auto& c : colours) {
         set_entries(c.r, c.g, c.b);
         RefreshBallPalette(hwnd_);
@@ -191,13 +176,12 @@ TEST_F(SaverPaletteTest, ChangingTheEntriesAloneRecoloursTheBall)
 
 // Drifting ticks move the palette, and the ball's rim shows the base colour
 // and its highlight white.
-TEST_F(SaverPaletteTest, DriftingBallShowsItsBaseAndWhiteHighlight)
-{
+TEST_F(SaverPaletteTest, DriftingBallShowsItsBaseAndWhiteHighlight) {
     for (Format f : {Format::Indexed256, Format::Direct}) {
         ASSERT_TRUE(open_saver(SaverSetup{f, 0, BOUNCE_BILLIARD, 0}));
         // Past some drifting ticks, at a moment the ball lies whole on the screen.
-        for (int tick = 0; tick < 30 || BallMotion.x < 0 || BallMotion.y < 0 ||
-                           BallMotion.x + 64 > width() || BallMotion.y + 64 > height();
+        for (int tick = 0; tick < 30 || BallMotion.x < 0 || BallMotion.y < 0 || BallMotion.x + 64 > width() ||
+                           BallMotion.y + 64 > height();
              tick++)
             AnimateTick(hwnd_);
         HDC hdc = GetDC(hwnd_);
@@ -216,8 +200,7 @@ struct ObjectCounts {
     friend bool operator==(const ObjectCounts&, const ObjectCounts&) = default;
 };
 
-ObjectCounts CountObjects()
-{
+ObjectCounts CountObjects() {
     using saver_test::LiveObjects;
     return {LiveObjects(ObjectKind::DC), LiveObjects(ObjectKind::Bitmap), LiveObjects(ObjectKind::Pen),
             LiveObjects(ObjectKind::Brush), LiveObjects(ObjectKind::Palette)};
@@ -228,13 +211,11 @@ class SaverLifetimeTest : public saver_test::SaverWindowFixture,
 
 // Ticks create and delete their pens, brushes and palette; one logical palette
 // of the saver lives between ticks; destruction frees everything.
-TEST_P(SaverLifetimeTest, TicksKeepTheObjectCountAndDestroyFreesAll)
-{
+TEST_P(SaverLifetimeTest, TicksKeepTheObjectCountAndDestroyFreesAll) {
     const Mode& m = GetParam();
     start(m.format, {640, 480});
     // Stock objects and the default bitmap come into being on first use.
-    for (int16_t i = WHITE_BRUSH; i <= DEFAULT_PALETTE; i++)
-        GetStockObject(i);
+    for (int16_t i = WHITE_BRUSH; i <= DEFAULT_PALETTE; i++) GetStockObject(i);
     DeleteDC(CreateCompatibleDC(0));
     const ObjectCounts before = CountObjects();
     TearDown();
@@ -260,8 +241,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, SaverLifetimeTest, ::testing::ValuesIn(kModes),
                          [](const ::testing::TestParamInfo<Mode>& info) {
                              std::string n = info.param.name;
                              for (char& c : n)
-                                 if (c == ' ')
-                                     c = '_';
+                                 if (c == ' ') c = '_';
                              return n;
                          });
 
@@ -269,8 +249,7 @@ class SaverFailureTest : public saver_test::SaverWindowFixture {};
 
 // A surface or palette that is missing makes the tick draw nothing; the ball
 // still moves and nothing breaks.
-TEST_F(SaverFailureTest, MissingSurfaceOrPaletteDrawsNothing)
-{
+TEST_F(SaverFailureTest, MissingSurfaceOrPaletteDrawsNothing) {
     struct Case {
         const char* name;
         Format format;
@@ -295,12 +274,10 @@ TEST_F(SaverFailureTest, MissingSurfaceOrPaletteDrawsNothing)
         *c.handle = 0;
         const std::vector<COLORREF> shown = read_window();
         int16_t x = BallMotion.x, y = BallMotion.y;
-        for (int tick = 0; tick < 3; tick++)
-            AnimateTick(hwnd_);
+        for (int tick = 0; tick < 3; tick++) AnimateTick(hwnd_);
         EXPECT_EQ(read_window(), shown) << c.name;
         EXPECT_TRUE(BallMotion.x != x || BallMotion.y != y) << c.name;
-        if (c.handle != &BallPalette.current)
-            *c.handle = kept;
+        if (c.handle != &BallPalette.current) *c.handle = kept;
         BallPalette.record = record;
         DestroyWindow(hwnd_);
         TearDown();
@@ -309,8 +286,7 @@ TEST_F(SaverFailureTest, MissingSurfaceOrPaletteDrawsNothing)
 
 // The erase fills the context that came with the request in black mode, and
 // paints the snapshot into a context of its own with the desktop kept.
-TEST_F(SaverFailureTest, EraseRequestPaintsWhereEachModeSays)
-{
+TEST_F(SaverFailureTest, EraseRequestPaintsWhereEachModeSays) {
     for (UINT eraseFlag : {0u, 1u}) {
         ASSERT_TRUE(open_saver(SaverSetup{Format::Direct, eraseFlag, BOUNCE_FALLING, 0}));
         HDC screen = GetDC(0);
@@ -345,13 +321,11 @@ TEST_F(SaverFailureTest, EraseRequestPaintsWhereEachModeSays)
 
 // A screen smaller than the start margins: the animation runs without
 // dividing by zero or looping for ever, and draws its ball.
-TEST_F(SaverFailureTest, TinyScreenRuns)
-{
+TEST_F(SaverFailureTest, TinyScreenRuns) {
     for (pelorin::Size size : {pelorin::Size{100, 100}, pelorin::Size{40, 30}, pelorin::Size{2, 2}}) {
         for (UINT bound : {(UINT)BOUNCE_FALLING, (UINT)BOUNCE_BILLIARD}) {
             ASSERT_TRUE(open_saver(SaverSetup{Format::Direct, 1, bound, 0, size})) << size.width;
-            for (int tick = 0; tick < 500; tick++)
-                AnimateTick(hwnd_);
+            for (int tick = 0; tick < 500; tick++) AnimateTick(hwnd_);
             EXPECT_LT(std::abs(BallMotion.x), 400);
             EXPECT_LT(std::abs(BallMotion.y), 1000);
             DestroyWindow(hwnd_);

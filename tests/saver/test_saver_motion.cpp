@@ -25,8 +25,7 @@ struct FallingFlight {
 
 class FallingFlightTest : public ::testing::TestWithParam<FallingFlight> {};
 
-TEST_P(FallingFlightTest, BouncesLowerAndIsRelaunched)
-{
+TEST_P(FallingFlightTest, BouncesLowerAndIsRelaunched) {
     const FallingFlight& flight = GetParam();
     ResetAnimation(BOUNCE_FALLING, COLORCLASS_256, 1, 640, 480);
     SeedRandom(7);
@@ -48,8 +47,7 @@ TEST_P(FallingFlightTest, BouncesLowerAndIsRelaunched)
         // A bounce can happen in the relaunch tick too, so it is judged from
         // where the step took the ball.
         bool bounced = fallSpeed > 0 && movedY + 64 > 480;
-        if (bounced)
-            impacts.push_back(fallSpeed);
+        if (bounced) impacts.push_back(fallSpeed);
         if (BallMotion.x != movedX) {
             relaunchTick = tick;
             EXPECT_EQ(movedX, flight.exitX);
@@ -76,17 +74,15 @@ TEST_P(FallingFlightTest, BouncesLowerAndIsRelaunched)
     EXPECT_LE(BallMotion.gravity, 7);
 }
 
-std::vector<int> GravitySevenImpacts()
-{
+std::vector<int> GravitySevenImpacts() {
     std::vector<int> speeds{77, 70, 63, 56, 49, 35, 28, 21, 14};
     speeds.resize(37, 7);
     return speeds;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Trajectories, FallingFlightTest,
-    ::testing::Values(FallingFlight{1, {29, 28, 27, 26, 25, 24, 23}, 385, 705, 414},
-                      FallingFlight{7, GravitySevenImpacts(), 173, 493, 610}));
+INSTANTIATE_TEST_SUITE_P(Trajectories, FallingFlightTest,
+                         ::testing::Values(FallingFlight{1, {29, 28, 27, 26, 25, 24, 23}, 385, 705, 414},
+                                           FallingFlight{7, GravitySevenImpacts(), 173, 493, 610}));
 
 struct FallingTick {
     const char* name;
@@ -96,8 +92,7 @@ struct FallingTick {
 
 class FallingTickTest : public ::testing::TestWithParam<FallingTick> {};
 
-TEST_P(FallingTickTest, MovesThenBouncesUncorrected)
-{
+TEST_P(FallingTickTest, MovesThenBouncesUncorrected) {
     const FallingTick& c = GetParam();
     ResetAnimation(BOUNCE_FALLING, COLORCLASS_256, 1, 640, 480);
     BallMotion.x = c.x;
@@ -111,26 +106,24 @@ TEST_P(FallingTickTest, MovesThenBouncesUncorrected)
     EXPECT_EQ(BallMotion.velocityY, c.expectVelocityY) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FallingTickTest,
-    ::testing::Values(
-        // Gravity is added before the fall, and the bounce leaves y below the edge.
-        FallingTick{"bounce", 100, 410, 9, -3, 2, 97, 421, -11},
-        // Touching the bottom while rising or at rest is no bounce.
-        FallingTick{"at rest on the edge", 100, 430, -2, 5, 2, 105, 430, 0},
-        FallingTick{"rising through the edge", 100, 450, -9, 5, 2, 105, 443, -7},
-        // No side walls: the ball leaves to the left without turning.
-        FallingTick{"no side wall", -60, 200, 0, -5, 1, -65, 201, 1}));
+INSTANTIATE_TEST_SUITE_P(Cases, FallingTickTest,
+                         ::testing::Values(
+                             // Gravity is added before the fall, and the bounce leaves y below the edge.
+                             FallingTick{"bounce", 100, 410, 9, -3, 2, 97, 421, -11},
+                             // Touching the bottom while rising or at rest is no bounce.
+                             FallingTick{"at rest on the edge", 100, 430, -2, 5, 2, 105, 430, 0},
+                             FallingTick{"rising through the edge", 100, 450, -9, 5, 2, 105, 443, -7},
+                             // No side walls: the ball leaves to the left without turning.
+                             FallingTick{"no side wall", -60, 200, 0, -5, 1, -65, 201, 1}));
 
-TEST(FallingRelaunch, HappensJustPastEachExit)
-{
+TEST(FallingRelaunch, HappensJustPastEachExit) {
     struct Exit {
         int16_t x, y;
         bool relaunched;
     } exits[] = {
-        {704, 100, false}, {705, 100, true},   // x - 64 > right
+        {704, 100, false},  {705, 100, true},  // x - 64 > right
         {-130, 100, false}, {-131, 100, true}, // x + 130 < left
-        {300, 608, false}, {300, 609, true},   // y > bottom + 128
+        {300, 608, false},  {300, 609, true},  // y > bottom + 128
     };
     for (const Exit& e : exits) {
         ResetAnimation(BOUNCE_FALLING, COLORCLASS_256, 1, 640, 480);
@@ -146,8 +139,7 @@ TEST(FallingRelaunch, HappensJustPastEachExit)
     }
 }
 
-TEST(FallingLaunch, DrawsInOrder)
-{
+TEST(FallingLaunch, DrawsInOrder) {
     ResetAnimation(BOUNCE_FALLING, COLORCLASS_256, 1, 640, 480);
     EXPECT_EQ(DrawsTaken(11, LaunchBall), 4);
     SeedRandom(11);
@@ -159,8 +151,7 @@ TEST(FallingLaunch, DrawsInOrder)
     EXPECT_EQ(BallMotion.velocityY, 0);
 }
 
-TEST(BilliardLaunch, SignBeforeMagnitudeAndStartInsideMargins)
-{
+TEST(BilliardLaunch, SignBeforeMagnitudeAndStartInsideMargins) {
     ResetAnimation(BOUNCE_BILLIARD, COLORCLASS_256, 1, 640, 480);
     SeedRandom(5);
     LaunchBall();
@@ -186,8 +177,7 @@ class BilliardTickTest : public ::testing::TestWithParam<BilliardTick> {};
 
 // Each bounce negates its own component, draws both magnitudes anew with the
 // signs as they then stand, and moves once more.
-TEST_P(BilliardTickTest, BouncesKeepSignsAndDrawMagnitudes)
-{
+TEST_P(BilliardTickTest, BouncesKeepSignsAndDrawMagnitudes) {
     const BilliardTick& c = GetParam();
     ResetAnimation(c.boundFlag, COLORCLASS_256, 1, 640, 480);
     const UINT seed = 21;
@@ -225,18 +215,16 @@ TEST_P(BilliardTickTest, BouncesKeepSignsAndDrawMagnitudes)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BilliardTickTest,
-    ::testing::Values(
-        BilliardTick{"free flight", BOUNCE_BILLIARD, 300, 200, 12, -8, 0, false, false},
-        BilliardTick{"odd mode value is billiard", 5, 300, 200, -20, 16, 0, false, false},
-        BilliardTick{"bottom", BOUNCE_BILLIARD, 300, 410, 8, 12, 1, true, false},
-        BilliardTick{"top", BOUNCE_BILLIARD, 300, 5, -16, -12, 1, true, false},
-        BilliardTick{"right", BOUNCE_BILLIARD, 570, 200, 12, 24, 1, false, true},
-        BilliardTick{"left", BOUNCE_BILLIARD, 4, 200, -8, -28, 1, false, true},
-        // Three moves: the step and one per bounce.
-        BilliardTick{"corner", BOUNCE_BILLIARD, 570, 410, 12, 12, 2, true, true}));
+    ::testing::Values(BilliardTick{"free flight", BOUNCE_BILLIARD, 300, 200, 12, -8, 0, false, false},
+                      BilliardTick{"odd mode value is billiard", 5, 300, 200, -20, 16, 0, false, false},
+                      BilliardTick{"bottom", BOUNCE_BILLIARD, 300, 410, 8, 12, 1, true, false},
+                      BilliardTick{"top", BOUNCE_BILLIARD, 300, 5, -16, -12, 1, true, false},
+                      BilliardTick{"right", BOUNCE_BILLIARD, 570, 200, 12, 24, 1, false, true},
+                      BilliardTick{"left", BOUNCE_BILLIARD, 4, 200, -8, -28, 1, false, true},
+                      // Three moves: the step and one per bounce.
+                      BilliardTick{"corner", BOUNCE_BILLIARD, 570, 410, 12, 12, 2, true, true}));
 
-TEST(BilliardTick, HorizontalBounceMayLeaveTheBallOutsideForTheNextTick)
-{
+TEST(BilliardTick, HorizontalBounceMayLeaveTheBallOutsideForTheNextTick) {
     ResetAnimation(BOUNCE_BILLIARD, COLORCLASS_256, 1, 640, 480);
     SeedRandom(9);
     BallMotion.x = 570;
@@ -257,8 +245,7 @@ struct DriftDraws {
     bool drawsRoll;
 };
 
-TEST(BounceDraws, DriftVelocitiesAreRolledOnlyWhileColoursDrift)
-{
+TEST(BounceDraws, DriftVelocitiesAreRolledOnlyWhileColoursDrift) {
     const DriftDraws cases[] = {
         {BOUNCE_FALLING, COLORCLASS_256, 0, true},   {BOUNCE_FALLING, COLORCLASS_256, 1, false},
         {BOUNCE_FALLING, COLORCLASS_16, 0, false},   {BOUNCE_BILLIARD, COLORCLASS_256, 0, true},
@@ -285,8 +272,7 @@ TEST(BounceDraws, DriftVelocitiesAreRolledOnlyWhileColoursDrift)
     }
 }
 
-TEST(TinyClient, StartsAndLaunchesWithoutDividingByZero)
-{
+TEST(TinyClient, StartsAndLaunchesWithoutDividingByZero) {
     ResetAnimation(BOUNCE_BILLIARD, COLORCLASS_256, 1, 100, 130);
     EXPECT_EQ(DrawsTaken(4, ChooseBilliardStart), 2);
     EXPECT_EQ(BallMotion.startX, 65);
@@ -297,8 +283,7 @@ TEST(TinyClient, StartsAndLaunchesWithoutDividingByZero)
     EXPECT_EQ(BallMotion.startX, 0);
 }
 
-TEST(TinyClient, BilliardBallStaysNearAClientItCannotFit)
-{
+TEST(TinyClient, BilliardBallStaysNearAClientItCannotFit) {
     const RECT clients[] = {{0, 0, 40, 30}, {0, 0, 1, 1},   {0, 0, 80, 70},
                             {0, 0, 91, 64}, {0, 0, 92, 92}, {0, 0, 131, 131}};
     for (const RECT& client : clients) {
@@ -316,8 +301,7 @@ TEST(TinyClient, BilliardBallStaysNearAClientItCannotFit)
     }
 }
 
-TEST(TinyClient, BallThatCannotFitBouncesOnceAndTurnsInward)
-{
+TEST(TinyClient, BallThatCannotFitBouncesOnceAndTurnsInward) {
     const RECT client{0, 0, 200, 40};
     ResetAnimation(BOUNCE_BILLIARD, COLORCLASS_256, 1, 200, 40);
     SeedRandom(2);

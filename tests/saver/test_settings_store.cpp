@@ -3,10 +3,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "tests/support/platform_fixture.h"
 #include "res/scr.h"
 #include "settings/settings.h"
 #include "shell/shell.h"
+#include "tests/support/platform_fixture.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <fstream>
 
 #include "platform/kernel/ime.h"
-#include "tests/support/platform_fixture.h"
 #include "res/scr.h"
 #include "settings/settings.h"
 #include "shell/shell.h"
+#include "tests/support/platform_fixture.h"
 #include "tests/support/saver_window.h"
 
 namespace {
@@ -45,9 +45,9 @@ void SaverWindowTest::check_nudges() {
     HWND h = make_window();
     ASSERT_TRUE(h);
     // 640 x 480: the right edge is x 639, the bottom edge y 479.
-    for (NudgeCase c : {NudgeCase{320, 240, 321, 239}, NudgeCase{639, 240, 639, 239},
-                        NudgeCase{320, 479, 321, 478}, NudgeCase{639, 479, 638, 478},
-                        NudgeCase{320, 0, 321, 0}, NudgeCase{0, 0, 1, 0}}) {
+    for (NudgeCase c :
+         {NudgeCase{320, 240, 321, 239}, NudgeCase{639, 240, 639, 239}, NudgeCase{320, 479, 321, 478},
+          NudgeCase{639, 479, 638, 478}, NudgeCase{320, 0, 321, 0}, NudgeCase{0, 0, 1, 0}}) {
         for (UINT msg : {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN}) {
             SetCursorPos(c.x, c.y);
             SendMessage(h, msg, 0, 0);

@@ -38,7 +38,8 @@ public:
     bool ran_out = false;
 
     pelorin::Size screen_size() const override { return inner_->screen_size(); }
-    std::unique_ptr<pelorin::backend::TopLevel> create_toplevel(const pelorin::backend::TopLevelSpec& s) override {
+    std::unique_ptr<pelorin::backend::TopLevel>
+    create_toplevel(const pelorin::backend::TopLevelSpec& s) override {
         return inner_->create_toplevel(s);
     }
     void restack(std::span<pelorin::backend::TopLevel* const> z) override { inner_->restack(z); }
@@ -90,7 +91,8 @@ private:
 inline const RESDLGITEM kFormItems[] = {
     {100, "STATIC", TEST_CHILD | SS_LEFT | WS_GROUP, 5, 6, 40, 10, "Name(\x1eN\x1f\xc5):"},
     {101, "EDIT", TEST_CHILD | ES_LEFT | WS_BORDER | WS_TABSTOP, 50, 4, 80, 12, ""},
-    {102, "BUTTON", TEST_CHILD | BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP, 5, 22, 100, 10, "Keep(\x1eK\x1f\xb7)"},
+    {102, "BUTTON", TEST_CHILD | BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP, 5, 22, 100, 10,
+     "Keep(\x1eK\x1f\xb7)"},
     {103, "BUTTON", TEST_CHILD | BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 5, 36, 40, 10, "One"},
     {104, "BUTTON", TEST_CHILD | BS_AUTORADIOBUTTON, 50, 36, 40, 10, "Two"},
     {105, "BUTTON", TEST_CHILD | BS_AUTORADIOBUTTON, 95, 36, 40, 10, "Three"},
@@ -98,8 +100,16 @@ inline const RESDLGITEM kFormItems[] = {
     {IDCANCEL, "BUTTON", TEST_CHILD | BS_PUSHBUTTON | WS_TABSTOP, 50, 52, 40, 14, "Cancel"},
     {106, "BUTTON", TEST_CHILD | BS_PUSHBUTTON | WS_TABSTOP, 95, 52, 40, 14, "Help(\x1eH\x1f\xcd)"},
 };
-inline const RESDIALOG kForm = {1, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 10, 10, 150, 72,
-                                "Form", 12, "\x82l\x82r \x83S\x83V\x83\x62\x83N", kFormItems,
+inline const RESDIALOG kForm = {1,
+                                WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
+                                10,
+                                10,
+                                150,
+                                72,
+                                "Form",
+                                12,
+                                "\x82l\x82r \x83S\x83V\x83\x62\x83N",
+                                kFormItems,
                                 sizeof kFormItems / sizeof kFormItems[0]};
 
 struct Command {
@@ -146,8 +156,8 @@ protected:
         g_dialog = 0;
         g_extra = nullptr;
         namespace fs = std::filesystem;
-        dir_ = fs::temp_directory_path() / ("pelorin-dialog-" + std::to_string(::getpid()) + "-" +
-                                            std::to_string(counter_++));
+        dir_ = fs::temp_directory_path() /
+               ("pelorin-dialog-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
         fs::create_directories(dir_);
         options_.video = pelorin::Video::Headless;
         options_.windir = dir_.string();
@@ -216,7 +226,6 @@ protected:
         pelorin::user::dialog::initialise(dlg, 0);
         return pelorin::user::dialog::run_modal(dlg, owner, MSGF_DIALOGBOX);
     }
-
 
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
 

@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/core/surface.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/display.h"
 #include "platform/gdi/objects.h"
-#include "platform/core/surface.h"
 #include "win16.h"
 
 namespace pelorin::testing {

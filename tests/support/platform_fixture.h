@@ -22,8 +22,8 @@ protected:
     void start(Format format = Format::Direct, Size screen = {640, 480},
                const std::string& script = "# nothing\n") {
         namespace fs = std::filesystem;
-        dir_ = fs::temp_directory_path() / ("pelorin-unit-" + std::to_string(::getpid()) + "-" +
-                                            std::to_string(counter_++));
+        dir_ = fs::temp_directory_path() /
+               ("pelorin-unit-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
         fs::create_directories(dir_);
         Options o;
         o.video = Video::Headless;

@@ -15,7 +15,7 @@ inline HWND open_saver_window(WNDPROC proc, LPCSTR className) {
     WNDCLASS wc{};
     wc.lpfnWndProc = proc;
     wc.lpszClassName = className;
-    RegisterClass(&wc);  // fails harmlessly when an earlier test registered it
+    RegisterClass(&wc); // fails harmlessly when an earlier test registered it
     hMainInstance = 0x0100;
     LoadString(hMainInstance, IDS_SETTINGS_SECTION, szSettingsSection, sizeof szSettingsSection);
     SaverWindow = CreateWindowEx(WS_EX_TOPMOST, className, "", WS_POPUP | WS_VISIBLE, 0, 0,

@@ -15,25 +15,42 @@ const RESSTRING kStrings[] = {
 };
 
 // A ring with a transparent outside and a white middle.
-const RESICON kIcons[] = {{kFixtureIcon,
-                           {
-                               "................................", "................................",
-                               "..........000000000000..........", "........0000000000000000........",
-                               "......00000000000000000000......", ".....0000000000000000000000.....",
-                               "....000000000000000000000000....", "...00000000000000000000000000...",
-                               "...00000000FFFFFFFFFF00000000...", "..00000000FFFFFFFFFFFF00000000..",
-                               "..0000000FFFFFFFFFFFFFF0000000..", "..000000FFFFFFFFFFFFFFFF000000..",
-                               "..000000FFFFFFFFFFFFFFFF000000..", "..000000FFFFFFFFFFFFFFFF000000..",
-                               "..000000FFFFFFFFFFFFFFFF000000..", "..000000FFFFFFFFFFFFFFFF000000..",
-                               "..000000FFFFFFFFFFFFFFFF000000..", "..000000FFFFFFFFFFFFFFFF000000..",
-                               "..000000FFFFFFFFFFFFFFFF000000..", "..000000FFFFFFFFFFFFFFFF000000..",
-                               "..0000000FFFFFFFFFFFFFF0000000..", "..00000000FFFFFFFFFFFF00000000..",
-                               "...00000000FFFFFFFFFF00000000...", "...00000000000000000000000000...",
-                               "....000000000000000000000000....", ".....0000000000000000000000.....",
-                               "......00000000000000000000......", "........0000000000000000........",
-                               "..........000000000000..........", "................................",
-                               "................................", "................................",
-                           }}};
+// clang-format off
+const RESICON kIcons[] = {{kFixtureIcon, {
+    "................................",
+    "................................",
+    "..........000000000000..........",
+    "........0000000000000000........",
+    "......00000000000000000000......",
+    ".....0000000000000000000000.....",
+    "....000000000000000000000000....",
+    "...00000000000000000000000000...",
+    "...00000000FFFFFFFFFF00000000...",
+    "..00000000FFFFFFFFFFFF00000000..",
+    "..0000000FFFFFFFFFFFFFF0000000..",
+    "..000000FFFFFFFFFFFFFFFF000000..",
+    "..000000FFFFFFFFFFFFFFFF000000..",
+    "..000000FFFFFFFFFFFFFFFF000000..",
+    "..000000FFFFFFFFFFFFFFFF000000..",
+    "..000000FFFFFFFFFFFFFFFF000000..",
+    "..000000FFFFFFFFFFFFFFFF000000..",
+    "..000000FFFFFFFFFFFFFFFF000000..",
+    "..000000FFFFFFFFFFFFFFFF000000..",
+    "..000000FFFFFFFFFFFFFFFF000000..",
+    "..0000000FFFFFFFFFFFFFF0000000..",
+    "..00000000FFFFFFFFFFFF00000000..",
+    "...00000000FFFFFFFFFF00000000...",
+    "...00000000000000000000000000...",
+    "....000000000000000000000000....",
+    ".....0000000000000000000000.....",
+    "......00000000000000000000......",
+    "........0000000000000000........",
+    "..........000000000000..........",
+    "................................",
+    "................................",
+    "................................",
+}}};
+// clang-format on
 
 class FixtureResourcesInstalled : public ::testing::Environment {
 public:
@@ -45,7 +62,12 @@ public:
 
 } // namespace
 
-const RESOURCES FixtureResources = {kStrings, static_cast<WORD>(std::size(kStrings)), kIcons,
-                                    static_cast<WORD>(std::size(kIcons)), nullptr, 0, "SCRNSAVE : Fixture"};
+const RESOURCES FixtureResources = {kStrings,
+                                    static_cast<WORD>(std::size(kStrings)),
+                                    kIcons,
+                                    static_cast<WORD>(std::size(kIcons)),
+                                    nullptr,
+                                    0,
+                                    "SCRNSAVE : Fixture"};
 
 } // namespace unit_test

@@ -6,8 +6,8 @@
 
 namespace unit_test {
 
-inline constexpr UINT kFixtureFileString = 1001;     // "control.ini"
-inline constexpr UINT kFixtureKanaString = 1003;     // "パスワード"
+inline constexpr UINT kFixtureFileString = 1001; // "control.ini"
+inline constexpr UINT kFixtureKanaString = 1003; // "パスワード"
 inline constexpr WORD kFixtureIcon = 100;
 
 extern const RESOURCES FixtureResources;

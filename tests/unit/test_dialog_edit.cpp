@@ -23,7 +23,9 @@ constexpr char kI[] = "\x82\xa2";
 class DialogEdit : public DialogTest {
 protected:
     void check(std::function<void()> f) { then(std::move(f)); }
-    void finish() { then([] { end_dialog(); }); }
+    void finish() {
+        then([] { end_dialog(); });
+    }
 };
 
 TEST_F(DialogEdit, TheLimitRefusesTheByteThatWouldPassIt) {
@@ -63,8 +65,8 @@ TEST_F(DialogEdit, DoubleByteCharactersMoveAndGoAsOne) {
         EXPECT_EQ(text_of(101), std::string("a") + kA + "b");
         EXPECT_EQ(caret_of(101), 4);
     });
-    const std::pair<const char*, WORD> moves[] = {{"Left", 3}, {"Left", 1}, {"Right", 3}, {"Home", 0},
-                                                  {"Right", 1}, {"End", 4}};
+    const std::pair<const char*, WORD> moves[] = {{"Left", 3}, {"Left", 1},  {"Right", 3},
+                                                  {"Home", 0}, {"Right", 1}, {"End", 4}};
     for (const auto& [key, at] : moves) {
         keys(key);
         check([key, at] { EXPECT_EQ(caret_of(101), at) << key; });

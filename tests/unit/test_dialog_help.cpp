@@ -27,7 +27,8 @@ protected:
         fs::path viewer = dir_ / "viewer";
         // Writes its arguments, one a line, to a file that appears whole.
         std::ofstream(viewer) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" << (dir_ / "args.tmp").string()
-                              << "\"\nmv \"" << (dir_ / "args.tmp").string() << "\" \"" << args_path() << "\"\n";
+                              << "\"\nmv \"" << (dir_ / "args.tmp").string() << "\" \"" << args_path()
+                              << "\"\n";
         fs::permissions(viewer, fs::perms::owner_all);
         saved_ = pelorin::options();
         pelorin::Options o = saved_;
@@ -51,7 +52,9 @@ protected:
         fs::remove(args_path());
         return lines;
     }
-    std::string url_of(const char* name) const { return "file://" + (dir_ / "data" / "help" / name).string(); }
+    std::string url_of(const char* name) const {
+        return "file://" + (dir_ / "data" / "help" / name).string();
+    }
 
     fs::path dir_;
     pelorin::Options saved_;

@@ -24,8 +24,8 @@ TEST_F(DialogKeys, TabAndShiftTabVisitTheTabStopsInTemplateOrder) {
     // The first tab stop has the focus when WM_INITDIALOG answers nonzero.
     expect_focus(101, "start");
     const std::pair<const char*, int16_t> route[] = {
-        {"Tab", 102},       {"Tab", 103},       {"Tab", IDOK},      {"Tab", IDCANCEL},
-        {"Tab", 106},       {"Tab", 101},       {"shift+Tab", 106}, {"shift+Tab", IDCANCEL},
+        {"Tab", 102}, {"Tab", 103}, {"Tab", IDOK},      {"Tab", IDCANCEL},
+        {"Tab", 106}, {"Tab", 101}, {"shift+Tab", 106}, {"shift+Tab", IDCANCEL},
     };
     for (const auto& [key, id] : route) {
         keys(key);
@@ -98,7 +98,8 @@ TEST_F(DialogKeys, EscapeBecomesCancelFromAnyControl) {
 TEST_F(DialogKeys, ArrowsMoveWithinTheRadioGroupAndCheckWhatTheyReach) {
     keys("Tab Tab");
     expect_focus(103, "two tabs");
-    const std::pair<const char*, int16_t> moves[] = {{"Down", 104}, {"Right", 105}, {"Down", 103}, {"Up", 105}};
+    const std::pair<const char*, int16_t> moves[] = {
+        {"Down", 104}, {"Right", 105}, {"Down", 103}, {"Up", 105}};
     for (const auto& [key, id] : moves) {
         keys(key);
         then([key, id] {
@@ -157,7 +158,10 @@ TEST_F(DialogKeys, MnemonicsLeadFromLabelsToFieldsAndPressButtons) {
         EXPECT_EQ(IsDlgButtonChecked(g_dialog, 102), 0u);
     });
     // A disabled label leads nowhere.
-    then([] { EnableWindow(item(100), FALSE); SetFocus(item(IDOK)); });
+    then([] {
+        EnableWindow(item(100), FALSE);
+        SetFocus(item(IDOK));
+    });
     keys("alt+n");
     expect_focus(IDOK, "alt+n with the label disabled");
     finish();

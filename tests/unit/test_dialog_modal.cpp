@@ -18,8 +18,8 @@ HWND make_popup(const char* title, int x) {
         wc.lpszClassName = "DialogTestPopup";
         registered = RegisterClass(&wc);
     }
-    return CreateWindowEx(0, "DialogTestPopup", title, WS_POPUP | WS_CAPTION | WS_VISIBLE, static_cast<int16_t>(x),
-                          300, 200, 100, 0, 0, 1, nullptr);
+    return CreateWindowEx(0, "DialogTestPopup", title, WS_POPUP | WS_CAPTION | WS_VISIBLE,
+                          static_cast<int16_t>(x), 300, 200, 100, 0, 0, 1, nullptr);
 }
 
 std::vector<std::pair<int16_t, UINT>> g_hooked;

@@ -42,11 +42,13 @@ TEST(DialogWrap, JapaneseBreaksBetweenCharactersAndLatinAtBlanks) {
         {"あいう。えお", 48, {"あい", "う。え", "お"}},
         {"あい（う", 48, {"あい", "（う"}},
     };
-    for (const WrapCase& c : cases) EXPECT_EQ(wrapped(c.text, c.width), c.lines) << c.text << " in " << c.width;
+    for (const WrapCase& c : cases)
+        EXPECT_EQ(wrapped(c.text, c.width), c.lines) << c.text << " in " << c.width;
 }
 
 TEST(DialogLabel, TheMnemonicLetterIsUnderlinedAndItsKanaHidden) {
-    pelorin::user::look::Label l = pelorin::user::look::parse_label(utf8_to_sjis("ﾊﾟｽﾜｰﾄﾞの設定(\x1eS\x1fｾ)..."));
+    pelorin::user::look::Label l =
+        pelorin::user::look::parse_label(utf8_to_sjis("ﾊﾟｽﾜｰﾄﾞの設定(\x1eS\x1fｾ)..."));
     EXPECT_EQ(sjis_to_utf8(l.shown), "ﾊﾟｽﾜｰﾄﾞの設定(S)...");
     EXPECT_EQ(l.mnemonic, 'S');
     ASSERT_GE(l.underline, 0);

@@ -16,8 +16,8 @@ namespace {
 struct FormatValues {
     Format format;
     uint32_t src, dst;
-    COLORREF brush;     // exact in the format
-    uint32_t pattern;   // its stored value
+    COLORREF brush;   // exact in the format
+    uint32_t pattern; // its stored value
 };
 
 const FormatValues kFormats[] = {
@@ -65,8 +65,8 @@ TEST(GdiBlit, RasterOperationsWorkOnStoredValuesInEveryFormat) {
             const uint32_t want = rc.expect(fv.pattern, fv.src, fv.dst, mask);
             for (int y = 0; y < kH; ++y)
                 for (int x = 0; x < kW; ++x)
-                    ASSERT_EQ(dst.at(x, y), want) << rc.name << " format " << int(fv.format)
-                                                  << " at " << x << "," << y;
+                    ASSERT_EQ(dst.at(x, y), want)
+                        << rc.name << " format " << int(fv.format) << " at " << x << "," << y;
             SelectObject(dst.dc, old);
             DeleteObject(brush);
         }
@@ -123,8 +123,7 @@ uint32_t expected_at(const ClipCase& c, const Surface& src, const Surface& befor
     const Point sp{X - c.dst_origin.x - c.x + c.sx + c.src_origin.x,
                    Y - c.dst_origin.y - c.y + c.sy + c.src_origin.y};
     const Rect sclip = c.src_clip.intersect(src.bounds());
-    if (block.contains({X, Y}) && dclip.contains({X, Y}) && sclip.contains(sp))
-        return src.get(sp.x, sp.y);
+    if (block.contains({X, Y}) && dclip.contains({X, Y}) && sclip.contains(sp)) return src.get(sp.x, sp.y);
     return before.get(X, Y);
 }
 

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "tests/support/gdi_fixture.h"
 #include "platform/gdi/icon.h"
+#include "tests/support/gdi_fixture.h"
 #include "tests/unit/fixture_resources.h"
 
 using namespace pelorin;

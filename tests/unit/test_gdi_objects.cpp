@@ -70,8 +70,8 @@ TEST(GdiSelect, ReturnsWhatItReplacesAndZeroOnFailure) {
 
 TEST(GdiDelete, StockObjectsStayAndSelectedObjectsLiveUntilLetGo) {
     DisplayFormat display_format(Format::Direct);
-    for (int16_t i : {WHITE_BRUSH, BLACK_BRUSH, NULL_BRUSH, BLACK_PEN, NULL_PEN, SYSTEM_FONT,
-                      DEFAULT_PALETTE}) {
+    for (int16_t i :
+         {WHITE_BRUSH, BLACK_BRUSH, NULL_BRUSH, BLACK_PEN, NULL_PEN, SYSTEM_FONT, DEFAULT_PALETTE}) {
         ASSERT_NE(GetStockObject(i), 0) << i;
         EXPECT_FALSE(DeleteObject(GetStockObject(i))) << i;
     }

@@ -119,8 +119,8 @@ TEST(GdiEllipse, PenOutlinesAndBrushFillsTheInside) {
                 ASSERT_EQ(w.at(x, y), 0u);
                 continue;
             }
-            const bool edge = !inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) ||
-                              !inside(x, y + 1);
+            const bool edge =
+                !inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) || !inside(x, y + 1);
             ASSERT_EQ(w.at(x, y), edge ? kRed : kBlue) << x << "," << y;
         }
     }

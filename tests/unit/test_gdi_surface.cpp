@@ -69,11 +69,11 @@ TEST(GdiSurface, CopiesOwnTheirPixelsAndMovesKeepThem) {
 TEST(GdiDirty, MergesOverlapsAndStaysBounded) {
     DirtyRegion d;
     d.add({0, 0, 10, 10});
-    d.add({2, 2, 5, 5});        // inside
-    d.add({5, 0, 15, 10});      // overlapping: one rectangle
+    d.add({2, 2, 5, 5});   // inside
+    d.add({5, 0, 15, 10}); // overlapping: one rectangle
     ASSERT_EQ(d.rects().size(), 1u);
     EXPECT_EQ(d.rects()[0], (Rect{0, 0, 15, 10}));
-    d.add({});                  // empty: nothing
+    d.add({}); // empty: nothing
     EXPECT_EQ(d.rects().size(), 1u);
 
     d.clear();
@@ -103,7 +103,8 @@ TEST(GdiDirty, WindowDcMarksWhatEachCallChangedInsideItsClip) {
         {"FillRect", [&] { FillRect(w.dc, &fill, brush); }, {10, 20, 60, 25}},
         {"Ellipse", [&] { Ellipse(w.dc, 5, 5, 25, 15); }, {15, 25, 35, 35}},
         {"Rectangle past the clip", [&] { Rectangle(w.dc, -5, 40, 30, 80); }, {10, 60, 40, 70}},
-        {"BitBlt of the tick's block", [&] { BitBlt(w.dc, 60, -10, 192, 320, source.dc, 0, 0, SRCCOPY); },
+        {"BitBlt of the tick's block",
+         [&] { BitBlt(w.dc, 60, -10, 192, 320, source.dc, 0, 0, SRCCOPY); },
          {70, 20, 110, 70}},
         {"SetPixel", [&] { SetPixel(w.dc, 3, 4, RGB(255, 255, 255)); }, {13, 24, 14, 25}},
         {"outside the clip", [&] { SetPixel(w.dc, 150, 4, RGB(255, 255, 255)); }, {}},

@@ -1,8 +1,8 @@
 // Text output through the DC: fonts as objects, extents and the background.
 #include <gtest/gtest.h>
 
-#include "tests/support/gdi_fixture.h"
 #include "platform/gdi/fonts.h"
+#include "tests/support/gdi_fixture.h"
 
 using namespace pelorin;
 using namespace pelorin::gdi;

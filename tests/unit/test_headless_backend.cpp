@@ -2,8 +2,8 @@
 // composed screen, what presents are recorded, and the settings it refuses.
 #include <gtest/gtest.h>
 
-#include "tests/support/headless_fixture.h"
 #include "platform/backend/headless/png.h"
+#include "tests/support/headless_fixture.h"
 
 using namespace pelorin;
 using namespace pelorin::backend;
@@ -26,7 +26,7 @@ TEST_F(HeadlessTest, WaitDeliversEveryTimerDeadlineWithinIt) {
     auto b = make("wait 1000\nmove 3 4\nwait 30\nmove 5 5\n");
     ASSERT_TRUE(b);
     EXPECT_EQ(b->now_ms(), 0u);
-    uint64_t deadline = 50;  // a 50 ms timer
+    uint64_t deadline = 50; // a 50 ms timer
     int deadline_returns = 0;
     RawEvent e;
     while (!b->next_event(deadline, e)) {
@@ -56,13 +56,12 @@ TEST_F(HeadlessTest, WaitWithoutDeadlineRunsToItsEnd) {
 }
 
 TEST_F(HeadlessTest, CommandsBecomeEventsInOrder) {
-    auto b = make(
-        "click left 700 -3\n"
-        "down right\n"
-        "up right\n"
-        "pause 1\n"
-        "key ctrl+Escape\n"
-        "type Hi\n");
+    auto b = make("click left 700 -3\n"
+                  "down right\n"
+                  "up right\n"
+                  "pause 1\n"
+                  "key ctrl+Escape\n"
+                  "type Hi\n");
     ASSERT_TRUE(b);
     const struct {
         Kind kind;
@@ -71,16 +70,11 @@ TEST_F(HeadlessTest, CommandsBecomeEventsInOrder) {
         uint16_t vk;
         const char* text;
     } expected[] = {
-        {Kind::Motion, {639, 0}, Button::Left, 0, ""},
-        {Kind::ButtonDown, {639, 0}, Button::Left, 0, ""},
-        {Kind::ButtonUp, {639, 0}, Button::Left, 0, ""},
-        {Kind::ButtonDown, {639, 0}, Button::Right, 0, ""},
-        {Kind::ButtonUp, {639, 0}, Button::Right, 0, ""},
-        {Kind::KeyDown, {639, 0}, Button::Left, 0x1B, ""},
-        {Kind::KeyUp, {639, 0}, Button::Left, 0x1B, ""},
-        {Kind::KeyDown, {639, 0}, Button::Left, 0x48, "H"},
-        {Kind::KeyUp, {639, 0}, Button::Left, 0x48, "H"},
-        {Kind::KeyDown, {639, 0}, Button::Left, 0x49, "i"},
+        {Kind::Motion, {639, 0}, Button::Left, 0, ""},    {Kind::ButtonDown, {639, 0}, Button::Left, 0, ""},
+        {Kind::ButtonUp, {639, 0}, Button::Left, 0, ""},  {Kind::ButtonDown, {639, 0}, Button::Right, 0, ""},
+        {Kind::ButtonUp, {639, 0}, Button::Right, 0, ""}, {Kind::KeyDown, {639, 0}, Button::Left, 0x1B, ""},
+        {Kind::KeyUp, {639, 0}, Button::Left, 0x1B, ""},  {Kind::KeyDown, {639, 0}, Button::Left, 0x48, "H"},
+        {Kind::KeyUp, {639, 0}, Button::Left, 0x48, "H"}, {Kind::KeyDown, {639, 0}, Button::Left, 0x49, "i"},
         {Kind::KeyUp, {639, 0}, Button::Left, 0x49, "i"},
     };
     for (size_t i = 0; i < std::size(expected); ++i) {
@@ -95,7 +89,7 @@ TEST_F(HeadlessTest, CommandsBecomeEventsInOrder) {
             EXPECT_EQ(e.button, x.button) << i;
         }
     }
-    EXPECT_EQ(b->now_ms(), 0u);  // pause stands the virtual clock still
+    EXPECT_EQ(b->now_ms(), 0u); // pause stands the virtual clock still
 }
 
 TEST_F(HeadlessTest, CursorStartsCentredAndStaysOnScreen) {
@@ -105,8 +99,7 @@ TEST_F(HeadlessTest, CursorStartsCentredAndStaysOnScreen) {
     EXPECT_EQ(b->cursor_pos(), (Point{100, 50}));
     const struct {
         Point to, lands;
-    } cases[] = {
-        {{-10, 9999}, {0, 99}}, {{200, 100}, {199, 99}}, {{5, 6}, {5, 6}}, {{199, -1}, {199, 0}}};
+    } cases[] = {{{-10, 9999}, {0, 99}}, {{200, 100}, {199, 99}}, {{5, 6}, {5, 6}}, {{199, -1}, {199, 0}}};
     for (const auto& c : cases) {
         b->warp_cursor(c.to);
         EXPECT_EQ(b->cursor_pos(), c.lands);
@@ -152,7 +145,7 @@ TEST_F(HeadlessTest, WindowsComposeInStackOrder) {
     spec.rect = {20, 20, 40, 40};
     TopLevel* stack[2] = {a.get(), nullptr};
     b->restack({stack, 1});
-    auto c = b->create_toplevel(spec);  // sees the red window beneath it
+    auto c = b->create_toplevel(spec); // sees the red window beneath it
     EXPECT_EQ(c->surface().get(0, 0), red);
     EXPECT_EQ(c->surface().get(15, 15), desktop.get(35, 35));
     c->surface().fill(c->surface().bounds(), blue);
@@ -172,7 +165,7 @@ TEST_F(HeadlessTest, WindowsComposeInStackOrder) {
     a->move({0, 0, 20, 20});
     EXPECT_EQ(h.composed_screen().get(5, 5), red);
 
-    c.reset();  // a destroyed window leaves the stack
+    c.reset(); // a destroyed window leaves the stack
     EXPECT_EQ(h.composed_screen().get(35, 35), desktop.get(35, 35));
 }
 
@@ -211,9 +204,13 @@ TEST_F(HeadlessTest, BadSettingsAreRefusedByName) {
         {{0, 480}, "", "", "PELORIN_SCREEN: 0x480 is not between 1x1 and 8192x8192"},
         {{8193, 10}, "", "", "PELORIN_SCREEN: 8193x10 is not between 1x1 and 8192x8192"},
         {{640, 480}, bad_png, "", "PELORIN_DESKTOP: cannot read '" + bad_png + "' as a PNG picture"},
-        {{640, 480}, "", dir_.string() + "/none.scr",
+        {{640, 480},
+         "",
+         dir_.string() + "/none.scr",
          "PELORIN_SCRIPT: cannot read '" + dir_.string() + "/none.scr': No such file or directory"},
-        {{640, 480}, "", dir_.string(),
+        {{640, 480},
+         "",
+         dir_.string(),
          "PELORIN_SCRIPT: cannot read '" + dir_.string() + "': Is a directory"},
         {{640, 480}, "", script, "PELORIN_SCRIPT line 2: unknown command 'jump'"},
     };

@@ -2,8 +2,8 @@
 // picture and the script's shots.
 #include <gtest/gtest.h>
 
-#include "tests/support/headless_fixture.h"
 #include "platform/backend/headless/png.h"
+#include "tests/support/headless_fixture.h"
 
 using namespace pelorin;
 using namespace pelorin::backend;
@@ -82,7 +82,7 @@ TEST_F(HeadlessTest, ShotWritesTheComposedScreenCreatingDirectories) {
     TopLevelSpec spec;
     spec.rect = {5, 5, 25, 15};
     auto w = b->create_toplevel(spec);
-    w->surface().fill(w->surface().bounds(), 9);  // bright red
+    w->surface().fill(w->surface().bounds(), 9); // bright red
     TopLevel* stack[] = {w.get()};
     b->restack(stack);
     RawEvent e;

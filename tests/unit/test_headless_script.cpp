@@ -24,19 +24,18 @@ std::vector<Command> parse_ok(const std::string& text) {
 } // namespace
 
 TEST(HeadlessScript, ParsesEveryCommand) {
-    const auto cmds = parse_ok(
-        "\xEF\xBB\xBF# a comment\n"
-        "\n"
-        "wait 1000\r\n"
-        "  pause 20   # settle\n"
-        "move -5 7\n"
-        "click right 10 20\n"
-        "click middle\n"
-        "down left\n"
-        "up right\n"
-        "key shift+Tab\n"
-        "type Hi #1\n"
-        "shot  out dir/a b.png \n");
+    const auto cmds = parse_ok("\xEF\xBB\xBF# a comment\n"
+                               "\n"
+                               "wait 1000\r\n"
+                               "  pause 20   # settle\n"
+                               "move -5 7\n"
+                               "click right 10 20\n"
+                               "click middle\n"
+                               "down left\n"
+                               "up right\n"
+                               "key shift+Tab\n"
+                               "type Hi #1\n"
+                               "shot  out dir/a b.png \n");
     ASSERT_EQ(cmds.size(), 10u);
     using K = Command::Kind;
     EXPECT_EQ(cmds[0].kind, K::Wait);
@@ -96,8 +95,8 @@ TEST(HeadlessScript, RefusesBadLinesNamingThem) {
     };
     for (const auto& c : cases) {
         std::string error;
-        EXPECT_FALSE(parse_script(std::string("wait 1\n# note\n") + c.line + "\nwait 2\n",
-                                  "PELORIN_SCRIPT", error))
+        EXPECT_FALSE(
+            parse_script(std::string("wait 1\n# note\n") + c.line + "\nwait 2\n", "PELORIN_SCRIPT", error))
             << c.line;
         EXPECT_EQ(error, std::string("PELORIN_SCRIPT line 3: ") + c.error) << c.line;
     }
@@ -142,8 +141,8 @@ TEST(HeadlessKeys, NamesGiveKeyCodesAndTypedBytes) {
         {"alt+F4", 0x73, false, false, true, ""},
         {"alt+s", 0x53, false, false, true, ""},
         {"ctrl+shift+x", 0x58, true, true, false, ""},
-        {"\xE3\x81\x82", 0, false, false, false, "\x82\xA0"},  // hiragana a
-        {"\xEF\xBD\xB1", 0, false, false, false, "\xB1"},      // half-width katakana a
+        {"\xE3\x81\x82", 0, false, false, false, "\x82\xA0"}, // hiragana a
+        {"\xEF\xBD\xB1", 0, false, false, false, "\xB1"},     // half-width katakana a
     };
     for (const auto& c : cases) {
         const std::optional<KeyInfo> k = key_from_name(c.name);
@@ -159,7 +158,7 @@ TEST(HeadlessKeys, NamesGiveKeyCodesAndTypedBytes) {
 TEST(HeadlessKeys, TypedTextIsOneKeyPerCharacter) {
     std::vector<KeyInfo> keys;
     std::string bad;
-    ASSERT_TRUE(keys_for_text("aB \xE6\xBC\xA2", keys, bad));  // ends with a kanji
+    ASSERT_TRUE(keys_for_text("aB \xE6\xBC\xA2", keys, bad)); // ends with a kanji
     ASSERT_EQ(keys.size(), 4u);
     EXPECT_EQ(keys[0].vk, 0x41);
     EXPECT_FALSE(keys[0].shift);

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "tests/support/kernel_fixture.h"
 #include "platform/kernel/instance.h"
+#include "tests/support/kernel_fixture.h"
 
 namespace {
 

@@ -35,7 +35,9 @@ TEST_F(ProfileRead, ReadsAJapaneseControlIni) {
     const Case cases[] = {
         {"ScreenSaver.Pelorin", "BoundFlag", "1002"},
         {"screensaver.PELORIN", "boundflag", "1002"},
-        {kPasswordSection, kPasswordKey, "\xb1\xb2" "3G?"},
+        {kPasswordSection, kPasswordKey,
+         "\xb1\xb2"
+         "3G?"},
         {"ScreenSaver.Marquee", "Font", "\x82\x6c\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4e"},
         {"Patterns", "(\x82\xc8\x82\xb5)", "(\x82\xc8\x82\xb5)"},
         {"installed", "3.1", "yes"},
@@ -44,8 +46,7 @@ TEST_F(ProfileRead, ReadsAJapaneseControlIni) {
         // Trail bytes that look like letters are not folded: 0x83 0x70 is
         // not 0x83 0x50, nor 0x83 0x58 the same as 0x83 0x78.
         {kPasswordSection, "\x83\x50\x83\x58\x83\x8f\x81\x5b\x83\x68", "<none>"},
-        {"\x83\x78\x83\x4e\x83\x8a\x81\x5b\x83\x93 \x83\x5a\x81\x5b\x83\x6f\x81\x5b", kPasswordKey,
-         "<none>"},
+        {"\x83\x78\x83\x4e\x83\x8a\x81\x5b\x83\x93 \x83\x5a\x81\x5b\x83\x6f\x81\x5b", kPasswordKey, "<none>"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(read_string(c.section, c.key), c.expected) << c.section << " / " << c.key;
@@ -83,10 +84,10 @@ TEST_F(ProfileRead, OnlyTheWindowsDirectoryIsReachable) {
                              "Control.Ini", "\x83\x5c.ini"}) {
         EXPECT_EQ(read_string("s", "k", "<none>", file), "inside") << file;
     }
-    for (const char* file : {"D:\\WINDOWS\\control.ini", "C:\\control.ini", "..\\control.ini",
-                             "../control.ini", "SYSTEM\\control.ini", "SYSTEM/control.ini",
-                             "C:\\WINDOWS\\SYSTEM\\control.ini", "C:\\WINDOWS\\..\\control.ini",
-                             "..", "", "C:control.ini"}) {
+    for (const char* file :
+         {"D:\\WINDOWS\\control.ini", "C:\\control.ini", "..\\control.ini", "../control.ini",
+          "SYSTEM\\control.ini", "SYSTEM/control.ini", "C:\\WINDOWS\\SYSTEM\\control.ini",
+          "C:\\WINDOWS\\..\\control.ini", "..", "", "C:control.ini"}) {
         EXPECT_EQ(read_string("s", "k", "<none>", file), "<none>") << file;
         EXPECT_EQ(GetPrivateProfileInt("s", "k", 7, file), 7) << file;
     }
@@ -131,10 +132,9 @@ TEST_F(ProfileRead, IntegersTakeTheLeadingDecimalNumberIn16Bits) {
         UINT expected;
     };
     const Case cases[] = {
-        {"0", 0},          {"1001", 1001},   {"65535", 65535},     {"65536", 0},
-        {"70000", 4464},   {"123456789", 52501}, {"12abc", 12},   {"00042", 42},
-        {"abc", 0},        {"-5", 0},        {"+5", 0},            {"0x10", 0},
-        {"", 1234},        {" 7 ", 7},
+        {"0", 0},      {"1001", 1001}, {"65535", 65535}, {"65536", 0}, {"70000", 4464}, {"123456789", 52501},
+        {"12abc", 12}, {"00042", 42},  {"abc", 0},       {"-5", 0},    {"+5", 0},       {"0x10", 0},
+        {"", 1234},    {" 7 ", 7},
     };
     for (const Case& c : cases) {
         put_ini(std::string("[s]\r\nk=") + c.value + "\r\n");

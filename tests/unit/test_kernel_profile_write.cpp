@@ -32,7 +32,7 @@ std::string read_value(const char* section, const char* key) {
 }
 
 unsigned mode_of(const std::filesystem::path& p) {
-    struct stat st{};
+    struct stat st {};
     EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
     return st.st_mode & 07777;
 }
@@ -50,7 +50,10 @@ TEST_F(ProfileWrite, ChangesOneValueOfARealFileAndNothingElse) {
     const std::string stored = "\xa5\xa6QZ\x91\x92";
     ASSERT_TRUE(WritePrivateProfileString(kPasswordSection, kPasswordKey, stored.c_str(),
                                           "C:\\WINDOWS\\CONTROL.INI"));
-    expected = replaced(expected, "=\xb1\xb2" "3G?\r\n", "=" + stored + "\r\n");
+    expected = replaced(expected,
+                        "=\xb1\xb2"
+                        "3G?\r\n",
+                        "=" + stored + "\r\n");
     EXPECT_EQ(ini_bytes(), expected);
     EXPECT_EQ(read_value(kPasswordSection, kPasswordKey), stored);
 
@@ -126,11 +129,11 @@ TEST_F(ProfileWrite, CreatesAPrivateFileAndDirectory) {
 TEST_F(ProfileWrite, ReplacesTheFileByRenameAndLeavesNoTemporary) {
     put_ini("[s]\r\nk=1\r\n");
     ::chmod(ini().c_str(), 0644);
-    struct stat before{};
+    struct stat before {};
     ASSERT_EQ(::stat(ini().c_str(), &before), 0);
 
     ASSERT_TRUE(WritePrivateProfileString("s", "k", "2", "control.ini"));
-    struct stat after{};
+    struct stat after {};
     ASSERT_EQ(::stat(ini().c_str(), &after), 0);
     EXPECT_NE(before.st_ino, after.st_ino) << "rewritten in place, not replaced";
     EXPECT_EQ(after.st_mode & 07777, 0600u) << "the file holds the password";
@@ -175,7 +178,8 @@ TEST_F(ProfileWrite, ConcurrentWritersLoseNoEntry) {
             bool ok = true;
             for (int i = 0; i < kKeysEach; ++i) {
                 const std::string key = "w" + std::to_string(w) + "k" + std::to_string(i);
-                ok = WritePrivateProfileString("s", key.c_str(), std::to_string(i).c_str(), "control.ini") && ok;
+                ok = WritePrivateProfileString("s", key.c_str(), std::to_string(i).c_str(), "control.ini") &&
+                     ok;
             }
             _exit(ok ? 0 : 1);
         }

@@ -5,9 +5,9 @@
 #include <ctime>
 #include <memory>
 
-#include "win16.h"
 #include "platform/core/runtime.h"
 #include "platform/kernel/ime.h"
+#include "win16.h"
 
 namespace {
 
@@ -72,7 +72,8 @@ TEST(KernelServices, InputMethodSwitchReturnsThePreviousState) {
 class FixedClock : public pelorin::backend::Backend {
 public:
     pelorin::Size screen_size() const override { return {640, 480}; }
-    std::unique_ptr<pelorin::backend::TopLevel> create_toplevel(const pelorin::backend::TopLevelSpec&) override {
+    std::unique_ptr<pelorin::backend::TopLevel>
+    create_toplevel(const pelorin::backend::TopLevelSpec&) override {
         return nullptr;
     }
     void restack(std::span<pelorin::backend::TopLevel* const>) override {}

@@ -18,9 +18,7 @@ std::string format(const char* f, Args... args) {
     return buf;
 }
 
-int sign(int v) {
-    return (v > 0) - (v < 0);
-}
+int sign(int v) { return (v > 0) - (v < 0); }
 
 TEST(KernelText, LstrcmpiFoldsAsciiLettersButNeverDoubleByteCharacters) {
     struct Case {
@@ -55,9 +53,11 @@ TEST(KernelText, LstrcmpiFoldsAsciiLettersButNeverDoubleByteCharacters) {
 TEST(KernelText, AnsiUpperChangesAsciiLettersOnly) {
     // "ab", パ (trail 'p'), "cd", Ｍ (trail 'l'), ｱ (half-width, one byte), "z",
     // and a lead byte cut off by the terminator.
-    char text[] = "ab\x83\x70" "cd\x82\x6c\xb1z\x83";
+    char text[] = "ab\x83\x70"
+                  "cd\x82\x6c\xb1z\x83";
     EXPECT_EQ(AnsiUpper(text), text);
-    EXPECT_STREQ(text, "AB\x83\x70" "CD\x82\x6c\xb1Z\x83");
+    EXPECT_STREQ(text, "AB\x83\x70"
+                       "CD\x82\x6c\xb1Z\x83");
 
     char ascii[] = "control.ini [ScreenSaver] 09_~";
     AnsiUpper(ascii);
@@ -100,9 +100,9 @@ TEST(KernelText, WsprintfFormatsLikeA16BitProgram) {
     EXPECT_EQ(format("%u", 0), "0");
     EXPECT_EQ(format("%u", 1001), "1001");
     EXPECT_EQ(format("%u", 65535), "65535");
-    EXPECT_EQ(format("%u", -1), "65535");          // a UINT is 16 bits
+    EXPECT_EQ(format("%u", -1), "65535"); // a UINT is 16 bits
     EXPECT_EQ(format("%u", 70000), "4464");
-    EXPECT_EQ(format("%d", 65535), "-1");          // and so is an int
+    EXPECT_EQ(format("%d", 65535), "-1"); // and so is an int
     EXPECT_EQ(format("%i|%d", -32768, 32767), "-32768|32767");
     EXPECT_EQ(format("%lu", 4000000000u), "4000000000");
     EXPECT_EQ(format("%ld", -100000), "-100000");

@@ -26,8 +26,7 @@ INSTANTIATE_TEST_SUITE_P(
                     SjisCase{"\x82\x6c\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4e", "ＭＳ ゴシック"},
                     SjisCase{"Pelorin \x82\xcc\x90\xdd\x92\xe8", "Pelorin の設定"},
                     // CP932 keeps 0x5C a backslash, and control bytes pass through.
-                    SjisCase{"C:\\WINDOWS", "C:\\WINDOWS"},
-                    SjisCase{"(\x1eS\x1f\xbe)", "(\x1eS\x1fｾ)"}));
+                    SjisCase{"C:\\WINDOWS", "C:\\WINDOWS"}, SjisCase{"(\x1eS\x1f\xbe)", "(\x1eS\x1fｾ)"}));
 
 TEST(SjisToUnicode, HalfWidthKatakanaAreSingleBytes) {
     EXPECT_EQ(sjis_to_unicode("\xb7\xac\xdd\xbe\xd9"), U"\uFF77\uFF6C\uFF9D\uFF7E\uFF99");
@@ -40,9 +39,9 @@ TEST(SjisToUnicode, BytesWithoutMappingBecomeReplacementCharacters) {
         std::string_view sjis;
         std::u32string_view unicode;
     } cases[] = {
-        {"\x80", U"\uFFFD"},                 // unassigned single byte
-        {"A\x83", U"A\uFFFD"},               // lead byte cut off at the end
-        {"\x83\x20Z", U"\uFFFD Z"},          // lead byte with a blank as trail
+        {"\x80", U"\uFFFD"},        // unassigned single byte
+        {"A\x83", U"A\uFFFD"},      // lead byte cut off at the end
+        {"\x83\x20Z", U"\uFFFD Z"}, // lead byte with a blank as trail
         {std::string_view("\x83\x00", 2), std::u32string_view(U"\uFFFD\0", 2)},
         {"\xfd\xfe\xff", U"\uFFFD\uFFFD\uFFFD"},
     };
@@ -51,9 +50,13 @@ TEST(SjisToUnicode, BytesWithoutMappingBecomeReplacementCharacters) {
 }
 
 TEST(Utf8ToSjis, UnmappableAndBrokenInputBecomesQuestionMarks) {
-    EXPECT_EQ(utf8_to_sjis("a\xF0\x9F\x98\x80" "b"), "a?b");  // an emoji has no Shift_JIS
-    EXPECT_EQ(utf8_to_sjis("a\xff" "b"), "a?b");               // not UTF-8 at all
-    EXPECT_EQ(utf8_to_sjis("\xe3\x83"), "?");                   // cut-off sequence
+    EXPECT_EQ(utf8_to_sjis("a\xF0\x9F\x98\x80"
+                           "b"),
+              "a?b"); // an emoji has no Shift_JIS
+    EXPECT_EQ(utf8_to_sjis("a\xff"
+                           "b"),
+              "a?b");                         // not UTF-8 at all
+    EXPECT_EQ(utf8_to_sjis("\xe3\x83"), "?"); // cut-off sequence
     EXPECT_EQ(utf8_to_sjis(""), "");
 }
 

@@ -18,7 +18,7 @@
 namespace pelorin::text {
 namespace {
 
-const char kGothic[] = "\x82\x6c\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4e";  // ＭＳ ゴシック
+const char kGothic[] = "\x82\x6c\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4e"; // ＭＳ ゴシック
 
 // Points fontconfig at a configuration without any font directory.
 void use_empty_fontconfig(const std::string& dir) {

@@ -13,9 +13,9 @@
 namespace pelorin::text {
 namespace {
 
-const char kGothic[] = "\x82\x6c\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4e";  // ＭＳ ゴシック
-const char kKanji[] = "\x93\xae\x8d\xec\x92\x86";                              // 動作中
-const char kPassword[] = "\x83\x70\x83\x58\x83\x8f\x81\x5b\x83\x68";          // パスワード
+const char kGothic[] = "\x82\x6c\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4e"; // ＭＳ ゴシック
+const char kKanji[] = "\x93\xae\x8d\xec\x92\x86";                           // 動作中
+const char kPassword[] = "\x83\x70\x83\x58\x83\x8f\x81\x5b\x83\x68";        // パスワード
 
 std::string family_of(const std::string& path) {
     FT_Library lib = nullptr;
@@ -78,7 +78,7 @@ TEST(FontMetrics, SameRequestGivesSameFont) {
     auto a = open_font(kGothic, 16);
     auto b = open_font(std::string(kGothic) + '\0', 16);
     EXPECT_EQ(a, b);
-    EXPECT_EQ(open_font("", 16), a);  // the system font is the same face and size
+    EXPECT_EQ(open_font("", 16), a); // the system font is the same face and size
     EXPECT_NE(open_font(kGothic, 15), a);
     EXPECT_NE(open_font(kGothic, 16, true), a);
 }
@@ -201,12 +201,12 @@ TEST_P(DrawText, ControlBytesTakeNoRoom) {
 TEST_P(DrawText, BytesWithoutMappingDrawBoxes) {
     const Metrics m = metrics(*font_);
     // An unmapped byte, and a lead byte whose trail is missing.
-    for (std::string_view text : {std::string_view("\x80"), std::string_view("\x83"),
-                                  std::string_view("\x83\x00", 2)}) {
+    for (std::string_view text :
+         {std::string_view("\x80"), std::string_view("\x83"), std::string_view("\x83\x00", 2)}) {
         EXPECT_EQ(text_width(*font_, text), m.avg_char_width);
         int count = 0;
         const Rect box = ink_box(drawn(text, all_), &count);
-        EXPECT_GT(count, 2 * box.height());  // at least its two sides
+        EXPECT_GT(count, 2 * box.height()); // at least its two sides
         EXPECT_LE(box.right, 3 + m.avg_char_width);
     }
     EXPECT_TRUE(same_pixels(drawn("\x80", all_), drawn("\xfd", all_)));

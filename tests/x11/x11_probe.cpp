@@ -15,7 +15,8 @@
 namespace {
 
 int try_grab(Display* d) {
-    const int status = XGrabKeyboard(d, DefaultRootWindow(d), False, GrabModeAsync, GrabModeAsync, CurrentTime);
+    const int status =
+        XGrabKeyboard(d, DefaultRootWindow(d), False, GrabModeAsync, GrabModeAsync, CurrentTime);
     if (status == GrabSuccess) {
         XUngrabKeyboard(d, CurrentTime);
         XSync(d, False);
@@ -27,7 +28,8 @@ int try_grab(Display* d) {
 }
 
 int hold_grab(Display* d, int seconds) {
-    if (XGrabKeyboard(d, DefaultRootWindow(d), False, GrabModeAsync, GrabModeAsync, CurrentTime) != GrabSuccess) {
+    if (XGrabKeyboard(d, DefaultRootWindow(d), False, GrabModeAsync, GrabModeAsync, CurrentTime) !=
+        GrabSuccess) {
         std::puts("could not grab");
         return 1;
     }
@@ -75,7 +77,8 @@ int main(int argc, char** argv) {
     }
     if (argc >= 2 && std::strcmp(argv[1], "try-grab") == 0) return try_grab(d);
     if (argc >= 3 && std::strcmp(argv[1], "hold-grab") == 0) return hold_grab(d, std::atoi(argv[2]));
-    if (argc >= 4 && std::strcmp(argv[1], "window") == 0) return window(d, std::atoi(argv[2]), std::atoi(argv[3]));
+    if (argc >= 4 && std::strcmp(argv[1], "window") == 0)
+        return window(d, std::atoi(argv[2]), std::atoi(argv[3]));
     if (argc >= 3 && std::strcmp(argv[1], "close") == 0)
         return close_window(d, static_cast<Window>(std::strtoul(argv[2], nullptr, 0)));
     std::fputs("usage: x11_probe try-grab | hold-grab SECONDS | window W H | close WINDOW\n", stderr);

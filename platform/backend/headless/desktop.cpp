@@ -9,9 +9,9 @@
 namespace pelorin::backend::headless {
 namespace {
 
-constexpr Rgb kBlack{0, 0, 0}, kWhite{255, 255, 255}, kGrey{192, 192, 192},
-    kDarkGrey{128, 128, 128}, kNavy{0, 0, 128}, kRed{255, 0, 0}, kGreen{0, 128, 0},
-    kBlue{0, 0, 255}, kYellow{255, 255, 0}, kMaroon{128, 0, 0}, kCyan{0, 255, 255};
+constexpr Rgb kBlack{0, 0, 0}, kWhite{255, 255, 255}, kGrey{192, 192, 192}, kDarkGrey{128, 128, 128},
+    kNavy{0, 0, 128}, kRed{255, 0, 0}, kGreen{0, 128, 0}, kBlue{0, 0, 255}, kYellow{255, 255, 0},
+    kMaroon{128, 0, 0}, kCyan{0, 255, 255};
 
 // Rows of the desktop pattern tile, one bit a pixel, drawn in black.
 constexpr uint8_t kPattern[8] = {0x00, 0x00, 0x10, 0x28, 0x10, 0x00, 0x00, 0x00};

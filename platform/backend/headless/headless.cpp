@@ -30,9 +30,7 @@ public:
     void set_cursor_visible(bool visible) override { cursor_visible_ = visible; }
 
     uint64_t now_ms() override { return player_.now_ms(); }
-    int64_t wall_seconds() override {
-        return start_seconds_ + static_cast<int64_t>(player_.now_ms() / 1000);
-    }
+    int64_t wall_seconds() override { return start_seconds_ + static_cast<int64_t>(player_.now_ms() / 1000); }
     bool next_event(std::optional<uint64_t> deadline, RawEvent& out) override {
         return player_.next_event(deadline, out);
     }

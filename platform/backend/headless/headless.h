@@ -15,9 +15,9 @@ namespace pelorin::backend {
 // What the program has sent to the virtual screen so far.
 struct PresentStats {
     uint64_t presents = 0;
-    uint64_t rects = 0;       // over all presents
-    uint64_t pixels = 0;      // over all presents, overlaps counted twice
-    uint64_t max_pixels = 0;  // the most that one present sent
+    uint64_t rects = 0;      // over all presents
+    uint64_t pixels = 0;     // over all presents, overlaps counted twice
+    uint64_t max_pixels = 0; // the most that one present sent
     // The last present: its window and rectangles (surface coordinates,
     // clipped to the surface) and their pixels.
     const TopLevel* last_target = nullptr;

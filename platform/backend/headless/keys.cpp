@@ -7,8 +7,8 @@
 namespace pelorin::backend::headless {
 namespace {
 
-constexpr uint16_t kVkBack = 0x08, kVkTab = 0x09, kVkReturn = 0x0D, kVkEscape = 0x1B,
-                   kVkSpace = 0x20, kVkF1 = 0x70;
+constexpr uint16_t kVkBack = 0x08, kVkTab = 0x09, kVkReturn = 0x0D, kVkEscape = 0x1B, kVkSpace = 0x20,
+                   kVkF1 = 0x70;
 
 // Punctuation keys of a US layout: the character without and with shift.
 struct PunctKey {
@@ -17,8 +17,8 @@ struct PunctKey {
     uint16_t vk;
 };
 constexpr PunctKey kPunctKeys[] = {
-    {';', ':', 0xBA}, {'=', '+', 0xBB}, {',', '<', 0xBC}, {'-', '_', 0xBD},
-    {'.', '>', 0xBE}, {'/', '?', 0xBF}, {'`', '~', 0xC0}, {'[', '{', 0xDB},
+    {';', ':', 0xBA},  {'=', '+', 0xBB}, {',', '<', 0xBC},  {'-', '_', 0xBD},
+    {'.', '>', 0xBE},  {'/', '?', 0xBF}, {'`', '~', 0xC0},  {'[', '{', 0xDB},
     {'\\', '|', 0xDC}, {']', '}', 0xDD}, {'\'', '"', 0xDE},
 };
 // What shift makes of the digit keys 0..9.
@@ -30,11 +30,21 @@ struct NamedKey {
     const char* text;
 };
 constexpr NamedKey kNamedKeys[] = {
-    {"Return", kVkReturn, "\r"}, {"Escape", kVkEscape, "\x1b"}, {"Tab", kVkTab, "\t"},
-    {"space", kVkSpace, " "},    {"BackSpace", kVkBack, "\b"},  {"Delete", 0x2E, ""},
-    {"Insert", 0x2D, ""},        {"Home", 0x24, ""},            {"End", 0x23, ""},
-    {"Prior", 0x21, ""},         {"Next", 0x22, ""},            {"Left", 0x25, ""},
-    {"Up", 0x26, ""},            {"Right", 0x27, ""},           {"Down", 0x28, ""},
+    {"Return", kVkReturn, "\r"},
+    {"Escape", kVkEscape, "\x1b"},
+    {"Tab", kVkTab, "\t"},
+    {"space", kVkSpace, " "},
+    {"BackSpace", kVkBack, "\b"},
+    {"Delete", 0x2E, ""},
+    {"Insert", 0x2D, ""},
+    {"Home", 0x24, ""},
+    {"End", 0x23, ""},
+    {"Prior", 0x21, ""},
+    {"Next", 0x22, ""},
+    {"Left", 0x25, ""},
+    {"Up", 0x26, ""},
+    {"Right", 0x27, ""},
+    {"Down", 0x28, ""},
 };
 
 bool iequals(std::string_view a, std::string_view b) {
@@ -101,7 +111,7 @@ std::optional<KeyInfo> key_of_char(std::string_view utf8_char) {
     if (utf8_char.size() == 1) return key_of_ascii(utf8_char[0]);
     const std::string sjis = sjis_of_char(utf8_char);
     if (sjis.empty()) return std::nullopt;
-    KeyInfo k;  // no key code: it comes from the input method, not a key
+    KeyInfo k; // no key code: it comes from the input method, not a key
     set_text(k, sjis);
     return k;
 }

@@ -12,8 +12,8 @@
 namespace pelorin::backend::headless {
 
 Player::Player(Script script, Screen& screen, Size screen_size)
-    : script_(std::move(script)), screen_(screen), size_(screen_size),
-      cursor_{screen_size.width / 2, screen_size.height / 2} {}
+    : script_(std::move(script)), screen_(screen),
+      size_(screen_size), cursor_{screen_size.width / 2, screen_size.height / 2} {}
 
 Point Player::clamp(Point p) const {
     return {std::clamp(p.x, 0, size_.width - 1), std::clamp(p.y, 0, size_.height - 1)};
@@ -97,8 +97,8 @@ void Player::shot(const Command& c) {
     std::error_code ec;
     if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
     if (!write_png(c.path, screen_.compose(), screen_.colors())) {
-        std::fprintf(stderr, "pelorin.scr: %s line %d: cannot write '%s'\n", script_.source.c_str(),
-                     c.line, c.path.c_str());
+        std::fprintf(stderr, "pelorin.scr: %s line %d: cannot write '%s'\n", script_.source.c_str(), c.line,
+                     c.path.c_str());
         return;
     }
     if (script_.demo) {

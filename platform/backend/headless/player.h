@@ -14,8 +14,8 @@ namespace pelorin::backend::headless {
 
 struct Script {
     std::vector<Command> commands;
-    std::string source;    // names it in messages about a line
-    bool demo = false;     // the built-in demo: says where each picture went
+    std::string source; // names it in messages about a line
+    bool demo = false;  // the built-in demo: says where each picture went
 };
 
 class Player {

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 
-
 namespace pelorin::backend {
 namespace {
 
@@ -52,8 +51,7 @@ bool write_png(const std::string& path, const Surface& surface, const ColorTable
 bool read_png_rgb(const std::string& path, int& w, int& h, std::vector<uint8_t>& rgb) {
     png_image image = fresh_image();
     if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-    if (image.width == 0 || image.height == 0 ||
-        uint64_t{image.width} * image.height > kMaxPixels) {
+    if (image.width == 0 || image.height == 0 || uint64_t{image.width} * image.height > kMaxPixels) {
         png_image_free(&image);
         return false;
     }

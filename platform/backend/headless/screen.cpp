@@ -61,7 +61,7 @@ private:
     Screen* screen_;
     Rect rect_;
     std::string title_;
-    bool visible_ = true;  // shown whenever restack lists it, until hidden
+    bool visible_ = true; // shown whenever restack lists it, until hidden
     Surface surface_;
 };
 
@@ -116,8 +116,7 @@ const Surface& Screen::compose() {
     return composed_;
 }
 
-void Screen::record_present(const TopLevel* target, const Surface& surface,
-                            std::span<const Rect> rects) {
+void Screen::record_present(const TopLevel* target, const Surface& surface, std::span<const Rect> rects) {
     PresentStats& s = stats_;
     ++s.presents;
     s.last_target = target;

@@ -29,8 +29,7 @@ public:
     void reset_stats();
     // Called by the windows.
     void forget(const ScreenWindow* w);
-    void record_present(const TopLevel* target, const Surface& surface,
-                        std::span<const Rect> rects);
+    void record_present(const TopLevel* target, const Surface& surface, std::span<const Rect> rects);
 
 private:
     ScreenWindow* live_window(const TopLevel* t) const;
@@ -39,7 +38,7 @@ private:
     const ColorTable& colors_;
     Surface composed_;
     std::vector<ScreenWindow*> live_;
-    std::vector<ScreenWindow*> stack_;  // bottom to top
+    std::vector<ScreenWindow*> stack_; // bottom to top
     PresentStats stats_;
 };
 

@@ -81,7 +81,8 @@ std::string parse_button_command(std::string_view name, std::string_view rest, C
                                  bool may_have_pos) {
     const auto args = words(rest, 0);
     const bool shape_ok = args.size() == 1 || (may_have_pos && args.size() == 3);
-    if (!shape_ok) return std::string(name) + (may_have_pos ? ": expected BUTTON [X Y]" : ": expected BUTTON");
+    if (!shape_ok)
+        return std::string(name) + (may_have_pos ? ": expected BUTTON [X Y]" : ": expected BUTTON");
     const std::optional<Button> b = parse_button(args[0]);
     if (!b) return std::string(name) + ": unknown button " + quoted(args[0]) + " (left, right or middle)";
     cmd.button = *b;
@@ -132,10 +133,10 @@ struct CommandParser {
 };
 
 constexpr CommandParser kCommands[] = {
-    {"wait", Command::Kind::Wait, parse_ms_command},   {"pause", Command::Kind::Pause, parse_ms_command},
-    {"move", Command::Kind::Move, parse_move},         {"click", Command::Kind::Click, parse_click},
-    {"down", Command::Kind::Down, parse_press},        {"up", Command::Kind::Up, parse_press},
-    {"key", Command::Kind::Keys, parse_key},           {"type", Command::Kind::Keys, parse_type},
+    {"wait", Command::Kind::Wait, parse_ms_command}, {"pause", Command::Kind::Pause, parse_ms_command},
+    {"move", Command::Kind::Move, parse_move},       {"click", Command::Kind::Click, parse_click},
+    {"down", Command::Kind::Down, parse_press},      {"up", Command::Kind::Up, parse_press},
+    {"key", Command::Kind::Keys, parse_key},         {"type", Command::Kind::Keys, parse_type},
     {"shot", Command::Kind::Shot, parse_shot},
 };
 
@@ -169,8 +170,8 @@ std::optional<std::vector<Command>> parse_script(std::string_view text, std::str
         while (end < line.size() && !is_blank(line[end]) && line[end] != '\r') ++end;
         const std::string_view name = line.substr(0, end);
         // One blank separates the command from its arguments; `type` keeps the rest.
-        const std::string_view rest = end < line.size() && is_blank(line[end]) ? line.substr(end + 1)
-                                                                              : line.substr(end);
+        const std::string_view rest =
+            end < line.size() && is_blank(line[end]) ? line.substr(end + 1) : line.substr(end);
         Command cmd;
         cmd.line = line_no;
         if (std::string e = parse_command(name, rest, cmd); !e.empty()) {

@@ -15,11 +15,11 @@ struct Command {
     enum class Kind : uint8_t { Wait, Pause, Move, Click, Down, Up, Keys, Shot };
     Kind kind = Kind::Wait;
     int line = 0;
-    uint64_t ms = 0;             // Wait, Pause
-    std::optional<Point> pos;    // Move; Click when a position is given
+    uint64_t ms = 0;          // Wait, Pause
+    std::optional<Point> pos; // Move; Click when a position is given
     Button button = Button::Left;
-    std::vector<KeyInfo> keys;   // Keys: one for `key`, one per character for `type`
-    std::string path;            // Shot
+    std::vector<KeyInfo> keys; // Keys: one for `key`, one per character for `type`
+    std::string path;          // Shot
 };
 
 // Parses a whole script. On the first bad line: nullopt, and error says

@@ -14,8 +14,7 @@
 namespace pelorin::backend::headless {
 
 bool screen_size_ok(Size s, std::string& error) {
-    if (s.width >= 1 && s.height >= 1 && s.width <= kMaxScreenSide && s.height <= kMaxScreenSide)
-        return true;
+    if (s.width >= 1 && s.height >= 1 && s.width <= kMaxScreenSide && s.height <= kMaxScreenSide) return true;
     error = "PELORIN_SCREEN: " + std::to_string(s.width) + "x" + std::to_string(s.height) +
             " is not between 1x1 and " + std::to_string(kMaxScreenSide) + "x" +
             std::to_string(kMaxScreenSide);
@@ -43,8 +42,8 @@ std::optional<Script> demo(std::string& error) {
     const std::filesystem::path tmp = std::filesystem::temp_directory_path(ec);
     std::string dir = ((ec ? std::filesystem::path("/tmp") : tmp) / "pelorin-demo-XXXXXX").string();
     if (!mkdtemp(dir.data())) {
-        error = "TMPDIR: cannot make a directory for the demo's pictures (" + dir + "): " +
-                std::strerror(errno);
+        error =
+            "TMPDIR: cannot make a directory for the demo's pictures (" + dir + "): " + std::strerror(errno);
         return std::nullopt;
     }
     std::optional<std::vector<Command>> commands =

@@ -28,11 +28,16 @@ size_t utf8_char_length(std::string_view text) {
     if (text.empty()) return 0;
     const auto lead = static_cast<unsigned char>(text[0]);
     size_t n = 0;
-    if (lead < 0x80) n = 1;
-    else if (lead >= 0xC2 && lead <= 0xDF) n = 2;
-    else if (lead >= 0xE0 && lead <= 0xEF) n = 3;
-    else if (lead >= 0xF0 && lead <= 0xF4) n = 4;
-    else return 0;
+    if (lead < 0x80)
+        n = 1;
+    else if (lead >= 0xC2 && lead <= 0xDF)
+        n = 2;
+    else if (lead >= 0xE0 && lead <= 0xEF)
+        n = 3;
+    else if (lead >= 0xF0 && lead <= 0xF4)
+        n = 4;
+    else
+        return 0;
     if (text.size() < n) return 0;
     for (size_t i = 1; i < n; ++i)
         if (!is_continuation(static_cast<unsigned char>(text[i]))) return 0;

@@ -43,8 +43,8 @@ bool window_manager_running_on(Context& c) {
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     x11::ErrorTrap trap(c.dpy);
-    const bool found = XGetWindowProperty(c.dpy, c.root, check, 0, 1, False, XA_WINDOW, &type, &format, &count,
-                                          &after, &data) == Success &&
+    const bool found = XGetWindowProperty(c.dpy, c.root, check, 0, 1, False, XA_WINDOW, &type, &format,
+                                          &count, &after, &data) == Success &&
                        data && count == 1;
     if (data) XFree(data);
     return found;
@@ -129,7 +129,7 @@ public:
     }
 
     void warp_cursor(Point p) override {
-        if (ctx_->embed) return;  // the hosting saver owns the input
+        if (ctx_->embed) return; // the hosting saver owns the input
         const Size s = ctx_->screen_size;
         // The server clamps to the screen the same way.
         const int x = std::clamp(p.x, 0, std::max(0, s.width - 1));
@@ -154,8 +154,7 @@ public:
     }
 
     int64_t wall_seconds() override {
-        return wall_start_ +
-               std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start_).count();
+        return wall_start_ + std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start_).count();
     }
 
     bool next_event(std::optional<uint64_t> deadline, RawEvent& out) override {
@@ -209,7 +208,8 @@ private:
             const bool watch_x = !(deadline && timeout <= kQuietWaitMs && presents_pending());
             pollfd fds[2] = {{ConnectionNumber(dpy), POLLIN, 0}, {signals_.fd(), POLLIN, 0}};
             pollfd* first = watch_x ? &fds[0] : &fds[1];
-            const nfds_t count = static_cast<nfds_t>(watch_x ? (signals_.ok() ? 2 : 1) : (signals_.ok() ? 1 : 0));
+            const nfds_t count =
+                static_cast<nfds_t>(watch_x ? (signals_.ok() ? 2 : 1) : (signals_.ok() ? 1 : 0));
             if (poll(first, count, timeout) > 0) {
                 if (watch_x) x_readable_ = (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
                 signal_ready_ = (fds[1].revents & POLLIN) != 0;

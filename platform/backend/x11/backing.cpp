@@ -58,8 +58,7 @@ void Backing::allocate(Size size) {
         if (direct_native(ctx_))
             client_ = XCreateImage(ctx_.dpy, ctx_.layout.visual, static_cast<unsigned>(ctx_.layout.depth),
                                    ZPixmap, 0, reinterpret_cast<char*>(surface_.row(0)),
-                                   static_cast<unsigned>(w), static_cast<unsigned>(h), 32,
-                                   surface_.stride());
+                                   static_cast<unsigned>(w), static_cast<unsigned>(h), 32, surface_.stride());
     }
     surface_.set_track_dirty(tracked);
 }
@@ -72,8 +71,7 @@ void Backing::read_from(Drawable d, Size d_size, Point src) {
         return;
     }
     if (inside.empty()) return;
-    ctx_.transfer->read(d, {inside.left, inside.top}, surface_,
-                        inside.offset(-src.x, -src.y));
+    ctx_.transfer->read(d, {inside.left, inside.top}, surface_, inside.offset(-src.x, -src.y));
 }
 
 size_t Backing::present(Drawable d, GC gc, const Rect& rect) {
@@ -98,7 +96,7 @@ void Backing::settle() {
 void Backing::resize(Size size) {
     if (size.width == surface_.width() && size.height == surface_.height()) return;
     settle();
-    Surface kept = surface_;  // an owned copy: the old memory goes away
+    Surface kept = surface_; // an owned copy: the old memory goes away
     release();
     allocate(size);
     copy_overlap(kept, surface_);

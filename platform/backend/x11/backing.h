@@ -39,8 +39,8 @@ private:
     void release();
 
     Context& ctx_;
-    std::unique_ptr<ShmImage> shm_;  // the surface's memory, when shared
-    XImage* client_ = nullptr;       // a header over the surface's own memory
+    std::unique_ptr<ShmImage> shm_; // the surface's memory, when shared
+    XImage* client_ = nullptr;      // a header over the surface's own memory
     Surface surface_;
 };
 

@@ -15,13 +15,13 @@ namespace pelorin::backend::x11 {
 namespace {
 
 void intern_atoms(::Display* dpy, Atoms& a) {
-    const char* names[] = {"WM_PROTOCOLS",        "WM_DELETE_WINDOW",    "WM_TRANSIENT_FOR",
-                           "_NET_WM_NAME",        "_NET_WM_ICON",        "_NET_WM_PID",
-                           "_NET_ACTIVE_WINDOW",  "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DIALOG",
+    const char* names[] = {"WM_PROTOCOLS",       "WM_DELETE_WINDOW",    "WM_TRANSIENT_FOR",
+                           "_NET_WM_NAME",       "_NET_WM_ICON",        "_NET_WM_PID",
+                           "_NET_ACTIVE_WINDOW", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DIALOG",
                            "UTF8_STRING"};
-    Atom* slots[] = {&a.wm_protocols,       &a.wm_delete_window,   &a.wm_transient_for,
-                     &a.net_wm_name,        &a.net_wm_icon,        &a.net_wm_pid,
-                     &a.net_active_window,  &a.net_wm_window_type, &a.net_wm_window_type_dialog,
+    Atom* slots[] = {&a.wm_protocols,      &a.wm_delete_window,   &a.wm_transient_for,
+                     &a.net_wm_name,       &a.net_wm_icon,        &a.net_wm_pid,
+                     &a.net_active_window, &a.net_wm_window_type, &a.net_wm_window_type_dialog,
                      &a.utf8_string};
     constexpr int n = sizeof names / sizeof names[0];
     Atom got[n];
@@ -123,9 +123,9 @@ bool Context::wait_for(Bool (*match)(::Display*, XEvent*, XPointer), XPointer ar
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     for (;;) {
         if (XCheckIfEvent(dpy, &out, match, arg)) return true;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                              until - std::chrono::steady_clock::now())
-                              .count();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now())
+                .count();
         if (left <= 0) return false;
         XFlush(dpy);
         pollfd p{ConnectionNumber(dpy), POLLIN, 0};

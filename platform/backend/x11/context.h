@@ -38,9 +38,9 @@ public:
     Window root = 0;
     // XSCREENSAVER_WINDOW: the window the saver draws into; 0 when none.
     Window embed = 0;
-    bool embed_gone = false;  // its owner destroyed it
+    bool embed_gone = false; // its owner destroyed it
     PixelLayout layout;
-    Colormap colormap = 0;  // for windows of the layout's visual
+    Colormap colormap = 0; // for windows of the layout's visual
     bool use_shm = false;
     int completion_type = -1;
     int randr_event_base = -1;
@@ -64,7 +64,7 @@ public:
     struct Pointer {
         bool known = false;
         Point pos;
-        unsigned long warp_serial = 0;  // events the server made before the warp are older
+        unsigned long warp_serial = 0; // events the server made before the warp are older
     } pointer;
 
     std::vector<X11TopLevel*> windows;

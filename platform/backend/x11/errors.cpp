@@ -28,8 +28,7 @@ size_t g_failed_next = 0;
 bool first_time(const XErrorEvent& e) {
     for (size_t i = 0; i < g_seen_count; ++i) {
         const Seen& s = g_seen[i];
-        if (s.request == e.request_code && s.minor == e.minor_code && s.error == e.error_code)
-            return false;
+        if (s.request == e.request_code && s.minor == e.minor_code && s.error == e.error_code) return false;
     }
     if (g_seen_count == g_seen.size()) return false;
     g_seen[g_seen_count++] = {e.request_code, e.minor_code, e.error_code};

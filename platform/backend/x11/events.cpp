@@ -58,7 +58,7 @@ void EventTranslator::on_button(const XButtonEvent& e, bool down) {
     case Button1: r.button = Button::Left; break;
     case Button2: r.button = Button::Middle; break;
     case Button3: r.button = Button::Right; break;
-    default: return;  // the wheel and extra buttons mean nothing here
+    default: return; // the wheel and extra buttons mean nothing here
     }
     r.kind = down ? Kind::ButtonDown : Kind::ButtonUp;
     r.pos = {e.x_root, e.y_root};
@@ -137,8 +137,10 @@ void EventTranslator::keep_on_top() {
     if (!XQueryTree(ctx_.dpy, ctx_.root, &root, &parent, &children, &n)) return;
     bool foreign_above = false, above = false;
     for (unsigned i = 0; i < n; ++i) {
-        if (children[i] == ctx_.saver->xid()) above = true;
-        else if (above && !ctx_.find(children[i])) foreign_above = true;
+        if (children[i] == ctx_.saver->xid())
+            above = true;
+        else if (above && !ctx_.find(children[i]))
+            foreign_above = true;
     }
     if (children) XFree(children);
     if (foreign_above) apply_stack();
@@ -186,7 +188,8 @@ void EventTranslator::translate(XEvent& e) {
             RawEvent r;
             r.kind = Kind::Expose;
             r.target = t;
-            r.rect = {e.xexpose.x, e.xexpose.y, e.xexpose.x + e.xexpose.width, e.xexpose.y + e.xexpose.height};
+            r.rect = {e.xexpose.x, e.xexpose.y, e.xexpose.x + e.xexpose.width,
+                      e.xexpose.y + e.xexpose.height};
             push(r);
         }
         break;
@@ -217,9 +220,7 @@ void EventTranslator::translate(XEvent& e) {
             e.xvisibility.state != VisibilityUnobscured)
             keep_on_top();
         break;
-    case MappingNotify:
-        XRefreshKeyboardMapping(&e.xmapping);
-        break;
+    case MappingNotify: XRefreshKeyboardMapping(&e.xmapping); break;
     default: break;
     }
 }

@@ -6,8 +6,8 @@
 #include <array>
 #include <span>
 
-#include "platform/core/backend.h"
 #include "platform/backend/x11/context.h"
+#include "platform/core/backend.h"
 
 namespace pelorin::backend::x11 {
 

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "platform/core/backend.h"
 #include "platform/backend/x11/xlib.h"
+#include "platform/core/backend.h"
 
 namespace pelorin::backend::x11 {
 

@@ -116,8 +116,7 @@ void ColorTables::convert(const Surface& s, const Rect& r, uint8_t* dst, int dst
 uint32_t NearestConverter::lookup(uint32_t rgb) {
     const uint32_t slot = (rgb ^ (rgb >> 12)) & (kSlots - 1);
     if (used_[slot] && keys_[slot] == rgb) return values_[slot];
-    const Rgb c{static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8),
-                     static_cast<uint8_t>(rgb)};
+    const Rgb c{static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb)};
     const uint32_t v = display_.nearest(c);
     used_[slot] = true;
     keys_[slot] = rgb;

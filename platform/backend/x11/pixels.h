@@ -7,8 +7,8 @@
 #include <string>
 
 #include "platform/backend/x11/xlib.h"
-#include "platform/core/geometry.h"
 #include "platform/core/colors.h"
+#include "platform/core/geometry.h"
 #include "platform/core/surface.h"
 
 namespace pelorin::backend::x11 {
@@ -18,8 +18,8 @@ struct PixelLayout {
     Visual* visual = nullptr;
     int depth = 24;
     uint32_t red_mask = 0, green_mask = 0, blue_mask = 0;
-    uint32_t alpha_bits = 0;  // depth 32: the bits above the colour, set opaque
-    bool swap_bytes = false;  // the server's byte order is not ours
+    uint32_t alpha_bits = 0; // depth 32: the bits above the colour, set opaque
+    bool swap_bytes = false; // the server's byte order is not ours
     // Its pixels are the Direct format's words as they are (0x00RRGGBB here).
     bool native = false;
 
@@ -44,8 +44,8 @@ private:
     bool built_ = false;
     Format format_ = Format::Direct;
     uint32_t generation_ = 0;
-    std::array<uint32_t, 256> index_{};  // 16 and 256 colours
-    std::array<uint32_t, 256> red_{}, green_{}, blue_{};  // direct colour, per channel
+    std::array<uint32_t, 256> index_{};                  // 16 and 256 colours
+    std::array<uint32_t, 256> red_{}, green_{}, blue_{}; // direct colour, per channel
 };
 
 // Server pixels to the emulated display's stored values, by nearest colour.

@@ -27,13 +27,11 @@ Bool is_completion_of(::Display*, XEvent* e, XPointer arg) {
 
 int ShmImage::completion_type(::Display* dpy) { return XShmGetEventBase(dpy) + ShmCompletion; }
 
-std::unique_ptr<ShmImage> ShmImage::create(::Display* dpy, const PixelLayout& layout, int width,
-                                           int height) {
+std::unique_ptr<ShmImage> ShmImage::create(::Display* dpy, const PixelLayout& layout, int width, int height) {
     if (width <= 0 || height <= 0) return nullptr;
     auto img = std::make_unique<ShmImage>(dpy);
-    img->image_ = XShmCreateImage(dpy, layout.visual, static_cast<unsigned>(layout.depth), ZPixmap,
-                                  nullptr, &img->info_, static_cast<unsigned>(width),
-                                  static_cast<unsigned>(height));
+    img->image_ = XShmCreateImage(dpy, layout.visual, static_cast<unsigned>(layout.depth), ZPixmap, nullptr,
+                                  &img->info_, static_cast<unsigned>(width), static_cast<unsigned>(height));
     if (!img->image_) return nullptr;
     img->bytes_ = static_cast<size_t>(img->image_->bytes_per_line) * img->image_->height;
     img->info_.shmid = shmget(IPC_PRIVATE, img->bytes_, IPC_CREAT | 0600);
@@ -88,8 +86,8 @@ void ShmImage::note_put() {
 
 void ShmImage::put(Drawable d, GC gc, int sx, int sy, int dx, int dy, int w, int h) {
     note_put();
-    XShmPutImage(dpy_, d, gc, image_, sx, sy, dx, dy, static_cast<unsigned>(w),
-                 static_cast<unsigned>(h), True);
+    XShmPutImage(dpy_, d, gc, image_, sx, sy, dx, dy, static_cast<unsigned>(w), static_cast<unsigned>(h),
+                 True);
 }
 
 void ShmImage::put_packed(Drawable d, GC gc, int dx, int dy, int w, int h) {

@@ -12,8 +12,7 @@ namespace pelorin::backend::x11 {
 class ShmImage {
 public:
     // Null when the segment cannot be made or the server cannot attach it.
-    static std::unique_ptr<ShmImage> create(::Display* dpy, const PixelLayout& layout, int width,
-                                            int height);
+    static std::unique_ptr<ShmImage> create(::Display* dpy, const PixelLayout& layout, int width, int height);
     explicit ShmImage(::Display* dpy) : dpy_(dpy) {}
     ~ShmImage();
     ShmImage(const ShmImage&) = delete;
@@ -54,7 +53,7 @@ private:
 
     ::Display* dpy_ = nullptr;
     XImage* image_ = nullptr;
-    XImage header_{};  // a copy of image_ reshaped for packed transfers
+    XImage header_{}; // a copy of image_ reshaped for packed transfers
     XShmSegmentInfo info_{};
     size_t bytes_ = 0;
     bool attached_ = false;

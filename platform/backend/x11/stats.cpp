@@ -10,7 +10,7 @@ namespace pelorin::backend::x11 {
 
 namespace {
 const auto g_process_start = std::chrono::steady_clock::now();
-}
+} // namespace
 
 double ms_since_process_start() {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - g_process_start)
@@ -52,11 +52,10 @@ void Stats::print() const {
                  static_cast<unsigned long long>(whole_presents_),
                  static_cast<unsigned long long>(whole_bytes_));
     const uint64_t mean = partial_presents_ ? partial_bytes_ / partial_presents_ : 0;
-    std::fprintf(stderr,
-                 "pelorin.scr: stats: partial presents %llu, %llu bytes, per present mean %llu max %llu\n",
-                 static_cast<unsigned long long>(partial_presents_),
-                 static_cast<unsigned long long>(partial_bytes_), static_cast<unsigned long long>(mean),
-                 static_cast<unsigned long long>(partial_max_));
+    std::fprintf(
+        stderr, "pelorin.scr: stats: partial presents %llu, %llu bytes, per present mean %llu max %llu\n",
+        static_cast<unsigned long long>(partial_presents_), static_cast<unsigned long long>(partial_bytes_),
+        static_cast<unsigned long long>(mean), static_cast<unsigned long long>(partial_max_));
 }
 
 } // namespace pelorin::backend::x11

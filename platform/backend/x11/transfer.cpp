@@ -8,7 +8,7 @@ namespace pelorin::backend::x11 {
 
 namespace {
 constexpr int kCapacityPixels = static_cast<int>(kTransferBytes / 4);
-}
+} // namespace
 
 Transfer::~Transfer() {
     if (client_image_) {
@@ -52,8 +52,8 @@ size_t Transfer::put_converted(Drawable d, GC gc, const Surface& s, const Rect& 
                 client_image_->width = cw;
                 client_image_->height = chunk.height();
                 client_image_->bytes_per_line = cw * 4;
-                XPutImage(dpy_, d, gc, client_image_, 0, 0, chunk.left, chunk.top,
-                          static_cast<unsigned>(cw), static_cast<unsigned>(chunk.height()));
+                XPutImage(dpy_, d, gc, client_image_, 0, 0, chunk.left, chunk.top, static_cast<unsigned>(cw),
+                          static_cast<unsigned>(chunk.height()));
             }
             sent += static_cast<size_t>(cw) * chunk.height() * 4;
         }
@@ -70,8 +70,8 @@ bool Transfer::read_chunk(Drawable d, int x, int y, int w, int h, Surface& s, Po
         return true;
     }
     ErrorTrap trap(dpy_);
-    XImage* img = XGetImage(dpy_, d, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h), AllPlanes,
-                            ZPixmap);
+    XImage* img =
+        XGetImage(dpy_, d, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h), AllPlanes, ZPixmap);
     const bool ok = img && !trap.failed() && img->bits_per_pixel == 32;
     if (ok)
         for (int row = 0; row < h; ++row)

@@ -21,8 +21,7 @@ public:
 
     // Converts r of s (surface coordinates) and puts it at the same place of d.
     // Returns the bytes of pixels handed to the server.
-    size_t put_converted(Drawable d, GC gc, const Surface& s, const Rect& r,
-                         const ColorTables& colors);
+    size_t put_converted(Drawable d, GC gc, const Surface& s, const Rect& r, const ColorTables& colors);
     // Reads the area of d that starts at src into r of s, by nearest colour.
     // False when the server cannot read it (the area lies outside d).
     bool read(Drawable d, Point src, Surface& s, const Rect& r);
@@ -35,8 +34,7 @@ public:
 private:
     bool ready();
     int rows_per_chunk(int width) const;
-    bool read_chunk(Drawable d, int x, int y, int w, int h, Surface& s, Point at,
-                    NearestConverter& conv);
+    bool read_chunk(Drawable d, int x, int y, int w, int h, Surface& s, Point at, NearestConverter& conv);
 
     ::Display* dpy_;
     const PixelLayout& layout_;
@@ -44,7 +42,7 @@ private:
     bool use_shm_;
     std::unique_ptr<ShmImage> shm_;
     std::vector<uint32_t> client_;
-    XImage* client_image_ = nullptr;  // a header over client_
+    XImage* client_image_ = nullptr; // a header over client_
 };
 
 // Bytes that one chunk buffer holds: big enough for a tick's block in one go,

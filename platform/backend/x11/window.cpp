@@ -17,15 +17,15 @@ constexpr int kMapPatienceMs = 2000;
 
 Window make_window(Context& ctx, const Rect& r, bool unmanaged, bool saver) {
     XSetWindowAttributes a{};
-    a.background_pixmap = None;  // until we paint, it shows what was there
+    a.background_pixmap = None; // until we paint, it shows what was there
     a.border_pixel = 0;
     a.colormap = ctx.colormap;
     a.bit_gravity = NorthWestGravity;
     a.override_redirect = unmanaged ? True : False;
     a.event_mask = kOwnEvents | (saver ? VisibilityChangeMask : 0);
     a.cursor = ctx.cursor();
-    const unsigned long mask =
-        CWBackPixmap | CWBorderPixel | CWColormap | CWBitGravity | CWOverrideRedirect | CWEventMask | CWCursor;
+    const unsigned long mask = CWBackPixmap | CWBorderPixel | CWColormap | CWBitGravity | CWOverrideRedirect |
+                               CWEventMask | CWCursor;
     return XCreateWindow(ctx.dpy, ctx.root, r.left, r.top, static_cast<unsigned>(std::max(1, r.width())),
                          static_cast<unsigned>(std::max(1, r.height())), 0, ctx.layout.depth, InputOutput,
                          ctx.layout.visual, mask, &a);

@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/core/backend.h"
 #include "platform/backend/x11/backing.h"
 #include "platform/backend/x11/context.h"
+#include "platform/core/backend.h"
 
 namespace pelorin::backend::x11 {
 
@@ -19,8 +19,7 @@ public:
     // shows beneath it. Null with why when it cannot be made.
     static std::unique_ptr<X11TopLevel> create(std::shared_ptr<Context> ctx, const TopLevelSpec& spec,
                                                std::string& why);
-    X11TopLevel(std::shared_ptr<Context> ctx, Role role, Window xid, bool foreign, bool unmanaged,
-                Rect rect);
+    X11TopLevel(std::shared_ptr<Context> ctx, Role role, Window xid, bool foreign, bool unmanaged, Rect rect);
     ~X11TopLevel() override;
 
     Surface& surface() override { return backing_.surface(); }
@@ -55,7 +54,7 @@ private:
     Role role_;
     Window xid_;
     bool foreign_;
-    bool unmanaged_;  // override-redirect: placed and stacked by us alone
+    bool unmanaged_; // override-redirect: placed and stacked by us alone
     Rect rect_;
     GC gc_ = nullptr;
     bool visible_ = false;

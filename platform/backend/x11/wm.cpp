@@ -100,8 +100,8 @@ void set_icon_property(Context& c, Window w, const Surface& icon) {
     for (int y = 0; y < icon.height(); ++y)
         for (int x = 0; x < icon.width(); ++x) {
             const Rgb rgb = rgb_in(icon.format(), c.display->system_palette(), icon.get(x, y));
-            data.push_back(static_cast<long>(0xFF000000u | (uint32_t{rgb.r} << 16) | (uint32_t{rgb.g} << 8) |
-                                             rgb.b));
+            data.push_back(
+                static_cast<long>(0xFF000000u | (uint32_t{rgb.r} << 16) | (uint32_t{rgb.g} << 8) | rgb.b));
         }
     XChangeProperty(c.dpy, w, c.atoms.net_wm_icon, XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()));

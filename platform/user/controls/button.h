@@ -8,7 +8,7 @@ namespace pelorin::user::controls {
 
 struct ButtonState {
     UINT check = 0;
-    bool pushed = false;   // drawn pressed in
+    bool pushed = false; // drawn pressed in
     bool focused = false;
     bool tracking = false; // the mouse button went down on it
     bool space = false;    // the space bar went down on it

@@ -61,13 +61,16 @@ void paint_push(HWND hwnd, HDC dc, const ButtonState& s, bool is_default) {
     Rect text = centred_text(hwnd, dc, s, face.offset(shift, shift), ink_for(hwnd, look::kButtonText));
     if (s.focused)
         look::dotted_frame(dc, {std::max(text.left - 2, face.left + 1), std::max(text.top - 1, face.top + 1),
-                                std::min(text.right + 2, face.right - 2), std::min(text.bottom + 1, face.bottom - 2)});
+                                std::min(text.right + 2, face.right - 2),
+                                std::min(text.bottom + 1, face.bottom - 2)});
 }
 
 void draw_cross(HDC dc, const Rect& box) {
     for (int i = 2; i < box.width() - 2; ++i) {
-        SetPixel(dc, static_cast<int16_t>(box.left + i), static_cast<int16_t>(box.top + i), look::kWindowText);
-        SetPixel(dc, static_cast<int16_t>(box.right - 1 - i), static_cast<int16_t>(box.top + i), look::kWindowText);
+        SetPixel(dc, static_cast<int16_t>(box.left + i), static_cast<int16_t>(box.top + i),
+                 look::kWindowText);
+        SetPixel(dc, static_cast<int16_t>(box.right - 1 - i), static_cast<int16_t>(box.top + i),
+                 look::kWindowText);
     }
 }
 
@@ -91,21 +94,26 @@ void paint_box(HWND hwnd, HDC dc, const ButtonState& s, bool radio) {
     COLORREF frame_ink = look::kWindowFrame;
     if (radio) {
         draw_circle(dc, box, frame_ink, s.pushed ? look::kButtonFace : look::kWindow);
-        if (s.check) draw_circle(dc, {box.left + 3, box.top + 3, box.right - 3, box.bottom - 3}, look::kWindowText,
-                                 look::kWindowText);
+        if (s.check)
+            draw_circle(dc, {box.left + 3, box.top + 3, box.right - 3, box.bottom - 3}, look::kWindowText,
+                        look::kWindowText);
     } else {
         look::frame(dc, box, frame_ink);
         Rect inner{box.left + 1, box.top + 1, box.right - 1, box.bottom - 1};
         fill(dc, inner, s.pushed ? look::kButtonFace : look::kWindow);
-        if (s.check == 2) fill(dc, {inner.left + 1, inner.top + 1, inner.right - 1, inner.bottom - 1}, look::kGrayText);
-        else if (s.check) draw_cross(dc, box);
+        if (s.check == 2)
+            fill(dc, {inner.left + 1, inner.top + 1, inner.right - 1, inner.bottom - 1}, look::kGrayText);
+        else if (s.check)
+            draw_cross(dc, box);
     }
     int th = look::line_height(s.font);
     int tx = box.right + kBoxGap, ty = r.top + (r.height() - th) / 2;
-    look::draw_label_text(dc, s.font, s.label, 0, s.label.shown.size(), tx, ty, ink_for(hwnd, look::kWindowText));
+    look::draw_label_text(dc, s.font, s.label, 0, s.label.shown.size(), tx, ty,
+                          ink_for(hwnd, look::kWindowText));
     if (s.focused) {
         int tw = look::text_width(s.font, s.label.shown);
-        look::dotted_frame(dc, {tx - 1, std::max(ty - 1, 0), std::min(tx + tw + 1, r.right), std::min(ty + th + 1, r.bottom)});
+        look::dotted_frame(dc, {tx - 1, std::max(ty - 1, 0), std::min(tx + tw + 1, r.right),
+                                std::min(ty + th + 1, r.bottom)});
     }
 }
 
@@ -118,7 +126,8 @@ void paint_group(HWND hwnd, HDC dc, const ButtonState& s) {
     int tx = r.left + look::average_width(s.font);
     int tw = look::text_width(s.font, s.label.shown);
     fill(dc, {tx - 1, r.top, tx + tw + 1, r.top + th}, look::kWindow);
-    look::draw_label_text(dc, s.font, s.label, 0, s.label.shown.size(), tx, r.top, ink_for(hwnd, look::kWindowText));
+    look::draw_label_text(dc, s.font, s.label, 0, s.label.shown.size(), tx, r.top,
+                          ink_for(hwnd, look::kWindowText));
 }
 
 } // namespace

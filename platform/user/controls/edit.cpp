@@ -77,8 +77,10 @@ void on_char(HWND hwnd, EditState& s, BYTE b) {
         }
     }
     if (b == VK_BACK) {
-        if (s.caret != s.anchor) erase(hwnd, s, s.sel_begin(), s.sel_end());
-        else if (s.caret > 0) erase(hwnd, s, previous_boundary(s.text, s.caret), s.caret);
+        if (s.caret != s.anchor)
+            erase(hwnd, s, s.sel_begin(), s.sel_end());
+        else if (s.caret > 0)
+            erase(hwnd, s, previous_boundary(s.text, s.caret), s.caret);
         return;
     }
     if (b < 0x20 || b == 0x7F) return;
@@ -112,8 +114,10 @@ LRESULT on_keydown(HWND hwnd, EditState& s, WPARAM vk) {
     case VK_HOME: move_caret(hwnd, s, 0, shift); break;
     case VK_END: move_caret(hwnd, s, s.text.size(), shift); break;
     case VK_DELETE:
-        if (sel) erase(hwnd, s, s.sel_begin(), s.sel_end());
-        else if (s.caret < s.text.size()) erase(hwnd, s, s.caret, next_boundary(s.text, s.caret));
+        if (sel)
+            erase(hwnd, s, s.sel_begin(), s.sel_end());
+        else if (s.caret < s.text.size())
+            erase(hwnd, s, s.caret, next_boundary(s.text, s.caret));
         break;
     default: return 0;
     }

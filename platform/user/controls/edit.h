@@ -10,14 +10,14 @@ namespace pelorin::user::controls {
 inline constexpr size_t kDefaultEditLimit = 30000;
 
 struct EditState {
-    std::string text;      // Shift_JIS, never split inside a double-byte pair
-    size_t caret = 0;      // byte offsets at character boundaries
-    size_t anchor = 0;     // the other end of the selection
+    std::string text;  // Shift_JIS, never split inside a double-byte pair
+    size_t caret = 0;  // byte offsets at character boundaries
+    size_t anchor = 0; // the other end of the selection
     size_t limit = kDefaultEditLimit;
-    BYTE lead = 0;         // a lead byte typed, waiting for its trail byte
-    char password = 0;     // the mark shown for each byte; 0 shows the text
+    BYTE lead = 0;     // a lead byte typed, waiting for its trail byte
+    char password = 0; // the mark shown for each byte; 0 shows the text
     bool focused = false;
-    int scroll = 0;        // pixels of the text scrolled out at the left
+    int scroll = 0; // pixels of the text scrolled out at the left
     HFONT font = 0;
 
     EditState() = default;

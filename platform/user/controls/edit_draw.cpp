@@ -42,7 +42,8 @@ void draw_run(HDC dc, const EditState& s, std::string_view run, int x, int y, CO
     HGDIOBJ old = s.font ? SelectObject(dc, s.font) : 0;
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, ink);
-    TextOut(dc, static_cast<int16_t>(x), static_cast<int16_t>(y), run.data(), static_cast<int16_t>(run.size()));
+    TextOut(dc, static_cast<int16_t>(x), static_cast<int16_t>(y), run.data(),
+            static_cast<int16_t>(run.size()));
     if (old) SelectObject(dc, old);
 }
 

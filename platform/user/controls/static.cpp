@@ -28,8 +28,10 @@ void take_text(HWND hwnd, StaticState& s, LPCSTR text) {
         if (!t.empty()) s.icon = LoadIcon(w ? w->instance : 0, text);
         return;
     }
-    if (w && (w->style & SS_NOPREFIX)) s.label = look::Label{std::string(t)};
-    else s.label = look::parse_label(t);
+    if (w && (w->style & SS_NOPREFIX))
+        s.label = look::Label{std::string(t)};
+    else
+        s.label = look::parse_label(t);
 }
 
 void paint_text(HWND hwnd, HDC dc, const StaticState& s, const Rect& r) {

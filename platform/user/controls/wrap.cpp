@@ -20,7 +20,7 @@ constexpr std::array<uint16_t, 40> kNoLineStart = {
 };
 // Characters that may not end a line.
 constexpr std::array<uint16_t, 9> kNoLineEnd = {0x8169, 0x816B, 0x816D, 0x816F, 0x8171,
-                                                 0x8173, 0x8175, 0x8177, 0x8179};
+                                                0x8173, 0x8175, 0x8177, 0x8179};
 
 uint16_t code_at(std::string_view s, size_t i) {
     if (char_length(s, i) == 2)
