@@ -1,24 +1,9 @@
 #include "platform/backend/headless/sjis.h"
 
-#include <iconv.h>
+#include "platform/core/iconv.h"
 
 namespace pelorin::backend::headless {
 namespace {
-
-class Converter {
-public:
-    Converter() : cd_(iconv_open("CP932", "UTF-8")) {}
-    ~Converter() {
-        if (ok()) iconv_close(cd_);
-    }
-    Converter(const Converter&) = delete;
-    Converter& operator=(const Converter&) = delete;
-    bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-    iconv_t get() const { return cd_; }
-
-private:
-    iconv_t cd_;
-};
 
 bool is_continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
@@ -45,7 +30,7 @@ size_t utf8_char_length(std::string_view text) {
 }
 
 std::string sjis_of_char(std::string_view utf8_char) {
-    Converter conv;
+    IconvHandle conv("CP932", "UTF-8");
     if (!conv.ok()) return {};
     std::string in(utf8_char);
     char out[8] = {};

@@ -105,17 +105,15 @@ public:
 
     void restack(std::span<TopLevel* const> bottom_to_top) override { events_.restack(bottom_to_top); }
 
-    // While the saver holds the pointer, every move reaches us as an event:
-    // the position is that of the latest one the server has sent (read from
-    // the socket now), with no round trip on each message. Otherwise the
-    // server is asked.
+    // A pure read. While the saver holds the pointer every move reaches us
+    // as an event, so the position is that of the latest one translated (or
+    // of our own warp); otherwise the server is asked. Events that arrive
+    // meanwhile wait in Xlib's queue: they are read and acted on only in
+    // next_event, never from inside a window procedure that asks.
     Point cursor_pos() override {
         Context::Pointer& p = ctx_->pointer;
         if (!ctx_->grab.held()) p.known = false;
-        if (p.known) {
-            take_arrived_events();
-            return p.pos;
-        }
+        if (p.known) return p.pos;
         Window root_ret = 0, child = 0;
         int rx = 0, ry = 0, wx = 0, wy = 0;
         unsigned mask = 0;
@@ -219,16 +217,6 @@ private:
     }
 
     static constexpr int kQuietWaitMs = 60;
-
-    // Moves what the server has sent so far into the raw-event queue,
-    // without waiting.
-    void take_arrived_events() {
-        while (XEventsQueued(ctx_->dpy, QueuedAfterReading) > 0) {
-            XEvent e;
-            XNextEvent(ctx_->dpy, &e);
-            events_.translate(e);
-        }
-    }
 
     std::shared_ptr<Context> ctx_;
     x11::EventTranslator events_;
