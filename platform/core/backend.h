@@ -34,6 +34,7 @@ struct RawEvent {
         ButtonDown, // pos, button
         ButtonUp,
         FocusLost,     // the program lost the keyboard to another client
+        FocusGained,   // target: the window manager gave that window the keyboard
         Expose,        // target, rect (surface coordinates) must be repainted
         ScreenResized, // size
         CloseRequest,  // target: the window manager asks to close it

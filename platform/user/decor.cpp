@@ -51,10 +51,13 @@ void draw_caption(HDC dc, Window* w, Rect cap, bool active) {
 
 void paint_frame(Window* w) {
     if (!w || w->is_child() || !w->toplevel || !w->visible) return;
+    Rect all{0, 0, w->rect.width(), w->rect.height()};
+    // The window manager's frame stands outside the window: nothing of ours
+    // may be drawn into what is all client area.
+    if (w->client == all) return;
     int frame = w->client.left;
     if (frame <= 0 && !has_caption(w)) return;
     HDC dc = GetWindowDC(w->hwnd);
-    Rect all{0, 0, w->rect.width(), w->rect.height()};
     bool active = active_window() == w->hwnd;
     if (frame >= 4) {
         // A dialog frame takes the caption's colour, as in Windows 3.1; a

@@ -178,6 +178,36 @@ void on_moved(const backend::RawEvent& e) {
     }
 }
 
+bool owned_by(const Window* o, const Window* owner) {
+    for (int depth = 0; o && depth < 64; ++depth) {
+        o = find(o->owner);
+        if (o == owner) return true;
+    }
+    return false;
+}
+
+// A disabled window hands the activation to the window it waits for: the
+// topmost enabled one that it owns (a modal dialog over it).
+Window* enabled_popup_of(Window* w) {
+    if (w->enabled()) return w;
+    const auto& z = z_order();
+    for (auto it = z.rbegin(); it != z.rend(); ++it)
+        if (Window* o = find(*it); o && o->visible && o->enabled() && owned_by(o, w)) return o;
+    return nullptr;
+}
+
+// The window manager gave one of our windows the keyboard (a click on its
+// frame, a switch with the keyboard): that window becomes active again, and
+// a dialog gives the focus back to the control that had it.
+void on_focus_gained(const backend::RawEvent& e) {
+    for (HWND h : z_order()) {
+        Window* w = find(h);
+        if (!w || w->toplevel.get() != e.target || !w->visible) continue;
+        if (Window* to = enabled_popup_of(w)) activate(to->hwnd);
+        return;
+    }
+}
+
 void on_terminate() {
     terminating_flag = true;
     for (HWND h : std::vector<HWND>(z_order())) DestroyWindow(h);
@@ -200,6 +230,7 @@ void handle_raw_event(const backend::RawEvent& e) {
     case K::ButtonDown: on_button(e, true); break;
     case K::ButtonUp: on_button(e, false); break;
     case K::FocusLost: deactivate_program(); break;
+    case K::FocusGained: on_focus_gained(e); break;
     case K::Expose: on_expose(e); break;
     case K::ScreenResized: on_screen_resized(e.size); break;
     case K::CloseRequest:

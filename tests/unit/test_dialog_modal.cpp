@@ -232,4 +232,43 @@ TEST_F(DialogModal, DefDlgProcFromTheProcedureRunsTheDefaultHandling) {
     run(kForm, RecordingDialog);
 }
 
+// The window manager takes the keyboard away and gives it back to one of
+// the program's windows, the dialog itself or its disabled owner.
+TEST_F(DialogModal, TheKeyboardBackFromTheWindowManagerReturnsTheFocusToItsControl) {
+    HWND owner = make_popup("owner", 10);
+    ASSERT_TRUE(owner);
+    auto focus_event = [this](RawEvent::Kind kind, HWND window) {
+        RawEvent e;
+        e.kind = kind;
+        if (window) e.target = pelorin::user::find(window)->toplevel.get();
+        backend_->events.push_back(e);
+    };
+    then([&] {
+        SetFocus(item(IDCANCEL));
+        focus_event(RawEvent::Kind::FocusLost, 0);
+    });
+    then([&] {
+        EXPECT_EQ(GetActiveWindow(), 0);
+        EXPECT_EQ(GetFocus(), 0);
+        focus_event(RawEvent::Kind::FocusGained, g_dialog);
+    });
+    then([&] {
+        EXPECT_EQ(GetActiveWindow(), g_dialog);
+        EXPECT_EQ(focus_id(), IDCANCEL);
+        SetFocus(item(106));
+        focus_event(RawEvent::Kind::FocusLost, 0);
+    });
+    then([&] { focus_event(RawEvent::Kind::FocusGained, owner); });
+    then([&] {
+        EXPECT_EQ(GetActiveWindow(), g_dialog);
+        EXPECT_EQ(focus_id(), 106);
+    });
+    keys("Escape");
+    then([] {
+        EXPECT_EQ(codes_from(IDCANCEL).size(), 1u);
+        end_dialog();
+    });
+    run(kForm, RecordingDialog, owner);
+}
+
 } // namespace

@@ -12,16 +12,21 @@ for i in $(seq 50); do
     sleep 0.1
 done
 
-"$X11_SCR" /c >"$X11_WORK/saver.out" 2>"$X11_WORK/saver.err" &
-X11_SAVER=$!
-X11_PIDS+=("$X11_SAVER")
-dialog=""
-for i in $(seq 100); do
-    dialog=$(xdotool search --name "Pelorin" 2>/dev/null | head -1)
-    [ -n "$dialog" ] && xwininfo -id "$dialog" | grep -q IsViewable && break
-    sleep 0.1
-done
-[ -n "$dialog" ] || { echo "FAIL: no dialog window"; cat "$X11_WORK/saver.err"; exit 1; }
+# Starts /c; dialog becomes its window once the manager shows it.
+open_dialog() {
+    "$X11_SCR" /c >"$X11_WORK/saver.out" 2>"$X11_WORK/saver.err" &
+    X11_SAVER=$!
+    X11_PIDS+=("$X11_SAVER")
+    dialog=""
+    for i in $(seq 100); do
+        dialog=$(xdotool search --name "Pelorin" 2>/dev/null | head -1)
+        [ -n "$dialog" ] && xwininfo -id "$dialog" | grep -q IsViewable && break
+        sleep 0.1
+    done
+    [ -n "$dialog" ] || { echo "FAIL: no dialog window"; cat "$X11_WORK/saver.err"; exit 1; }
+}
+
+open_dialog
 
 xprop -id "$dialog" _NET_WM_ICON | grep -q "Icon (32 x 32)" && x11_pass "the program's icon, 32 x 32" ||
     x11_fail "no _NET_WM_ICON"
@@ -45,35 +50,49 @@ grep -q "BoundFlag=1002" "$PELORIN_WINDIR/control.ini" && x11_pass "the click af
 
 # Escape in the focused dialog cancels it: status 1, nothing written.
 before=$(md5sum <"$PELORIN_WINDIR/control.ini")
-"$X11_SCR" /c >"$X11_WORK/saver.out" 2>"$X11_WORK/saver.err" &
-X11_SAVER=$!
-X11_PIDS+=("$X11_SAVER")
-for i in $(seq 100); do
-    dialog=$(xdotool search --name "Pelorin" 2>/dev/null | head -1)
-    [ -n "$dialog" ] && xwininfo -id "$dialog" | grep -q IsViewable && break
-    sleep 0.1
-done
+open_dialog
 sleep 0.3
 xdotool key Escape
 x11_wait_exit "$X11_SAVER" 5
 [ "$X11_STATUS" = 1 ] && [ "$(md5sum <"$PELORIN_WINDIR/control.ini")" = "$before" ] &&
     x11_pass "Escape ends it with 1 and writes nothing" || x11_fail "after Escape: status $X11_STATUS"
 
-# /c belongs to the window that was active: the dialog is transient for it.
+# Another program's window.
 x11_build_probe
 "$X11_PROBE" window 200 100 >"$X11_WORK/probe.out" &
 X11_PIDS+=($!)
 for i in $(seq 50); do [ -s "$X11_WORK/probe.out" ] && break; sleep 0.1; done
 other=$(head -1 "$X11_WORK/probe.out")
+
+# The focus goes to the other window and comes back: the manager's frame
+# shows the change, the client area shows none of it but the focus box
+# leaving OK and coming back, and every key works as before.
+open_dialog
+sleep 0.5
+import -window "$dialog" "$X11_WORK/before.png"
 xdotool windowactivate --sync "$other" 2>/dev/null
-"$X11_SCR" /c >"$X11_WORK/saver.out" 2>"$X11_WORK/saver.err" &
-X11_SAVER=$!
-X11_PIDS+=("$X11_SAVER")
-for i in $(seq 100); do
-    dialog=$(xdotool search --name "Pelorin" 2>/dev/null | head -1)
-    [ -n "$dialog" ] && xwininfo -id "$dialog" | grep -q IsViewable && break
-    sleep 0.1
-done
+sleep 0.5
+import -window "$dialog" "$X11_WORK/inactive.png"
+xdotool windowactivate --sync "$dialog" 2>/dev/null
+sleep 0.5
+import -window "$dialog" "$X11_WORK/after.png"
+# What changed while inactive, as "W H X Y"; OK (145, 140 in dialog units)
+# starts at 290, 262 in pixels.
+read -r cw ch cx cy <<<"$(convert "$X11_WORK/before.png" "$X11_WORK/inactive.png" -compose difference \
+    -composite -threshold 0 -trim -format '%w %h %X %Y' info: 2>/dev/null)"
+[ -n "$cx" ] && [ "${cx#+}" -ge 285 ] && [ "${cy#+}" -ge 255 ] &&
+    x11_pass "inactive, only the focus box on OK goes (${cw}x${ch}$cx$cy)" ||
+    x11_fail "inactive, the client area changed at ${cw}x${ch}$cx$cy"
+differ=$(x11_diff_pixels "$X11_WORK/before.png" "$X11_WORK/after.png")
+[ "$differ" = 0 ] && x11_pass "active again, the client area is as before" ||
+    x11_fail "active again, $differ pixels of the client area differ"
+xdotool key Escape
+x11_wait_exit "$X11_SAVER" 5
+[ "$X11_STATUS" = 1 ] && x11_pass "active again, Escape ends it" || x11_fail "after Escape: $X11_STATUS"
+
+# /c belongs to the window that was active: the dialog is transient for it.
+xdotool windowactivate --sync "$other" 2>/dev/null
+open_dialog
 transient=$(xprop -id "$dialog" WM_TRANSIENT_FOR | awk '{ print $NF }')
 [ -n "$other" ] && [ "$((transient))" = "$((other))" ] && x11_pass "/c is transient for the active window" ||
     x11_fail "WM_TRANSIENT_FOR '$transient', active window '$other'"

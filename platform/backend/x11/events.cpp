@@ -105,6 +105,19 @@ bool EventTranslator::focus_left_program(const XFocusChangeEvent& e) {
     return ctx_.find(focus) == nullptr;
 }
 
+void EventTranslator::on_focus_in(const XFocusChangeEvent& e) {
+    // Only the window itself taking the focus, as the window manager gives
+    // it back after a click on its frame or a switch with the keyboard.
+    if (e.mode == NotifyGrab || e.mode == NotifyUngrab) return;
+    if (e.detail != NotifyAncestor && e.detail != NotifyNonlinear && e.detail != NotifyInferior) return;
+    X11TopLevel* t = ctx_.find(e.window);
+    if (!t || t->foreign()) return;
+    RawEvent r;
+    r.kind = Kind::FocusGained;
+    r.target = t;
+    push(r);
+}
+
 void EventTranslator::restack(std::span<TopLevel* const> bottom_to_top) {
     stack_count_ = 0;
     for (TopLevel* t : bottom_to_top) {
@@ -182,6 +195,9 @@ void EventTranslator::translate(XEvent& e) {
             r.kind = Kind::FocusLost;
             push(r);
         }
+        break;
+    case FocusIn:
+        if (input) on_focus_in(e.xfocus);
         break;
     case kExposeEvent:
         if (X11TopLevel* t = ctx_.find(e.xexpose.window); t && !t->repaired_since(e.xexpose.serial)) {

@@ -30,6 +30,7 @@ private:
     void on_configure(const XConfigureEvent& e);
     void on_screen_size(Size size);
     bool focus_left_program(const XFocusChangeEvent& e);
+    void on_focus_in(const XFocusChangeEvent& e);
     void keep_on_top();
     void apply_stack();
 
