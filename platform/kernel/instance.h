@@ -20,7 +20,10 @@ public:
     // process holds it too, until the lock is destroyed or released. A key
     // that is an absolute path names a directory, whose ".pelorin.lock" is
     // used; any other key (a display name) gets a file in $XDG_RUNTIME_DIR,
-    // or in /tmp with the user id in its name.
+    // or else in a directory of the user's own, $TMPDIR/pelorin-UID (made
+    // with mode 0700 when missing). A lock file or directory that another
+    // user owns or others can write could be held by anyone: it is not
+    // trusted, standard error says why, and the answer is "none".
     bool acquire(const std::string& key);
     void release() { fd_.reset(); }
     bool held() const { return fd_.valid(); }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -123,8 +124,38 @@ TEST_F(InstanceRule, DisplayKeysUseTheRuntimeDirectory) {
         EXPECT_FALSE(elsewhere.saw_other());
     }
     ::unsetenv("XDG_RUNTIME_DIR");
-    EXPECT_EQ(InstanceLock::lock_path(":0"), "/tmp/pelorin-" + std::to_string(::getuid()) + "-_0.lock");
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string saved_tmp = tmp ? tmp : "";
+    ::setenv("TMPDIR", root_.c_str(), 1);
+    const std::string own = root_.string() + "/pelorin-" + std::to_string(::getuid());
+    EXPECT_EQ(InstanceLock::lock_path(":0"), own + "/pelorin-_0.lock");
+    {
+        InstanceLock lock;
+        EXPECT_FALSE(lock.acquire(":97"));
+        EXPECT_TRUE(lock.held());
+        struct stat st {};
+        ASSERT_EQ(::stat(own.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+        Child other(":97");
+        EXPECT_TRUE(other.saw_other());
+    }
+    ::unsetenv("TMPDIR");
+    EXPECT_EQ(InstanceLock::lock_path(":0"),
+              "/tmp/pelorin-" + std::to_string(::getuid()) + "/pelorin-_0.lock");
+    if (tmp) ::setenv("TMPDIR", saved_tmp.c_str(), 1);
     if (saved) ::setenv("XDG_RUNTIME_DIR", saved_value.c_str(), 1);
+}
+
+// A lock file that others can write may be held by anyone: it counts for
+// nothing, and this process does not take it.
+TEST_F(InstanceRule, ALockFileOthersCanWriteIsNotTrusted) {
+    const std::string key = dir_.string();
+    Child holder(key);
+    EXPECT_FALSE(holder.saw_other());
+    ASSERT_EQ(::chmod((dir_ / ".pelorin.lock").c_str(), 0666), 0);
+    InstanceLock lock;
+    EXPECT_FALSE(lock.acquire(key));
+    EXPECT_FALSE(lock.held());
 }
 
 } // namespace
