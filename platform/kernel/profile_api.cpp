@@ -3,6 +3,10 @@
 // Integers: the value's leading decimal digits, wrapped to 16 bits. A value
 // that does not start with a digit, a sign included, reads as 0, so negative
 // numbers read as 0; an empty value reads as the default.
+//
+// A file that exists but cannot be read gives, key by key, what it gave the
+// last time it could be read (see profile_recall.h); one that is missing
+// gives the defaults.
 #include <algorithm>
 #include <cstring>
 #include <optional>
@@ -11,6 +15,7 @@
 
 #include "platform/kernel/profile_edit.h"
 #include "platform/kernel/profile_format.h"
+#include "platform/kernel/profile_recall.h"
 #include "platform/kernel/profile_store.h"
 #include "platform/kernel/windir.h"
 #include "win16.h"
@@ -19,12 +24,18 @@ namespace {
 
 using namespace pelorin::kernel;
 
-std::optional<std::string> read_text(LPCSTR file) {
+struct ProfileText {
+    std::filesystem::path path;
+    ReadResult result = ReadResult::Missing;
+    std::string text;
+};
+
+std::optional<ProfileText> read_text(LPCSTR file) {
     const auto path = resolve_windows_file(file);
     if (!path) return std::nullopt;
-    std::string text;
-    if (read_profile_file(*path, text) != ReadResult::Ok) return std::nullopt;
-    return text;
+    ProfileText t{*path, ReadResult::Missing, {}};
+    t.result = read_profile_file(*path, t.text);
+    return t;
 }
 
 // A value is read as a C string: it ends at the first zero byte.
@@ -40,6 +51,21 @@ std::optional<std::string_view> find_value(std::string_view text, LPCSTR section
     const auto line = find_key(lines, *range, key);
     if (!line) return std::nullopt;
     return value_of(text, lines[*line]);
+}
+
+// The key's value in the file as read now, or as recalled when the file
+// cannot be read; nullopt when it has none (or nothing is known of it).
+std::optional<std::string> lookup(LPCSTR section, LPCSTR key, LPCSTR file) {
+    const auto t = read_text(file);
+    if (!t) return std::nullopt;
+    if (t->result == ReadResult::Failed) {
+        const std::optional<std::string>* recalled = recall_value(t->path, section, key);
+        return recalled ? *recalled : std::nullopt;
+    }
+    std::optional<std::string_view> value;
+    if (t->result == ReadResult::Ok) value = find_value(t->text, section, key);
+    remember_value(t->path, section, key, value);
+    return value ? std::optional<std::string>(*value) : std::nullopt;
 }
 
 // Names, each with its terminator: the keys of a section, or with no
@@ -102,9 +128,7 @@ UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, int16_t defaultValue, LPCS
     const auto fallback = static_cast<UINT>(defaultValue);
     if (!section || !key) return fallback;
     try {
-        const auto text = read_text(file);
-        if (!text) return fallback;
-        const auto value = find_value(*text, section, key);
+        const auto value = lookup(section, key, file);
         if (!value || value->empty()) return fallback;
         return parse_leading_number(*value);
     } catch (...) {
@@ -117,11 +141,13 @@ int16_t GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue,
     if (!buffer || size <= 0) return 0;
     const std::string_view fallback = defaultValue ? defaultValue : "";
     try {
-        const auto text = read_text(file);
-        if (!section || !key) return copy_list(text ? list_names(*text, section) : "", buffer, size);
-        if (!text) return copy_cut(fallback, buffer, size);
-        const auto value = find_value(*text, section, key);
-        return copy_cut(value ? *value : fallback, buffer, size);
+        if (!section || !key) {
+            const auto t = read_text(file);
+            const bool ok = t && t->result == ReadResult::Ok;
+            return copy_list(ok ? list_names(t->text, section) : "", buffer, size);
+        }
+        const auto value = lookup(section, key, file);
+        return copy_cut(value ? std::string_view(*value) : fallback, buffer, size);
     } catch (...) {
         return copy_cut(fallback, buffer, size);
     }

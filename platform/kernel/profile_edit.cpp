@@ -37,11 +37,24 @@ std::string append_section(std::string_view text, std::string_view section, std:
     return out;
 }
 
+// Whether the last character is the first byte of a double-byte character
+// with nothing after it: written in a header, it would take the ']' for its
+// second byte.
+bool ends_in_lone_lead_byte(std::string_view name) {
+    size_t i = 0, last = 0;
+    while (i < name.size()) {
+        last = i;
+        i += char_length(name, i);
+    }
+    return !name.empty() && i - last == 1 && is_lead_byte(static_cast<uint8_t>(name[last]));
+}
+
 } // namespace
 
 bool writable_section_name(std::string_view section) {
     const std::string_view name = trim_blanks(section);
-    return !name.empty() && !has_line_break(name) && find_single_byte(name, ']') == std::string_view::npos;
+    return !name.empty() && !has_line_break(name) && find_single_byte(name, ']') == std::string_view::npos &&
+           !ends_in_lone_lead_byte(name);
 }
 
 bool writable_key_name(std::string_view key) {

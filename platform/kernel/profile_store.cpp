@@ -5,8 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <dirent.h>
+
 #include <cerrno>
 #include <chrono>
+#include <string_view>
 #include <thread>
 
 #include "platform/kernel/directories.h"
@@ -41,9 +44,58 @@ bool write_all(int fd, std::string_view data) {
     return true;
 }
 
+// Where a write of file lands: through any symbolic links (a profile kept in
+// a dotfiles repository), so that the link stays a link. A loop of links, or
+// a link that cannot be read, ends the walk where it is.
+std::filesystem::path write_target(const std::filesystem::path& file) {
+    std::filesystem::path at = file;
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(at, ec))) return at;
+        const std::filesystem::path to = std::filesystem::read_symlink(at, ec);
+        if (ec || to.empty()) return at;
+        at = (to.is_absolute() ? to : at.parent_path() / to).lexically_normal();
+    }
+    return at;
+}
+
+std::string temp_prefix(const std::filesystem::path& target) {
+    return "." + target.filename().string() + ".";
+}
+
+// Whether name is one of the temporary copies that replace_file makes for a
+// file whose copies start with prefix: the prefix and six more characters.
+bool is_temp_copy(std::string_view name, std::string_view prefix) {
+    if (name.size() != prefix.size() + 6 || name.substr(0, prefix.size()) != prefix) return false;
+    for (char c : name.substr(prefix.size()))
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
+    return true;
+}
+
+// Copies of target that a writer killed before its rename left behind, each
+// with whatever the file held (the stored password). Writers make them only
+// under the directory lock that the caller holds, so none is in use.
+void sweep_temp_copies(int dir_fd, const std::filesystem::path& target) {
+    const int list_fd = ::dup(dir_fd);
+    if (list_fd < 0) return;
+    DIR* dir = ::fdopendir(list_fd);
+    if (!dir) {
+        ::close(list_fd);
+        return;
+    }
+    const std::string prefix = temp_prefix(target);
+    while (const dirent* e = ::readdir(dir)) {
+        struct stat st {};
+        if (!is_temp_copy(e->d_name, prefix)) continue;
+        if (::fstatat(dir_fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+            ::unlinkat(dir_fd, e->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
 // Writes text to a new file beside target and renames it over target.
 bool replace_file(int dir_fd, const std::filesystem::path& target, std::string_view text) {
-    std::string temp = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+    std::string temp = (target.parent_path() / (temp_prefix(target) + "XXXXXX")).string();
     UniqueFd fd(::mkostemp(temp.data(), O_CLOEXEC));
     if (!fd.valid()) return false;
     const bool written =
@@ -80,21 +132,23 @@ ReadResult read_profile_file(const std::filesystem::path& file, std::string& out
 }
 
 bool update_profile_file(const std::filesystem::path& file, const ProfileEdit& edit) {
-    const std::filesystem::path dir = file.parent_path();
+    const std::filesystem::path target = write_target(file);
+    const std::filesystem::path dir = target.parent_path();
     if (dir.empty() || !make_private_directories(dir)) return false;
     UniqueFd dir_fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dir_fd.valid() || !lock_exclusive(dir_fd.get())) return false;
+    sweep_temp_copies(dir_fd.get(), target);
 
     std::string current;
     std::optional<std::string> old;
-    switch (read_profile_file(file, current)) {
+    switch (read_profile_file(target, current)) {
     case ReadResult::Ok: old = std::move(current); break;
     case ReadResult::Missing: break;
     case ReadResult::Failed: return false;
     }
     const std::optional<std::string> updated = edit(old);
     if (!updated || (old && *updated == *old)) return true;
-    return replace_file(dir_fd.get(), file, *updated);
+    return replace_file(dir_fd.get(), target, *updated);
 }
 
 } // namespace pelorin::kernel

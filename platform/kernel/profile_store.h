@@ -23,8 +23,11 @@ using ProfileEdit = std::function<std::optional<std::string>(const std::optional
 
 // Runs edit under an exclusive lock on the file's directory (created, mode
 // 0700, when missing) and writes the result through a temporary file in the
-// same directory: mode 0600, synced, renamed over the file. False on any
-// failure, and then the file is unchanged.
+// same directory: mode 0600, synced, renamed over the file. A symbolic link
+// stays: its target is what is replaced, in the target's directory, under
+// that directory's lock. Temporary copies of the file that a killed writer
+// left there are removed first. False on any failure, and then the file is
+// unchanged.
 bool update_profile_file(const std::filesystem::path& file, const ProfileEdit& edit);
 
 } // namespace pelorin::kernel

@@ -109,41 +109,70 @@ TEST_F(InstanceRule, ACrashedInstanceDoesNotBlockTheNext) {
     EXPECT_FALSE(after.acquire(key));
 }
 
+// Sets an environment variable for one scope and puts back what was there.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        const char* old = std::getenv(name);
+        if (old) old_ = old;
+        had_ = old != nullptr;
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (had_)
+            ::setenv(name_, old_.c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::string old_;
+    bool had_ = false;
+};
+
 TEST_F(InstanceRule, DisplayKeysUseTheRuntimeDirectory) {
-    const char* saved = std::getenv("XDG_RUNTIME_DIR");
-    const std::string saved_value = saved ? saved : "";
-    ::setenv("XDG_RUNTIME_DIR", root_.c_str(), 1);
+    ScopedEnv runtime("XDG_RUNTIME_DIR", root_.c_str());
     EXPECT_EQ(InstanceLock::lock_path(":0.0"), root_.string() + "/pelorin-_0.0.lock");
     EXPECT_EQ(InstanceLock::lock_path("host/x:1"), root_.string() + "/pelorin-host_x_1.lock");
+    InstanceLock lock;
+    EXPECT_FALSE(lock.acquire(":99"));
+    Child other(":99");
+    EXPECT_TRUE(other.saw_other());
+    Child elsewhere(":98");
+    EXPECT_FALSE(elsewhere.saw_other());
+}
+
+// Without a runtime directory the locks go into a directory of the user's
+// own under $TMPDIR (or /tmp), made private when missing.
+TEST_F(InstanceRule, ElseDisplayKeysUseAPrivateTemporaryDirectory) {
+    ScopedEnv runtime("XDG_RUNTIME_DIR", nullptr);
     {
-        InstanceLock lock;
-        EXPECT_FALSE(lock.acquire(":99"));
-        Child other(":99");
-        EXPECT_TRUE(other.saw_other());
-        Child elsewhere(":98");
-        EXPECT_FALSE(elsewhere.saw_other());
+        ScopedEnv tmp("TMPDIR", nullptr);
+        EXPECT_EQ(InstanceLock::lock_path(":0"),
+                  "/tmp/pelorin-" + std::to_string(::getuid()) + "/pelorin-_0.lock");
     }
-    ::unsetenv("XDG_RUNTIME_DIR");
-    const char* tmp = std::getenv("TMPDIR");
-    const std::string saved_tmp = tmp ? tmp : "";
-    ::setenv("TMPDIR", root_.c_str(), 1);
+    ScopedEnv tmp("TMPDIR", root_.c_str());
     const std::string own = root_.string() + "/pelorin-" + std::to_string(::getuid());
     EXPECT_EQ(InstanceLock::lock_path(":0"), own + "/pelorin-_0.lock");
-    {
-        InstanceLock lock;
-        EXPECT_FALSE(lock.acquire(":97"));
-        EXPECT_TRUE(lock.held());
-        struct stat st {};
-        ASSERT_EQ(::stat(own.c_str(), &st), 0);
-        EXPECT_EQ(st.st_mode & 0777, 0700u);
-        Child other(":97");
-        EXPECT_TRUE(other.saw_other());
-    }
-    ::unsetenv("TMPDIR");
-    EXPECT_EQ(InstanceLock::lock_path(":0"),
-              "/tmp/pelorin-" + std::to_string(::getuid()) + "/pelorin-_0.lock");
-    if (tmp) ::setenv("TMPDIR", saved_tmp.c_str(), 1);
-    if (saved) ::setenv("XDG_RUNTIME_DIR", saved_value.c_str(), 1);
+    InstanceLock lock;
+    EXPECT_FALSE(lock.acquire(":97"));
+    EXPECT_TRUE(lock.held());
+    struct stat st {};
+    ASSERT_EQ(::stat(own.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    Child other(":97");
+    EXPECT_TRUE(other.saw_other());
+
+    // Made open to others, the directory is no longer trusted.
+    lock.release();
+    ASSERT_EQ(::chmod(own.c_str(), 0777), 0);
+    InstanceLock again;
+    EXPECT_FALSE(again.acquire(":97"));
+    EXPECT_FALSE(again.held());
 }
 
 // A lock file that others can write may be held by anyone: it counts for

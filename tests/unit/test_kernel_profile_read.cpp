@@ -178,3 +178,34 @@ TEST_F(ProfileRead, NullKeyListsTheKeysAndNullSectionTheSections) {
 }
 
 } // namespace
+
+// A file that is there but cannot be read (an I/O error, a directory in its
+// place, a file past the read limit) gives what was read from it last, so
+// that the saver's protection and stored password do not fall away; a file
+// that is gone gives the defaults, as any missing file does.
+TEST_F(ProfileRead, AnUnreadableFileGivesWhatWasReadLast) {
+    const auto unreadable = [&](int how) {
+        std::filesystem::remove_all(ini());
+        if (how == 0) {
+            std::filesystem::create_directory(ini());
+        } else {
+            kernel_test::write_bytes(ini(), "[s]\r\nprotected=0\r\n");
+            std::filesystem::resize_file(ini(), 17u * 1024 * 1024);
+        }
+    };
+    for (int how : {0, 1}) {
+        put_ini("[s]\r\nprotected=1\r\nstored=abc\r\n");
+        EXPECT_EQ(GetPrivateProfileInt("s", "protected", 0, "control.ini"), 1u);
+        EXPECT_EQ(read_string("s", "stored", ""), "abc");
+        EXPECT_EQ(read_string("s", "absent", "dflt"), "dflt");
+        unreadable(how);
+        EXPECT_EQ(GetPrivateProfileInt("s", "protected", 0, "control.ini"), 1u) << how;
+        EXPECT_EQ(read_string("s", "stored", ""), "abc") << how;
+        EXPECT_EQ(read_string("s", "absent", "dflt"), "dflt") << how;
+        // Nothing was read of this key before: its default.
+        EXPECT_EQ(GetPrivateProfileInt("s", "never", 7, "control.ini"), 7u) << how;
+        std::filesystem::remove_all(ini());
+        EXPECT_EQ(GetPrivateProfileInt("s", "protected", 0, "control.ini"), 0u) << how;
+        EXPECT_EQ(read_string("s", "stored", ""), "") << how;
+    }
+}

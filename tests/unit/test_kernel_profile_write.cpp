@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <set>
 #include <string>
 
 #include "tests/support/kernel_fixture.h"
@@ -199,3 +200,66 @@ TEST_F(ProfileWrite, ConcurrentWritersLoseNoEntry) {
 }
 
 } // namespace
+
+// A name that ends in the first byte of a double-byte character would take
+// the closing bracket as its second byte: it could never be read back, so
+// every write would append another section.
+TEST_F(ProfileWrite, ASectionNameEndingInALoneLeadByteIsRefused) {
+    const std::string original = "[s]\r\nk=1\r\n";
+    put_ini(original);
+    for (const char* section : {"ab\x82", "ab\x82 ", "\xe0", "\x83\x5d\x83"}) {
+        EXPECT_FALSE(WritePrivateProfileString(section, "k", "2", "control.ini"))
+            << testing::PrintToString(std::string(section));
+    }
+    EXPECT_EQ(ini_bytes(), original);
+    // A whole double-byte character at the end is a name like any other.
+    ASSERT_TRUE(WritePrivateProfileString("ab\x82\x60", "k", "2", "control.ini"));
+    ASSERT_TRUE(WritePrivateProfileString("ab\x82\x60", "k", "3", "control.ini"));
+    EXPECT_EQ(read_value("ab\x82\x60", "k"), "3");
+    EXPECT_EQ(ini_bytes(), original + "\r\n[ab\x82\x60]\r\nk=3\r\n");
+}
+
+// control.ini kept elsewhere (a dotfiles repository) and linked in: the
+// link stays, and its target is replaced atomically in its own directory.
+TEST_F(ProfileWrite, ASymlinkedFileKeepsItsLink) {
+    const std::filesystem::path dotfiles = root_ / "dotfiles";
+    std::filesystem::create_directory(dotfiles);
+    kernel_test::write_bytes(dotfiles / "control.ini", "[s]\r\nk=1\r\n");
+    std::filesystem::create_symlink("../dotfiles/control.ini", ini());
+
+    ASSERT_TRUE(WritePrivateProfileString("s", "k", "2", "control.ini"));
+    EXPECT_TRUE(std::filesystem::is_symlink(ini()));
+    EXPECT_EQ(std::filesystem::read_symlink(ini()), "../dotfiles/control.ini");
+    EXPECT_EQ(kernel_test::read_bytes(dotfiles / "control.ini"), "[s]\r\nk=2\r\n");
+    EXPECT_EQ(mode_of(dotfiles / "control.ini"), 0600u);
+    for (const auto& dir : {dir_, dotfiles})
+        for (const auto& e : std::filesystem::directory_iterator(dir))
+            EXPECT_EQ(e.path().filename(), "control.ini") << "left behind: " << e.path();
+
+    // A link whose target does not exist yet gets it made.
+    std::filesystem::remove(dotfiles / "control.ini");
+    ASSERT_TRUE(WritePrivateProfileString("s", "k", "3", "control.ini"));
+    EXPECT_TRUE(std::filesystem::is_symlink(ini()));
+    EXPECT_EQ(kernel_test::read_bytes(dotfiles / "control.ini"), "[s]\r\nk=3\r\n");
+}
+
+// A save killed between writing its temporary copy and renaming it leaves
+// that copy, password and all. The next save sweeps such copies of the file
+// it writes (writers make them only under the directory's lock, which it
+// then holds), and nothing else.
+TEST_F(ProfileWrite, TheNextSaveSweepsCopiesThatAKilledSaveLeft) {
+    put_ini("[s]\r\nk=1\r\n");
+    const std::string copy = "[s]\r\nk=1\r\n[pw]\r\nstored=secret\r\n";
+    for (const char* stale : {".control.ini.a1B2c3", ".control.ini.XXXXXX"})
+        kernel_test::write_bytes(dir_ / stale, copy);
+    for (const char* kept :
+         {".control.ini.bak", ".control.ini.a1B2c3d", ".other.ini.a1B2c3", "control.ini.a1B2c3"})
+        kernel_test::write_bytes(dir_ / kept, copy);
+
+    ASSERT_TRUE(WritePrivateProfileString("s", "k", "2", "control.ini"));
+    EXPECT_EQ(ini_bytes(), "[s]\r\nk=2\r\n");
+    std::set<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(dir_)) left.insert(e.path().filename().string());
+    EXPECT_EQ(left, (std::set<std::string>{"control.ini", ".control.ini.bak", ".control.ini.a1B2c3d",
+                                           ".other.ini.a1B2c3", "control.ini.a1B2c3"}));
+}

@@ -38,7 +38,7 @@ squat() {
 
 # Holds an exclusive lock on FILE, as an instance that never ends would.
 hold() {
-    flock -x -n "$1" sleep 60 &
+    (exec 9<>"$1" && flock -x -n 9 && exec sleep 60) &
     X11_PIDS+=($!)
     sleep 0.3
 }
