@@ -1,6 +1,7 @@
 // The executable's entry: reads the platform's settings, brings up a display
 // and hands the argument text to the program's entry.
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include "platform/core/options.h"
 #include "platform/core/runtime.h"
 #include "platform/gdi/display.h"
+#include "platform/kernel/command_line.h"
 #include "platform/kernel/ime.h"
 #include "platform/kernel/instance.h"
 #include "platform/kernel/resources.h"
@@ -23,15 +25,6 @@ namespace {
 
 constexpr HINSTANCE kProgramInstance = 0x0100;
 constexpr HINSTANCE kOtherInstance = 0x0200;
-
-std::string join_arguments(int argc, char** argv) {
-    std::string text;
-    for (int i = 1; i < argc; ++i) {
-        if (i > 1) text += ' ';
-        text += argv[i];
-    }
-    return text;
-}
 
 std::string data_dir() {
     char exe[4096];
@@ -80,7 +73,9 @@ int main(int argc, char** argv) {
     bool other = instance.acquire(b->instance_key());
     install_backend(std::move(b));
 
-    std::string args = join_arguments(argc, argv);
+    const char* embed = std::getenv("XSCREENSAVER_WINDOW");
+    std::string args =
+        kernel::argument_text({argv + 1, static_cast<size_t>(argc > 1 ? argc - 1 : 0)}, embed && *embed);
     int16_t code = SaverEntry(kProgramInstance, other ? kOtherInstance : 0, args.data(), SW_SHOWNORMAL);
     user::destroy_all_windows();
     remove_backend();

@@ -1,7 +1,8 @@
 # Run by xscreensaver, the saver draws into the window that
 # XSCREENSAVER_WINDOW names: no window of its own, no grabs, no input; the
-# kept desktop is what that window showed; SIGTERM ends it with status 0, and
-# so does the end of that window.
+# kept desktop is what that window showed, or xscreensaver's screenshot of the
+# desktop when the window carries one; SIGTERM ends it with status 0, and so
+# does the end of that window.
 source "$(dirname "$0")/lib.sh"
 x11_setup 640x480
 x11_build_probe
@@ -67,4 +68,45 @@ x11_wait_exit "$X11_SAVER" 5
 [ "$X11_STATUS" = 0 ] && x11_pass "the host window's end ends it with 0" ||
     x11_fail "after the host window went: $X11_STATUS"
 grep -q "X error" "$X11_WORK/saver.err" && x11_fail "errors: $(cat "$X11_WORK/saver.err")"
+
+# How many pixels of quadrant Q (0 to 3, as the probe colours them) of a
+# W x H image show the probe's colour for it, in percent.
+quadrant_share() {
+    local file=$1 w=$2 h=$3 q=$4 colours=("#C00000" "#00C000" "#0000C0" "#C0C000")
+    local qw=$((w / 2)) qh=$((h / 2))
+    convert "$file" -crop "${qw}x${qh}+$(((q % 2) * qw))+$(((q / 2) * qh))" +repage \
+        -fill black +opaque "${colours[q]}" -fill white -opaque "${colours[q]}" \
+        -format '%[fx:int(100*mean)]' info:
+}
+
+# xscreensaver faded the screen to black (the host window shows its grey)
+# and left its screenshot on the window: that is the desktop kept behind
+# the ball, scaled to the window when it was taken of a larger screen.
+x11_settings 1 1002 0 0
+for size in "320 240" "640 480" "320 240 gone"; do
+    read -r pw ph gone <<<"$size"
+    rm -f "$X11_WORK/window.id"
+    "$X11_PROBE" window 320 240 "$pw" "$ph" $gone >"$X11_WORK/window.id" &
+    X11_PIDS+=($!)
+    for i in $(seq 50); do [ -s "$X11_WORK/window.id" ] && break; sleep 0.1; done
+    host=$(cat "$X11_WORK/window.id")
+    x11_start_saver XSCREENSAVER_WINDOW="$host"
+    sleep 1.5
+    import -window "$host" "$X11_WORK/kept.png"
+    shares=""
+    for q in 0 1 2 3; do shares+="$(quadrant_share "$X11_WORK/kept.png" 320 240 $q) "; done
+    if [ -n "$gone" ]; then
+        differ=$(x11_diff_pixels "$X11_WORK/host.png" "$X11_WORK/kept.png")
+        [ "$differ" -le 4096 ] && ! grep -q "X error" "$X11_WORK/saver.err" &&
+            x11_pass "a screenshot that is gone: the window's own pixels, no X error" ||
+            x11_fail "a screenshot that is gone: $differ pixels differ; $(cat "$X11_WORK/saver.err")"
+    else
+        read -r a b c d <<<"$shares"
+        [ "$a" -ge 70 ] && [ "$b" -ge 70 ] && [ "$c" -ge 70 ] && [ "$d" -ge 70 ] &&
+            x11_pass "a ${pw}x${ph} screenshot kept behind the ball in 320x240 (quadrants $shares%)" ||
+            x11_fail "a ${pw}x${ph} screenshot in 320x240: quadrants show $shares%"
+    fi
+    kill -TERM "$X11_SAVER"
+    x11_wait_exit "$X11_SAVER" 5
+done
 x11_finish

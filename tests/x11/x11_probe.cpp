@@ -2,8 +2,13 @@
 // or makes a window for the saver to draw into.
 //   x11_probe try-grab            exit 0 when a keyboard grab succeeded, 1 when refused
 //   x11_probe hold-grab SECONDS   holds a keyboard grab, prints "held" once it has it
-//   x11_probe window W H          maps a grey W x H window, prints its id, waits
+//   x11_probe window W H [PW PH [gone]]
+//                                 maps a grey W x H window, prints its id, waits; with PW PH
+//                                 it carries a PW x PH screenshot in _SCREENSAVER_SCREENSHOT,
+//                                 as xscreensaver leaves one (quadrants red, green, blue,
+//                                 yellow), freed at once with "gone"
 //   x11_probe close WINDOW        asks WINDOW to close as a window manager does
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <chrono>
@@ -40,9 +45,27 @@ int hold_grab(Display* d, int seconds) {
     return 0;
 }
 
-int window(Display* d, int w, int h) {
+// A pixmap of four coloured quadrants, named on the window as xscreensaver names its screenshot.
+void put_screenshot(Display* d, Window win, int w, int h, bool gone) {
+    const int s = DefaultScreen(d);
+    Pixmap p = XCreatePixmap(d, win, w, h, DefaultDepth(d, s));
+    const GC gc = XCreateGC(d, p, 0, nullptr);
+    const unsigned long colours[] = {0xC00000, 0x00C000, 0x0000C0, 0xC0C000};
+    for (int q = 0; q < 4; ++q) {
+        XSetForeground(d, gc, colours[q]);
+        XFillRectangle(d, p, gc, (q % 2) * (w / 2), (q / 2) * (h / 2), w - w / 2, h - h / 2);
+    }
+    XFreeGC(d, gc);
+    const Atom property = XInternAtom(d, "_SCREENSAVER_SCREENSHOT", False);
+    XChangeProperty(d, win, property, XA_PIXMAP, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&p),
+                    1);
+    if (gone) XFreePixmap(d, p);
+}
+
+int window(Display* d, int w, int h, int pw, int ph, bool gone) {
     const int s = DefaultScreen(d);
     const Window win = XCreateSimpleWindow(d, RootWindow(d, s), 0, 0, w, h, 0, 0, 0x808080);
+    if (pw > 0 && ph > 0) put_screenshot(d, win, pw, ph, gone);
     XSelectInput(d, win, StructureNotifyMask);
     XMapWindow(d, win);
     for (XEvent e;;) {
@@ -78,9 +101,11 @@ int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "try-grab") == 0) return try_grab(d);
     if (argc >= 3 && std::strcmp(argv[1], "hold-grab") == 0) return hold_grab(d, std::atoi(argv[2]));
     if (argc >= 4 && std::strcmp(argv[1], "window") == 0)
-        return window(d, std::atoi(argv[2]), std::atoi(argv[3]));
+        return window(d, std::atoi(argv[2]), std::atoi(argv[3]), argc >= 6 ? std::atoi(argv[4]) : 0,
+                      argc >= 6 ? std::atoi(argv[5]) : 0, argc >= 7 && std::strcmp(argv[6], "gone") == 0);
     if (argc >= 3 && std::strcmp(argv[1], "close") == 0)
         return close_window(d, static_cast<Window>(std::strtoul(argv[2], nullptr, 0)));
-    std::fputs("usage: x11_probe try-grab | hold-grab SECONDS | window W H | close WINDOW\n", stderr);
+    std::fputs("usage: x11_probe try-grab | hold-grab SECONDS | window W H [PW PH [gone]] | close WINDOW\n",
+               stderr);
     return 2;
 }

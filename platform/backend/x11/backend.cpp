@@ -162,7 +162,17 @@ public:
         return got;
     }
 
-    std::string instance_key() const override { return display_name(ctx_->dpy); }
+    // A copy that draws into xscreensaver's window is not a second saver on
+    // the display: it is the one for that window.
+    std::string instance_key() const override {
+        std::string key = display_name(ctx_->dpy);
+        if (ctx_->embed) {
+            char id[32];
+            std::snprintf(id, sizeof id, "-window-0x%lx", static_cast<unsigned long>(ctx_->embed));
+            key += id;
+        }
+        return key;
+    }
 
 private:
     bool presents_pending() const {

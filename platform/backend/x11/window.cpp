@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/backend/x11/errors.h"
+#include "platform/backend/x11/screenshot.h"
 #include "platform/backend/x11/wm.h"
 #include "platform/core/colors.h"
 
@@ -43,7 +44,10 @@ std::unique_ptr<X11TopLevel> X11TopLevel::create(std::shared_ptr<Context> ctx, c
     if (spec.role == Role::Saver && c.embed) {
         const Rect r{0, 0, c.screen_size.width, c.screen_size.height};
         auto t = std::make_unique<X11TopLevel>(ctx, spec.role, c.embed, true, true, r);
-        t->backing_.read_from(c.embed, c.screen_size, {0, 0});
+        // xscreensaver fades the screen before it starts us; its screenshot
+        // of the desktop, when it left one, is what the screen showed.
+        if (!read_screenshot(c, c.embed, t->backing_.surface()))
+            t->backing_.read_from(c.embed, c.screen_size, {0, 0});
         XSelectInput(c.dpy, c.embed, kForeignEvents);
         return t;
     }

@@ -1,0 +1,31 @@
+#include "platform/kernel/command_line.h"
+
+#include <string_view>
+
+namespace pelorin::kernel {
+
+namespace {
+
+bool is_window_flag(std::string_view a) { return a == "-root" || a == "-window"; }
+bool is_window_id_option(std::string_view a) { return a == "-window-id" || a == "--window-id"; }
+
+} // namespace
+
+std::string argument_text(std::span<const char* const> args, bool embedded) {
+    std::string text;
+    bool first = true;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string_view a = args[i] ? args[i] : "";
+        if (embedded && is_window_flag(a)) continue;
+        if (embedded && is_window_id_option(a)) {
+            ++i; // and its window id
+            continue;
+        }
+        if (!first) text += ' ';
+        text += a;
+        first = false;
+    }
+    return text;
+}
+
+} // namespace pelorin::kernel

@@ -1,0 +1,16 @@
+// The one argument text that the program's entry reads, made from the
+// arguments the program was started with.
+#pragma once
+
+#include <span>
+#include <string>
+
+namespace pelorin::kernel {
+
+// The arguments after the program's name, joined with single blanks. Started
+// by xscreensaver (embedded), the options that xscreensaver gives every
+// display mode about its window (-root, -window, -window-id ID and
+// --window-id ID) are left out, so that "/s --window-id 0x600E22" runs.
+std::string argument_text(std::span<const char* const> args, bool embedded);
+
+} // namespace pelorin::kernel
