@@ -2,7 +2,8 @@
 // Every declaration here is our own; names, widths and numeric values follow
 // what a Windows 3.1 program expects of them. Handles, message ids and wParam
 // are 16 bits wide; coordinates are signed 16-bit; lParam and results are wide
-// enough to carry a pointer on this machine.
+// enough to carry a pointer on this machine. No call throws: one that runs out
+// of memory fails as its Windows 3.1 counterpart fails (a 0 handle, FALSE).
 #pragma once
 
 #include <cstddef>

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/core/api_guard.h"
 #include "platform/gdi/display.h"
 #include "platform/gdi/paint.h"
 #include "platform/gdi/rop.h"
@@ -208,12 +209,13 @@ BOOL blit_scaled(HDC dest, const Axis& ax, const Axis& ay, HDC src, DWORD rop) {
 } // namespace
 
 BOOL BitBlt(HDC dest, int16_t x, int16_t y, int16_t width, int16_t height, HDC src, int16_t srcX,
-            int16_t srcY, DWORD rop) {
+            int16_t srcY, DWORD rop) try {
     return blit_unscaled(dest, x, y, width, height, src, srcX, srcY, rop);
 }
+PELORIN_API_CATCH(0)
 
 BOOL StretchBlt(HDC dest, int16_t x, int16_t y, int16_t width, int16_t height, HDC src, int16_t srcX,
-                int16_t srcY, int16_t srcWidth, int16_t srcHeight, DWORD rop) {
+                int16_t srcY, int16_t srcWidth, int16_t srcHeight, DWORD rop) try {
     if (width == srcWidth && height == srcHeight && width > 0 && height > 0)
         return blit_unscaled(dest, x, y, width, height, src, srcX, srcY, rop);
     if (!rop_uses_source(rop_table(rop))) {
@@ -224,3 +226,4 @@ BOOL StretchBlt(HDC dest, int16_t x, int16_t y, int16_t width, int16_t height, H
     if (srcWidth == 0 || srcHeight == 0) return FALSE;
     return blit_scaled(dest, Axis(x, width, srcX, srcWidth), Axis(y, height, srcY, srcHeight), src, rop);
 }
+PELORIN_API_CATCH(0)

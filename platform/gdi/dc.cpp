@@ -1,5 +1,6 @@
 #include "platform/gdi/dc.h"
 
+#include "platform/core/api_guard.h"
 #include "platform/gdi/display.h"
 #include "platform/gdi/objects.h"
 
@@ -40,21 +41,23 @@ constexpr int16_t kRasterCapsBase = 0x0001 /* bit blocks */ | 0x0800 /* stretchi
 
 } // namespace
 
-HDC CreateCompatibleDC(HDC hdc) {
+HDC CreateCompatibleDC(HDC hdc) try {
     if (hdc != 0 && !dc_from(hdc)) return 0;
     Dc* dc = new_dc(DcKind::Memory);
     return dc ? dc->handle : 0;
 }
+PELORIN_API_CATCH(0)
 
-BOOL DeleteDC(HDC hdc) {
+BOOL DeleteDC(HDC hdc) try {
     Dc* dc = dc_from(hdc);
     // Window DCs belong to the window manager (ReleaseDC, EndPaint).
     if (!dc || dc->kind != DcKind::Memory) return FALSE;
     free_dc(dc);
     return TRUE;
 }
+PELORIN_API_CATCH(0)
 
-int16_t GetDeviceCaps(HDC hdc, int16_t index) {
+int16_t GetDeviceCaps(HDC hdc, int16_t index) try {
     if (!dc_from(hdc)) return 0;
     const Display& d = display();
     const Format f = d.format();
@@ -70,27 +73,31 @@ int16_t GetDeviceCaps(HDC hdc, int16_t index) {
     default: return 0;
     }
 }
+PELORIN_API_CATCH(0)
 
-COLORREF SetTextColor(HDC hdc, COLORREF color) {
+COLORREF SetTextColor(HDC hdc, COLORREF color) try {
     Dc* dc = dc_from(hdc);
     if (!dc) return 0;
     COLORREF old = dc->text_color;
     dc->text_color = color;
     return old;
 }
+PELORIN_API_CATCH(0)
 
-COLORREF SetBkColor(HDC hdc, COLORREF color) {
+COLORREF SetBkColor(HDC hdc, COLORREF color) try {
     Dc* dc = dc_from(hdc);
     if (!dc) return 0;
     COLORREF old = dc->bk_color;
     dc->bk_color = color;
     return old;
 }
+PELORIN_API_CATCH(0)
 
-int16_t SetBkMode(HDC hdc, int16_t mode) {
+int16_t SetBkMode(HDC hdc, int16_t mode) try {
     Dc* dc = dc_from(hdc);
     if (!dc || (mode != TRANSPARENT && mode != OPAQUE)) return 0;
     int16_t old = dc->bk_mode;
     dc->bk_mode = mode;
     return old;
 }
+PELORIN_API_CATCH(0)

@@ -1,6 +1,7 @@
 // Rectangles, lines and single pixels.
 #include <cstdlib>
 
+#include "platform/core/api_guard.h"
 #include "platform/gdi/paint.h"
 
 using namespace pelorin;
@@ -44,18 +45,20 @@ int16_t with_brush_rect(HDC hdc, const RECT* rect, HBRUSH brush, Paint paint) {
 
 } // namespace
 
-int16_t FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
+int16_t FillRect(HDC hdc, const RECT* rect, HBRUSH brush) try {
     return with_brush_rect(hdc, rect, brush,
                            [](const Target& t, const Rect& r, const Ink& ink) { box(t, r, ink.value); });
 }
+PELORIN_API_CATCH(0)
 
-int16_t FrameRect(HDC hdc, const RECT* rect, HBRUSH brush) {
+int16_t FrameRect(HDC hdc, const RECT* rect, HBRUSH brush) try {
     return with_brush_rect(hdc, rect, brush, [](const Target& t, const Rect& r, const Ink& ink) {
         outlined_box(t, r, ink, Ink{});
     });
 }
+PELORIN_API_CATCH(0)
 
-BOOL Rectangle(HDC hdc, int16_t left, int16_t top, int16_t right, int16_t bottom) {
+BOOL Rectangle(HDC hdc, int16_t left, int16_t top, int16_t right, int16_t bottom) try {
     const Dc* dc = dc_from(hdc);
     if (!dc) return FALSE;
     const Target t = target_of(*dc);
@@ -66,16 +69,18 @@ BOOL Rectangle(HDC hdc, int16_t left, int16_t top, int16_t right, int16_t bottom
     mark_changed(t, r);
     return TRUE;
 }
+PELORIN_API_CATCH(0)
 
-DWORD MoveTo(HDC hdc, int16_t x, int16_t y) {
+DWORD MoveTo(HDC hdc, int16_t x, int16_t y) try {
     Dc* dc = dc_from(hdc);
     if (!dc) return 0;
     const Point old = dc->position;
     dc->position = {x, y};
     return static_cast<DWORD>(MAKELONG(old.x, old.y));
 }
+PELORIN_API_CATCH(0)
 
-BOOL LineTo(HDC hdc, int16_t x, int16_t y) {
+BOOL LineTo(HDC hdc, int16_t x, int16_t y) try {
     Dc* dc = dc_from(hdc);
     if (!dc) return FALSE;
     const Point from = dc->position;
@@ -107,8 +112,9 @@ BOOL LineTo(HDC hdc, int16_t x, int16_t y) {
     mark_changed(t, bounds);
     return TRUE;
 }
+PELORIN_API_CATCH(0)
 
-COLORREF SetPixel(HDC hdc, int16_t x, int16_t y, COLORREF color) {
+COLORREF SetPixel(HDC hdc, int16_t x, int16_t y, COLORREF color) try {
     const Dc* dc = dc_from(hdc);
     if (!dc) return kInvalidColor;
     const Target t = target_of(*dc);
@@ -120,8 +126,9 @@ COLORREF SetPixel(HDC hdc, int16_t x, int16_t y, COLORREF color) {
     mark_changed(t, {p.x, p.y, p.x + 1, p.y + 1});
     return color_of(f, value);
 }
+PELORIN_API_CATCH(0)
 
-COLORREF GetPixel(HDC hdc, int16_t x, int16_t y) {
+COLORREF GetPixel(HDC hdc, int16_t x, int16_t y) try {
     const Dc* dc = dc_from(hdc);
     if (!dc) return kInvalidColor;
     const Target t = target_of(*dc);
@@ -129,3 +136,4 @@ COLORREF GetPixel(HDC hdc, int16_t x, int16_t y) {
     if (!t.surface || !t.clip.contains(p)) return kInvalidColor;
     return color_of(t.surface->format(), t.surface->get(p.x, p.y));
 }
+PELORIN_API_CATCH(0)

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/core/api_guard.h"
 #include "platform/gdi/paint.h"
 
 using namespace pelorin;
@@ -71,7 +72,7 @@ InsetCache& inset_cache() {
 
 } // namespace
 
-BOOL Ellipse(HDC hdc, int16_t left, int16_t top, int16_t right, int16_t bottom) {
+BOOL Ellipse(HDC hdc, int16_t left, int16_t top, int16_t right, int16_t bottom) try {
     const Dc* dc = dc_from(hdc);
     if (!dc) return FALSE;
     const Target t = target_of(*dc);
@@ -115,3 +116,4 @@ BOOL Ellipse(HDC hdc, int16_t left, int16_t top, int16_t right, int16_t bottom) 
     mark_changed(t, r);
     return TRUE;
 }
+PELORIN_API_CATCH(0)

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/core/api_guard.h"
 #include "platform/core/handles.h"
 #include "platform/gdi/display.h"
 #include "platform/gdi/immortal.h"
@@ -117,7 +118,7 @@ const Surface* icon_surface(HICON icon) {
 
 } // namespace pelorin::gdi
 
-HICON LoadIcon(HINSTANCE instance, LPCSTR name) {
+HICON LoadIcon(HINSTANCE instance, LPCSTR name) try {
     WORD id = 0;
     if (!name || !icon_id(name, id)) return 0;
     // An instance asks for the program's icons first, no instance the stock ones.
@@ -128,8 +129,9 @@ HICON LoadIcon(HINSTANCE instance, LPCSTR name) {
     if (HICON h = load_stock_icon(id)) return h;
     return load_program_icon(id);
 }
+PELORIN_API_CATCH(0)
 
-BOOL DrawIcon(HDC hdc, int16_t x, int16_t y, HICON icon) {
+BOOL DrawIcon(HDC hdc, int16_t x, int16_t y, HICON icon) try {
     const Dc* dc = dc_from(hdc);
     const Icon* i = handles().get_as<Icon>(icon, ObjectKind::Icon);
     if (!dc || !i) return FALSE;
@@ -149,3 +151,4 @@ BOOL DrawIcon(HDC hdc, int16_t x, int16_t y, HICON icon) {
     mark_changed(t, drawn);
     return TRUE;
 }
+PELORIN_API_CATCH(0)

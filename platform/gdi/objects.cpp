@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/core/api_guard.h"
 #include "platform/gdi/display.h"
 #include "platform/gdi/immortal.h"
 
@@ -252,9 +253,10 @@ using namespace pelorin::gdi;
 
 // ------------------------------------------------------------------ API
 
-HGDIOBJ GetStockObject(int16_t index) { return stock_object(index); }
+HGDIOBJ GetStockObject(int16_t index) try { return stock_object(index); }
+PELORIN_API_CATCH(0)
 
-HBITMAP CreateCompatibleBitmap(HDC hdc, int16_t width, int16_t height) {
+HBITMAP CreateCompatibleBitmap(HDC hdc, int16_t width, int16_t height) try {
     if (hdc != 0 && !dc_from(hdc)) return 0;
     if (width <= 0 || height <= 0) return 0;
     if (static_cast<long long>(width) * height > kMaxBitmapPixels) return 0;
@@ -268,8 +270,9 @@ HBITMAP CreateCompatibleBitmap(HDC hdc, int16_t width, int16_t height) {
     }
     return b->handle;
 }
+PELORIN_API_CATCH(0)
 
-HPEN CreatePen(int16_t style, int16_t width, COLORREF color) {
+HPEN CreatePen(int16_t style, int16_t width, COLORREF color) try {
     // Every pen draws one pixel wide; styles other than PS_NULL draw solid.
     Pen* p = registered(state().pens, ObjectKind::Pen);
     if (!p) return 0;
@@ -277,15 +280,17 @@ HPEN CreatePen(int16_t style, int16_t width, COLORREF color) {
     p->color = color;
     return p->handle;
 }
+PELORIN_API_CATCH(0)
 
-HBRUSH CreateSolidBrush(COLORREF color) {
+HBRUSH CreateSolidBrush(COLORREF color) try {
     Brush* b = registered(state().brushes, ObjectKind::Brush);
     if (!b) return 0;
     b->color = color;
     return b->handle;
 }
+PELORIN_API_CATCH(0)
 
-HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj) {
+HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj) try {
     Dc* dc = dc_from(hdc);
     if (!dc) return 0;
     const ObjectKind kind = handles().kind(obj);
@@ -320,8 +325,9 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj) {
     let_go(kind, old);
     return old;
 }
+PELORIN_API_CATCH(0)
 
-BOOL DeleteObject(HGDIOBJ obj) {
+BOOL DeleteObject(HGDIOBJ obj) try {
     const ObjectKind kind = handles().kind(obj);
     ObjectHeader* o = header_of(kind, obj);
     if (!o || o->stock || o->delete_pending) return FALSE;
@@ -332,3 +338,4 @@ BOOL DeleteObject(HGDIOBJ obj) {
     destroy(kind, obj);
     return TRUE;
 }
+PELORIN_API_CATCH(0)

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "platform/core/api_guard.h"
 #include "platform/gdi/display.h"
 #include "platform/gdi/objects.h"
 
@@ -65,7 +66,7 @@ const PALETTEENTRY* entries_of(const LOGPALETTE* lp) {
 
 } // namespace
 
-HPALETTE CreatePalette(const LOGPALETTE* palette) {
+HPALETTE CreatePalette(const LOGPALETTE* palette) try {
     if (!palette || palette->palVersion != kPaletteVersion) return 0;
     const int count = palette->palNumEntries;
     if (count <= 0 || count > 256) return 0;
@@ -75,8 +76,9 @@ HPALETTE CreatePalette(const LOGPALETTE* palette) {
     std::copy_n(entries_of(palette), count, p->entries.begin());
     return p->handle;
 }
+PELORIN_API_CATCH(0)
 
-void AnimatePalette(HPALETTE palette, UINT start, UINT count, const PALETTEENTRY* entries) {
+void AnimatePalette(HPALETTE palette, UINT start, UINT count, const PALETTEENTRY* entries) try {
     Palette* p = palette_from(palette);
     if (!usable(p) || p->stock || !entries || start >= p->count) return;
     const UINT end = std::min<UINT>(p->count, static_cast<UINT>(std::min<int>(start + count, 0xFFFF)));
@@ -89,8 +91,9 @@ void AnimatePalette(HPALETTE palette, UINT start, UINT count, const PALETTEENTRY
             display().set_system_entry(slot, rgb_of_entry(p->entries[i]));
     }
 }
+PELORIN_API_CATCH()
 
-HPALETTE SelectPalette(HDC hdc, HPALETTE palette, BOOL forceBackground) {
+HPALETTE SelectPalette(HDC hdc, HPALETTE palette, BOOL forceBackground) try {
     Dc* dc = dc_from(hdc);
     if (!dc || !usable(palette_from(palette))) return 0;
     HPALETTE old = dc->palette;
@@ -100,9 +103,10 @@ HPALETTE SelectPalette(HDC hdc, HPALETTE palette, BOOL forceBackground) {
     let_go(ObjectKind::Palette, old);
     return old;
 }
+PELORIN_API_CATCH(0)
 
 // Returns how many system-palette entries changed.
-UINT RealizePalette(HDC hdc) {
+UINT RealizePalette(HDC hdc) try {
     Dc* dc = dc_from(hdc);
     if (!dc) return 0;
     Palette* p = palette_from(dc->palette);
@@ -116,3 +120,4 @@ UINT RealizePalette(HDC hdc) {
     p->realized = true;
     return realize_foreground(*p);
 }
+PELORIN_API_CATCH(0)

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/core/api_guard.h"
 #include "platform/gdi/fonts.h"
 #include "platform/gdi/paint.h"
 
@@ -39,7 +40,7 @@ const text::Font* dc_font(HDC hdc) {
 
 HFONT CreateFont(int16_t height, int16_t width, int16_t escapement, int16_t orientation, int16_t weight,
                  BYTE italic, BYTE underline, BYTE strikeOut, BYTE charSet, BYTE outPrecision,
-                 BYTE clipPrecision, BYTE quality, BYTE pitchAndFamily, LPCSTR faceName) {
+                 BYTE clipPrecision, BYTE quality, BYTE pitchAndFamily, LPCSTR faceName) try {
     FontObject* f = new_font();
     if (!f) return 0;
     // Negative: character height, positive: cell height, 0: the default; the
@@ -53,8 +54,9 @@ HFONT CreateFont(int16_t height, int16_t width, int16_t escapement, int16_t orie
     }
     return f->handle;
 }
+PELORIN_API_CATCH(0)
 
-BOOL TextOut(HDC hdc, int16_t x, int16_t y, LPCSTR text, int16_t count) {
+BOOL TextOut(HDC hdc, int16_t x, int16_t y, LPCSTR text, int16_t count) try {
     const Dc* dc = dc_from(hdc);
     if (!dc) return FALSE;
     const std::string_view s = text_of(text, count);
@@ -72,11 +74,13 @@ BOOL TextOut(HDC hdc, int16_t x, int16_t y, LPCSTR text, int16_t count) {
     text::draw_text(*font, s, *t.surface, t.clip, sx, sy, pixel_for(*dc, f, dc->text_color));
     return TRUE;
 }
+PELORIN_API_CATCH(0)
 
-DWORD GetTextExtent(HDC hdc, LPCSTR text, int16_t count) {
+DWORD GetTextExtent(HDC hdc, LPCSTR text, int16_t count) try {
     const text::Font* font = dc_font(hdc);
     if (!font) return 0;
     const int w = text::text_width(*font, text_of(text, count));
     const int h = text::metrics(*font).height;
     return static_cast<DWORD>(MAKELONG(std::min(w, 0x7FFF), std::min(h, 0x7FFF)));
 }
+PELORIN_API_CATCH(0)

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <ctime>
 
+#include "platform/core/api_guard.h"
 #include "platform/core/runtime.h"
 #include "win16.h"
 
@@ -15,14 +16,17 @@ uint64_t real_milliseconds() {
 
 } // namespace
 
-LONG CurrentTimeSeconds(void) {
+LONG CurrentTimeSeconds(void) try {
     if (auto* backend = pelorin::current_backend()) return static_cast<LONG>(backend->wall_seconds());
     return static_cast<LONG>(std::time(nullptr));
 }
+PELORIN_API_CATCH(0)
 
-DWORD GetTickCount(void) {
+DWORD GetTickCount(void) try {
     if (auto* backend = pelorin::current_backend()) return static_cast<DWORD>(backend->now_ms());
     return static_cast<DWORD>(real_milliseconds());
 }
+PELORIN_API_CATCH(0)
 
-DWORD GetCurrentTime(void) { return GetTickCount(); }
+DWORD GetCurrentTime(void) try { return GetTickCount(); }
+PELORIN_API_CATCH(0)

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <new>
 
+#include "platform/core/api_guard.h"
 #include "win16.h"
 
 namespace {
@@ -22,7 +23,7 @@ LocalHeap& local_heap() {
 
 } // namespace
 
-HLOCAL LocalAlloc(UINT flags, UINT bytes) {
+HLOCAL LocalAlloc(UINT flags, UINT bytes) try {
     if (bytes == 0) return nullptr;
     try {
         auto block = (flags & LMEM_ZEROINIT) ? std::make_unique<std::byte[]>(bytes)
@@ -36,18 +37,23 @@ HLOCAL LocalAlloc(UINT flags, UINT bytes) {
         return nullptr;
     }
 }
+PELORIN_API_CATCH(0)
 
-HLOCAL LocalFree(HLOCAL mem) {
+HLOCAL LocalFree(HLOCAL mem) try {
     if (!mem) return nullptr;
     LocalHeap& heap = local_heap();
     std::lock_guard lock(heap.mutex);
     return heap.blocks.erase(mem) ? nullptr : mem;
 }
+PELORIN_API_CATCH(0)
 
 // No modules are loaded here: no pen extension, no other library.
-FARPROC GetProcAddress(HMODULE module, LPCSTR name) { return nullptr; }
+FARPROC GetProcAddress(HMODULE module, LPCSTR name) try { return nullptr; }
+PELORIN_API_CATCH(0)
 
 // Procedures need no thunk to reach their data on this machine.
-FARPROC MakeProcInstance(FARPROC proc, HINSTANCE instance) { return proc; }
+FARPROC MakeProcInstance(FARPROC proc, HINSTANCE instance) try { return proc; }
+PELORIN_API_CATCH(0)
 
-void FreeProcInstance(FARPROC proc) {}
+void FreeProcInstance(FARPROC proc) try {}
+PELORIN_API_CATCH()

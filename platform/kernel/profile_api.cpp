@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/api_guard.h"
 #include "platform/kernel/profile_edit.h"
 #include "platform/kernel/profile_format.h"
 #include "platform/kernel/profile_recall.h"
@@ -124,7 +125,7 @@ UINT parse_leading_number(std::string_view value) {
 
 } // namespace
 
-UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, int16_t defaultValue, LPCSTR file) {
+UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, int16_t defaultValue, LPCSTR file) try {
     const auto fallback = static_cast<UINT>(defaultValue);
     if (!section || !key) return fallback;
     try {
@@ -135,9 +136,10 @@ UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, int16_t defaultValue, LPCS
         return fallback;
     }
 }
+PELORIN_API_CATCH(static_cast<UINT>(defaultValue))
 
 int16_t GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, int16_t size,
-                                LPCSTR file) {
+                                LPCSTR file) try {
     if (!buffer || size <= 0) return 0;
     const std::string_view fallback = defaultValue ? defaultValue : "";
     try {
@@ -152,8 +154,9 @@ int16_t GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue,
         return copy_cut(fallback, buffer, size);
     }
 }
+PELORIN_API_CATCH(0)
 
-BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file) {
+BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file) try {
     if (!section || !writable_section_name(section)) return FALSE;
     if (key && !writable_key_name(key)) return FALSE;
     if (key && value && !writable_value(value)) return FALSE;
@@ -172,3 +175,4 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
         return FALSE;
     }
 }
+PELORIN_API_CATCH(0)

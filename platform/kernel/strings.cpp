@@ -1,6 +1,7 @@
 // LoadString from the program's string table.
 #include <string_view>
 
+#include "platform/core/api_guard.h"
 #include "platform/kernel/cp932.h"
 #include "platform/kernel/resources.h"
 #include "win16.h"
@@ -20,7 +21,7 @@ const RESSTRING* find_string(UINT id) {
 
 // Cut by bytes like Windows, but never through a double-byte character: a
 // lead byte left alone at the end would swallow the terminator when shown.
-int16_t LoadString(HINSTANCE instance, UINT id, LPSTR buffer, int16_t size) {
+int16_t LoadString(HINSTANCE instance, UINT id, LPSTR buffer, int16_t size) try {
     if (!buffer || size <= 0) return 0;
     const RESSTRING* entry = find_string(id);
     if (!entry || !entry->text) {
@@ -33,3 +34,4 @@ int16_t LoadString(HINSTANCE instance, UINT id, LPSTR buffer, int16_t size) {
     buffer[n] = '\0';
     return static_cast<int16_t>(n);
 }
+PELORIN_API_CATCH(0)

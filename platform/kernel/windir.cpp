@@ -5,6 +5,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/core/api_guard.h"
 #include "platform/kernel/cp932.h"
 #include "win16.h"
 
@@ -77,10 +78,11 @@ std::optional<std::filesystem::path> resolve_windows_file(const char* name) {
 
 } // namespace pelorin::kernel
 
-UINT GetWindowsDirectory(LPSTR buffer, UINT size) {
+UINT GetWindowsDirectory(LPSTR buffer, UINT size) try {
     if (!buffer || size == 0) return 0;
     const size_t n = std::min<size_t>(pelorin::kernel::kShownDir.size(), size - 1u);
     pelorin::kernel::kShownDir.copy(buffer, n);
     buffer[n] = '\0';
     return static_cast<UINT>(n);
 }
+PELORIN_API_CATCH(0)

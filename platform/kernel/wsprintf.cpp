@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/core/api_guard.h"
 #include "win16.h"
 
 namespace {
@@ -120,7 +121,7 @@ void format_integer(Output& out, const Spec& spec, va_list& args) {
 
 } // namespace
 
-int16_t wsprintf(LPSTR buffer, LPCSTR format, ...) {
+int16_t wsprintf(LPSTR buffer, LPCSTR format, ...) try {
     if (!buffer) return 0;
     Output out(buffer);
     if (!format) return static_cast<int16_t>(out.finish());
@@ -159,3 +160,4 @@ int16_t wsprintf(LPSTR buffer, LPCSTR format, ...) {
     va_end(args);
     return static_cast<int16_t>(out.finish());
 }
+PELORIN_API_CATCH(0)

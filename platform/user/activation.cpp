@@ -1,4 +1,5 @@
 // Activation, focus, capture and enabling.
+#include "platform/core/api_guard.h"
 #include "platform/core/runtime.h"
 #include "platform/user/window.h"
 
@@ -59,7 +60,7 @@ void forget_window(HWND hwnd) {
 
 using namespace pelorin::user;
 
-HWND SetFocus(HWND hwnd) {
+HWND SetFocus(HWND hwnd) try {
     HWND old = g_focus;
     if (hwnd == old) return old;
     if (hwnd) {
@@ -75,30 +76,37 @@ HWND SetFocus(HWND hwnd) {
     if (g_focus) SendMessage(g_focus, WM_SETFOCUS, find(old) ? old : 0, 0);
     return find(old) ? old : 0;
 }
+PELORIN_API_CATCH(0)
 
-HWND GetFocus(void) { return g_focus; }
-HWND GetActiveWindow(void) {
+HWND GetFocus(void) try { return g_focus; }
+PELORIN_API_CATCH(0)
+HWND GetActiveWindow(void) try {
     if (g_active) return g_active;
     pelorin::backend::Backend* b = pelorin::current_backend();
     return (b && b->has_foreign_active_window()) ? foreign_desktop_window() : 0;
 }
+PELORIN_API_CATCH(0)
 
-HWND SetActiveWindow(HWND hwnd) {
+HWND SetActiveWindow(HWND hwnd) try {
     HWND old = g_active;
     activate(hwnd);
     return old;
 }
+PELORIN_API_CATCH(0)
 
-HWND SetCapture(HWND hwnd) {
+HWND SetCapture(HWND hwnd) try {
     HWND old = g_capture;
     g_capture = find(hwnd) ? hwnd : 0;
     return old;
 }
+PELORIN_API_CATCH(0)
 
-void ReleaseCapture(void) { g_capture = 0; }
-HWND GetCapture(void) { return g_capture; }
+void ReleaseCapture(void) try { g_capture = 0; }
+PELORIN_API_CATCH()
+HWND GetCapture(void) try { return g_capture; }
+PELORIN_API_CATCH(0)
 
-BOOL EnableWindow(HWND hwnd, BOOL enable) {
+BOOL EnableWindow(HWND hwnd, BOOL enable) try {
     Window* w = find(hwnd);
     if (!w) return FALSE;
     BOOL was_disabled = !w->enabled();
@@ -114,3 +122,4 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
     SendMessage(hwnd, WM_ENABLE, enable ? TRUE : FALSE, 0);
     return was_disabled;
 }
+PELORIN_API_CATCH(0)

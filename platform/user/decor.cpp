@@ -57,7 +57,8 @@ void paint_frame(Window* w) {
     if (w->client == all) return;
     int frame = w->client.left;
     if (frame <= 0 && !has_caption(w)) return;
-    HDC dc = GetWindowDC(w->hwnd);
+    look::HeldDc held(w->hwnd, GetWindowDC(w->hwnd));
+    HDC dc = held.get();
     bool active = active_window() == w->hwnd;
     if (frame >= 4) {
         // A dialog frame takes the caption's colour, as in Windows 3.1; a
@@ -77,7 +78,6 @@ void paint_frame(Window* w) {
         Rect cap{frame, frame, all.right - frame, w->client.top};
         draw_caption(dc, w, cap, active);
     }
-    ReleaseDC(w->hwnd, dc);
 }
 
 } // namespace pelorin::user

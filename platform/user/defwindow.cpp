@@ -1,6 +1,7 @@
 // The default handling of window messages.
 #include <cstring>
 
+#include "platform/core/api_guard.h"
 #include "platform/core/runtime.h"
 #include "platform/text/font.h"
 #include "platform/user/window.h"
@@ -92,7 +93,7 @@ LRESULT hit_test(Window* w, LPARAM lp) {
 
 } // namespace
 
-LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) try {
     Window* w = find(hwnd);
     if (!w) return 0;
     switch (msg) {
@@ -126,3 +127,4 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     default: return 0;
     }
 }
+PELORIN_API_CATCH(0)

@@ -1,5 +1,6 @@
 // The dialog window class: the dialog procedure sees each message first; a
 // nonzero answer keeps the default handling from running.
+#include "platform/core/api_guard.h"
 #include "platform/user/controls/controls.h"
 #include "platform/user/dialog.h"
 #include "platform/user/look.h"
@@ -154,8 +155,9 @@ using namespace pelorin::user;
 
 // Called by a dialog procedure for what it leaves, it does the default
 // handling; called from outside, it is the dialog's whole window procedure.
-LRESULT DefDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT DefDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) try {
     auto s = dialog::state_of(dialog);
     if (s && s->in_proc == 0) return dialog::window_proc(dialog, msg, wParam, lParam);
     return dialog::default_handling(dialog, msg, wParam, lParam);
 }
+PELORIN_API_CATCH(0)

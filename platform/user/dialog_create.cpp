@@ -54,8 +54,8 @@ bool add_control(HWND dialog, const RESDLGITEM& item, const Units& u, HINSTANCE 
 
 HWND create_from_template(const RESDIALOG& t, HINSTANCE instance, HWND owner, DLGPROC proc) {
     register_classes();
-    HFONT font = dialog_font(t);
-    Units u{std::max(1, look::average_width(font)), std::max(1, look::line_height(font))};
+    look::OwnedObject font(dialog_font(t));
+    Units u{std::max(1, look::average_width(font.get())), std::max(1, look::line_height(font.get()))};
     DWORD style = static_cast<DWORD>(t.style) & ~WS_VISIBLE;
     DWORD exstyle = (t.style & DS_MODALFRAME) ? WS_EX_DLGMODALFRAME : 0;
     Point origin;
@@ -66,23 +66,26 @@ HWND create_from_template(const RESDIALOG& t, HINSTANCE instance, HWND owner, DL
                        static_cast<int16_t>(r.top), static_cast<int16_t>(r.width()),
                        static_cast<int16_t>(r.height()), owner, 0, instance, nullptr);
     Window* w = find(dlg);
-    if (!w) {
-        if (font) DeleteObject(font);
-        return 0;
-    }
-    auto s = std::make_shared<DialogState>();
-    s->proc = proc;
-    s->font = font;
-    w->dialog = s;
-    for (WORD i = 0; i < t.itemCount; ++i) {
-        const RESDLGITEM& item = t.items[i];
-        if (!add_control(dlg, item, u, instance, font)) {
-            DestroyWindow(dlg);
-            return 0;
+    if (!w) return 0;
+    try {
+        auto s = std::make_shared<DialogState>();
+        s->proc = proc;
+        w->dialog = s;
+        // From here the dialog deletes its font when it goes.
+        s->font = font.release();
+        for (WORD i = 0; i < t.itemCount; ++i) {
+            const RESDLGITEM& item = t.items[i];
+            if (!add_control(dlg, item, u, instance, s->font)) {
+                DestroyWindow(dlg);
+                return 0;
+            }
+            if (!s->default_id && (item.style & 0x0F) == BS_DEFPUSHBUTTON && item.className &&
+                lstrcmpi(item.className, controls::kButtonClass) == 0)
+                s->default_id = static_cast<WORD>(item.id);
         }
-        if (!s->default_id && (item.style & 0x0F) == BS_DEFPUSHBUTTON && item.className &&
-            lstrcmpi(item.className, controls::kButtonClass) == 0)
-            s->default_id = static_cast<WORD>(item.id);
+    } catch (...) {
+        DestroyWindow(dlg);
+        throw;
     }
     return dlg;
 }

@@ -2,6 +2,7 @@
 // button, and the item calls of the API.
 #include <algorithm>
 
+#include "platform/core/api_guard.h"
 #include "platform/user/controls/controls.h"
 #include "platform/user/dialog.h"
 
@@ -81,18 +82,20 @@ void focus_changed(HWND control) {
 
 using namespace pelorin::user;
 
-HWND GetDlgItem(HWND dialog, int16_t id) {
+HWND GetDlgItem(HWND dialog, int16_t id) try {
     for (HWND c : dialog::controls_of(dialog))
         if (Window* w = find(c); w && w->id == id) return c;
     return 0;
 }
+PELORIN_API_CATCH(0)
 
-int16_t GetDlgCtrlID(HWND hwnd) {
+int16_t GetDlgCtrlID(HWND hwnd) try {
     Window* w = find(hwnd);
     return w && w->is_child() ? w->id : 0;
 }
+PELORIN_API_CATCH(0)
 
-int16_t GetDlgItemText(HWND dialog, int16_t id, LPSTR buffer, int16_t size) {
+int16_t GetDlgItemText(HWND dialog, int16_t id, LPSTR buffer, int16_t size) try {
     HWND c = GetDlgItem(dialog, id);
     if (!c) {
         if (buffer && size > 0) buffer[0] = 0;
@@ -100,34 +103,40 @@ int16_t GetDlgItemText(HWND dialog, int16_t id, LPSTR buffer, int16_t size) {
     }
     return GetWindowText(c, buffer, size);
 }
+PELORIN_API_CATCH(0)
 
-void SetDlgItemText(HWND dialog, int16_t id, LPCSTR text) {
+void SetDlgItemText(HWND dialog, int16_t id, LPCSTR text) try {
     if (HWND c = GetDlgItem(dialog, id)) SetWindowText(c, text);
 }
+PELORIN_API_CATCH()
 
-LRESULT SendDlgItemMessage(HWND dialog, int16_t id, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT SendDlgItemMessage(HWND dialog, int16_t id, UINT msg, WPARAM wParam, LPARAM lParam) try {
     HWND c = GetDlgItem(dialog, id);
     return c ? SendMessage(c, msg, wParam, lParam) : 0;
 }
+PELORIN_API_CATCH(0)
 
-void CheckDlgButton(HWND dialog, int16_t id, UINT check) {
+void CheckDlgButton(HWND dialog, int16_t id, UINT check) try {
     SendDlgItemMessage(dialog, id, BM_SETCHECK, check, 0);
 }
+PELORIN_API_CATCH()
 
-UINT IsDlgButtonChecked(HWND dialog, int16_t id) {
+UINT IsDlgButtonChecked(HWND dialog, int16_t id) try {
     return static_cast<UINT>(SendDlgItemMessage(dialog, id, BM_GETCHECK, 0, 0));
 }
+PELORIN_API_CATCH(0)
 
-void CheckRadioButton(HWND dialog, int16_t first, int16_t last, int16_t check) {
+void CheckRadioButton(HWND dialog, int16_t first, int16_t last, int16_t check) try {
     for (HWND c : dialog::controls_of(dialog)) {
         int16_t id = GetDlgCtrlID(c);
         if (id >= first && id <= last) SendMessage(c, BM_SETCHECK, id == check, 0);
     }
 }
+PELORIN_API_CATCH()
 
 // The next (or previous) control with WS_TABSTOP that can take the focus,
 // wrapping around; from no control, the first (or the last) one.
-HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous) {
+HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous) try {
     std::vector<HWND> all = dialog::controls_of(dialog);
     int n = static_cast<int>(all.size());
     if (n == 0) return 0;
@@ -140,9 +149,10 @@ HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous) {
     }
     return control;
 }
+PELORIN_API_CATCH(0)
 
 // The next (or previous) control of the group that can take the focus.
-HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous) {
+HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous) try {
     if (!IsChild(dialog, control)) return 0;
     std::vector<HWND> group = dialog::group_of(control);
     int n = static_cast<int>(group.size());
@@ -153,3 +163,4 @@ HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous) {
     }
     return control;
 }
+PELORIN_API_CATCH(0)

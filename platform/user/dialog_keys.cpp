@@ -1,5 +1,6 @@
 // The dialog keyboard: Tab and Shift+Tab among tab stops, arrows within a
 // group, Return for the default button, Escape for Cancel, and mnemonics.
+#include "platform/core/api_guard.h"
 #include "platform/user/controls/controls.h"
 #include "platform/user/dialog.h"
 #include "platform/user/look.h"
@@ -167,9 +168,10 @@ bool handle_message(HWND dialog, MSG& msg) {
 
 using namespace pelorin::user;
 
-BOOL IsDialogMessage(HWND dialog, MSG* msg) {
+BOOL IsDialogMessage(HWND dialog, MSG* msg) try {
     if (!msg || !IsWindow(dialog)) return FALSE;
     if (msg->hwnd != dialog && !IsChild(dialog, msg->hwnd)) return FALSE;
     if (CallMsgFilter(msg, MSGF_DIALOGBOX)) return TRUE;
     return dialog::handle_message(dialog, *msg) ? TRUE : FALSE;
 }
+PELORIN_API_CATCH(0)

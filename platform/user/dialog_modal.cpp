@@ -1,6 +1,7 @@
 // Modal dialogs: DialogBox, its loop, and EndDialog.
 #include <cstdlib>
 
+#include "platform/core/api_guard.h"
 #include "platform/core/runtime.h"
 #include "platform/kernel/resources.h"
 #include "platform/user/dialog.h"
@@ -47,19 +48,25 @@ int16_t run_modal(HWND dialog, HWND owner, int16_t filter) {
     if (!s->ended && IsWindow(dialog) && !find(dialog)->visible) ShowWindow(dialog, SW_SHOWNORMAL);
     bool quit = false;
     WPARAM quit_code = 0;
-    while (!s->ended && IsWindow(dialog) && !terminating()) {
-        MSG msg;
-        if (!wait_message(msg, 0, 0, 0)) break;
-        if (msg.message == WM_QUIT) {
-            quit = true;
-            quit_code = msg.wParam;
-            break;
+    try {
+        while (!s->ended && IsWindow(dialog) && !terminating()) {
+            MSG msg;
+            if (!wait_message(msg, 0, 0, 0)) break;
+            if (msg.message == WM_QUIT) {
+                quit = true;
+                quit_code = msg.wParam;
+                break;
+            }
+            if (CallMsgFilter(&msg, filter)) continue;
+            if (!handle_message(dialog, msg)) {
+                TranslateMessage(&msg);
+                DispatchMessage(&msg);
+            }
         }
-        if (CallMsgFilter(&msg, filter)) continue;
-        if (!handle_message(dialog, msg)) {
-            TranslateMessage(&msg);
-            DispatchMessage(&msg);
-        }
+    } catch (...) {
+        // The owner is not left disabled behind a dialog that failed.
+        end_modal(dialog, owner, owner_was_enabled);
+        throw;
     }
     end_modal(dialog, owner, owner_was_enabled);
     if (quit) PostQuitMessage(static_cast<int16_t>(quit_code));
@@ -72,20 +79,27 @@ int16_t run_modal(HWND dialog, HWND owner, int16_t filter) {
 using namespace pelorin;
 using namespace pelorin::user;
 
-int16_t DialogBox(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc) {
+int16_t DialogBox(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc) try {
     const RESDIALOG* t = dialog::find_template(templateName);
     if (!t || !current_backend()) return -1;
     Window* o = find(owner);
     HWND root = o ? root_of(o)->hwnd : 0;
     HWND dlg = dialog::create_from_template(*t, instance, root, proc);
     if (!dlg) return -1;
-    dialog::initialise(dlg, 0);
+    try {
+        dialog::initialise(dlg, 0);
+    } catch (...) {
+        DestroyWindow(dlg);
+        throw;
+    }
     return dialog::run_modal(dlg, root, MSGF_DIALOGBOX);
 }
+PELORIN_API_CATCH(-1)
 
-void EndDialog(HWND hwnd, int16_t result) {
+void EndDialog(HWND hwnd, int16_t result) try {
     auto s = dialog::state_of(hwnd);
     if (!s) return;
     s->ended = true;
     s->result = result;
 }
+PELORIN_API_CATCH()

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/api_guard.h"
 #include "platform/core/options.h"
 #include "win16.h"
 
@@ -100,7 +101,7 @@ bool launch(const std::string& viewer, const std::string& argument) {
 
 } // namespace
 
-BOOL WinHelp(HWND, LPCSTR helpFile, UINT command, DWORD data) {
+BOOL WinHelp(HWND, LPCSTR helpFile, UINT command, DWORD data) try {
     // Nothing of ours stays open for a help file: the viewer is the desktop's.
     if (command == HELP_QUIT) return TRUE;
     if (!helpFile || (command != HELP_INDEX && command != HELP_CONTEXT)) return FALSE;
@@ -111,3 +112,4 @@ BOOL WinHelp(HWND, LPCSTR helpFile, UINT command, DWORD data) {
     if (command == HELP_CONTEXT) url += "#" + std::to_string(data);
     return launch(o.help_viewer, url) ? TRUE : FALSE;
 }
+PELORIN_API_CATCH(0)

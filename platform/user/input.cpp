@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdlib>
 
+#include "platform/core/api_guard.h"
 #include "platform/core/runtime.h"
 #include "platform/gdi/display.h"
 #include "platform/user/window.h"
@@ -245,8 +246,9 @@ void handle_raw_event(const backend::RawEvent& e) {
 
 } // namespace pelorin::user
 
-int16_t GetKeyState(int16_t vk) {
+int16_t GetKeyState(int16_t vk) try {
     using namespace pelorin::user;
     if (vk < 0 || vk > 255) return 0;
     return g_keys[static_cast<size_t>(vk)] ? static_cast<int16_t>(0x8000) : 0;
 }
+PELORIN_API_CATCH(0)

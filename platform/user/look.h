@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/core/geometry.h"
 #include "win16.h"
@@ -31,6 +32,54 @@ inline constexpr COLORREF kActiveCaption = RGB(0, 0, 128);
 inline constexpr COLORREF kCaptionText = RGB(255, 255, 255);
 inline constexpr COLORREF kInactiveCaption = RGB(255, 255, 255);
 inline constexpr COLORREF kInactiveCaptionText = RGB(0, 0, 0);
+
+// A GDI object deleted when it goes out of scope, unless released first:
+// what a routine made stays no longer than the routine when it fails.
+class OwnedObject {
+public:
+    explicit OwnedObject(HGDIOBJ object = 0) : object_(object) {}
+    ~OwnedObject() {
+        if (object_) DeleteObject(object_);
+    }
+    OwnedObject(const OwnedObject&) = delete;
+    OwnedObject& operator=(const OwnedObject&) = delete;
+    HGDIOBJ get() const { return object_; }
+    HGDIOBJ release() { return std::exchange(object_, 0); }
+
+private:
+    HGDIOBJ object_;
+};
+
+// BeginPaint and EndPaint around a scope, and a window DC released at its
+// end, for drawing that may fail half way.
+class Painting {
+public:
+    explicit Painting(HWND hwnd) : hwnd_(hwnd), dc_(BeginPaint(hwnd, &ps_)) {}
+    ~Painting() { EndPaint(hwnd_, &ps_); }
+    Painting(const Painting&) = delete;
+    Painting& operator=(const Painting&) = delete;
+    HDC dc() const { return dc_; }
+
+private:
+    HWND hwnd_;
+    PAINTSTRUCT ps_{};
+    HDC dc_;
+};
+
+class HeldDc {
+public:
+    HeldDc(HWND hwnd, HDC dc) : hwnd_(hwnd), dc_(dc) {}
+    ~HeldDc() {
+        if (dc_) ReleaseDC(hwnd_, dc_);
+    }
+    HeldDc(const HeldDc&) = delete;
+    HeldDc& operator=(const HeldDc&) = delete;
+    HDC get() const { return dc_; }
+
+private:
+    HWND hwnd_;
+    HDC dc_;
+};
 
 void fill(HDC dc, const Rect& r, COLORREF color);
 // A one-pixel outline just inside r.

@@ -2,6 +2,7 @@
 #include <array>
 #include <unordered_map>
 
+#include "platform/core/api_guard.h"
 #include "platform/core/handles.h"
 #include "platform/user/window.h"
 
@@ -44,14 +45,19 @@ int menu_item_flags(HMENU menu, UINT id) {
 using namespace pelorin;
 using namespace pelorin::user;
 
-HMENU GetSystemMenu(HWND hwnd, BOOL revert) {
+HMENU GetSystemMenu(HWND hwnd, BOOL revert) try {
     Window* w = find(hwnd);
     if (!w || !(w->style & WS_SYSMENU)) return 0;
     if (!w->system_menu) {
         auto m = std::make_unique<SystemMenu>();
         HMENU h = handles().add(ObjectKind::Menu, m.get());
         if (!h) return 0;
-        menus().emplace(h, std::move(m));
+        try {
+            menus().emplace(h, std::move(m));
+        } catch (...) {
+            handles().remove(h);
+            throw;
+        }
         w->system_menu = h;
     }
     if (revert) {
@@ -60,8 +66,9 @@ HMENU GetSystemMenu(HWND hwnd, BOOL revert) {
     }
     return w->system_menu;
 }
+PELORIN_API_CATCH(0)
 
-BOOL EnableMenuItem(HMENU menu, UINT id, UINT flags) {
+BOOL EnableMenuItem(HMENU menu, UINT id, UINT flags) try {
     SystemMenu* m = find_menu(menu);
     if (!m) return -1;
     for (size_t i = 0; i < m->ids.size(); ++i) {
@@ -72,3 +79,4 @@ BOOL EnableMenuItem(HMENU menu, UINT id, UINT flags) {
     }
     return -1;
 }
+PELORIN_API_CATCH(-1)

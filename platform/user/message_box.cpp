@@ -2,6 +2,7 @@
 // the screen and run modally.
 #include <algorithm>
 
+#include "platform/core/api_guard.h"
 #include "platform/core/runtime.h"
 #include "platform/gdi/display.h"
 #include "platform/text/font.h"
@@ -90,9 +91,9 @@ HWND add(HWND box, const char* cls, LPCSTR text, DWORD style, const Rect& r, int
 // The box's window, centred on the screen, with its controls; 0 on failure.
 HWND make_box(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     dialog::register_classes();
-    HFONT font = CreateFont(-16, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "");
+    look::OwnedObject font(CreateFont(-16, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, ""));
     HICON icon = icon_for(type);
-    Layout l = lay_out(font, text, caption, icon != 0);
+    Layout l = lay_out(font.get(), text, caption, icon != 0);
     DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
     Rect inset = client_area_for(style, WS_EX_DLGMODALFRAME, {1000, 1000});
     int w = l.client.width + inset.left + (1000 - inset.right);
@@ -103,36 +104,44 @@ HWND make_box(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
                               static_cast<int16_t>((screen.height - h) / 2), static_cast<int16_t>(w),
                               static_cast<int16_t>(h), owner, 0, 0, nullptr);
     Window* bw = find(box);
-    if (!bw) {
-        DeleteObject(font);
-        return 0;
-    }
-    auto s = std::make_shared<dialog::DialogState>();
-    s->proc = message_box_proc;
-    s->font = font;
-    s->default_id = IDOK;
-    bw->dialog = s;
-    HWND shown_icon = icon ? add(box, controls::kStaticClass, "", SS_ICON, l.icon, kTextId, font) : 0;
-    if (shown_icon) SendMessage(shown_icon, STM_SETICON, icon, 0);
-    bool ok = add(box, controls::kStaticClass, text, SS_LEFT | SS_NOPREFIX, l.text, kTextId, font) &&
-              add(box, controls::kButtonClass, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, l.button, IDOK,
-                  font);
-    if (!ok) {
+    if (!bw) return 0;
+    try {
+        auto s = std::make_shared<dialog::DialogState>();
+        s->proc = message_box_proc;
+        s->default_id = IDOK;
+        bw->dialog = s;
+        s->font = font.release();
+        HWND shown_icon = icon ? add(box, controls::kStaticClass, "", SS_ICON, l.icon, kTextId, s->font) : 0;
+        if (shown_icon) SendMessage(shown_icon, STM_SETICON, icon, 0);
+        bool ok = add(box, controls::kStaticClass, text, SS_LEFT | SS_NOPREFIX, l.text, kTextId, s->font) &&
+                  add(box, controls::kButtonClass, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, l.button,
+                      IDOK, s->font);
+        if (!ok) {
+            DestroyWindow(box);
+            return 0;
+        }
+    } catch (...) {
         DestroyWindow(box);
-        return 0;
+        throw;
     }
     return box;
 }
 
 } // namespace
 
-int16_t MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+int16_t MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) try {
     if (!current_backend()) return 0;
     Window* o = find(owner);
     HWND root = o ? root_of(o)->hwnd : 0;
     HWND box = make_box(root, text ? text : "", caption ? caption : kDefaultCaption, type);
     if (!box) return 0;
     MessageBeep(type & MB_ICONMASK);
-    dialog::initialise(box, 0);
+    try {
+        dialog::initialise(box, 0);
+    } catch (...) {
+        DestroyWindow(box);
+        throw;
+    }
     return dialog::run_modal(box, root, MSGF_MESSAGEBOX);
 }
+PELORIN_API_CATCH(0)

@@ -1,4 +1,5 @@
 // Invalidation, painting and presenting.
+#include "platform/core/api_guard.h"
 #include "platform/core/runtime.h"
 #include "platform/gdi/dc.h"
 #include "platform/user/window.h"
@@ -81,7 +82,7 @@ void present_dirty() {
 using namespace pelorin;
 using namespace pelorin::user;
 
-void InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
+void InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) try {
     Window* w = find(hwnd);
     if (!w) return;
     if (rect) {
@@ -91,8 +92,9 @@ void InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
         invalidate(w, nullptr, erase);
     }
 }
+PELORIN_API_CATCH()
 
-void ValidateRect(HWND hwnd, const RECT* rect) {
+void ValidateRect(HWND hwnd, const RECT* rect) try {
     Window* w = find(hwnd);
     if (!w) return;
     if (!rect || from_api(*rect).unite(w->update) == from_api(*rect)) {
@@ -100,13 +102,15 @@ void ValidateRect(HWND hwnd, const RECT* rect) {
         w->erase = false;
     }
 }
+PELORIN_API_CATCH()
 
-void UpdateWindow(HWND hwnd) {
+void UpdateWindow(HWND hwnd) try {
     Window* w = find(hwnd);
     if (w && w->visible && !w->update.empty()) SendMessage(hwnd, WM_PAINT, 0, 0);
 }
+PELORIN_API_CATCH()
 
-HDC GetDC(HWND hwnd) {
+HDC GetDC(HWND hwnd) try {
     if (!hwnd) return gdi::open_window_dc(nullptr, {}, {});
     Window* w = find(hwnd);
     if (!w) return 0;
@@ -115,21 +119,24 @@ HDC GetDC(HWND hwnd) {
     return gdi::open_window_dc(&r->toplevel->surface(), client_origin_in_surface(w),
                                client_clip_in_surface(w));
 }
+PELORIN_API_CATCH(0)
 
-HDC GetWindowDC(HWND hwnd) {
+HDC GetWindowDC(HWND hwnd) try {
     Window* w = find(hwnd);
     if (!w || w->is_child() || !w->toplevel) return GetDC(hwnd);
     auto& s = w->toplevel->surface();
     return gdi::open_window_dc(&s, {0, 0}, s.bounds());
 }
+PELORIN_API_CATCH(0)
 
-int16_t ReleaseDC(HWND, HDC hdc) {
+int16_t ReleaseDC(HWND, HDC hdc) try {
     if (!gdi::is_window_dc(hdc)) return 0;
     gdi::close_window_dc(hdc);
     return 1;
 }
+PELORIN_API_CATCH(0)
 
-HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
+HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) try {
     Window* w = find(hwnd);
     if (!w || !ps) return 0;
     Rect upd = w->update;
@@ -148,7 +155,9 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
     if (erase && visible_on_screen(w)) ps->fErase = SendMessage(hwnd, WM_ERASEBKGND, hdc, 0) ? FALSE : TRUE;
     return hdc;
 }
+PELORIN_API_CATCH(0)
 
-void EndPaint(HWND, const PAINTSTRUCT* ps) {
+void EndPaint(HWND, const PAINTSTRUCT* ps) try {
     if (ps && gdi::is_window_dc(ps->hdc)) gdi::close_window_dc(ps->hdc);
 }
+PELORIN_API_CATCH()

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <deque>
 
+#include "platform/core/api_guard.h"
 #include "platform/core/runtime.h"
 #include "platform/user/window.h"
 
@@ -140,7 +141,7 @@ bool wait_message(MSG& out, HWND hwnd, UINT first, UINT last) {
 
 using namespace pelorin::user;
 
-BOOL GetMessage(MSG* msg, HWND hwnd, UINT first, UINT last) {
+BOOL GetMessage(MSG* msg, HWND hwnd, UINT first, UINT last) try {
     MSG m{};
     if (!wait_message(m, hwnd, first, last)) {
         m = MSG{0, WM_QUIT, 0, 0, 0, {}};
@@ -148,16 +149,18 @@ BOOL GetMessage(MSG* msg, HWND hwnd, UINT first, UINT last) {
     if (msg) *msg = m;
     return m.message != WM_QUIT;
 }
+PELORIN_API_CATCH(0)
 
-BOOL PeekMessage(MSG* msg, HWND hwnd, UINT first, UINT last, UINT remove) {
+BOOL PeekMessage(MSG* msg, HWND hwnd, UINT first, UINT last, UINT remove) try {
     MSG m{};
     if (!ready_message(m, hwnd, first, last, (remove & PM_REMOVE) != 0)) return FALSE;
     fill_point(m);
     if (msg) *msg = m;
     return TRUE;
 }
+PELORIN_API_CATCH(0)
 
-BOOL TranslateMessage(const MSG* msg) {
+BOOL TranslateMessage(const MSG* msg) try {
     if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) return FALSE;
     if (msg->hwnd != g_last_key.hwnd || msg->wParam != g_last_key.wParam || msg->time != g_last_key.time ||
         !g_last_key_text[0])
@@ -171,8 +174,9 @@ BOOL TranslateMessage(const MSG* msg) {
     g_last_key_text[0] = 0;
     return TRUE;
 }
+PELORIN_API_CATCH(0)
 
-LRESULT DispatchMessage(const MSG* msg) {
+LRESULT DispatchMessage(const MSG* msg) try {
     if (!msg) return 0;
     if (msg->message == WM_TIMER && msg->lParam) {
         auto proc = reinterpret_cast<void (*)(HWND, UINT, UINT, DWORD)>(msg->lParam);
@@ -183,22 +187,27 @@ LRESULT DispatchMessage(const MSG* msg) {
     if (!w || !w->proc) return 0;
     return w->proc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }
+PELORIN_API_CATCH(0)
 
-BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) try {
     if (hwnd && !find(hwnd)) return FALSE;
     posted().push_back(MSG{hwnd, msg, wParam, lParam, 0, {}});
     return TRUE;
 }
+PELORIN_API_CATCH(0)
 
-LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) try {
     Window* w = find(hwnd);
     if (!w || !w->proc) return 0;
     return w->proc(hwnd, msg, wParam, lParam);
 }
+PELORIN_API_CATCH(0)
 
-void PostQuitMessage(int16_t exitCode) {
+void PostQuitMessage(int16_t exitCode) try {
     g_quit = true;
     g_quit_code = exitCode;
 }
+PELORIN_API_CATCH()
 
-DWORD GetMessageTime(void) { return g_message_time; }
+DWORD GetMessageTime(void) try { return g_message_time; }
+PELORIN_API_CATCH(0)

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/api_guard.h"
 #include "platform/core/runtime.h"
 #include "platform/gdi/display.h"
 #include "platform/user/window.h"
@@ -17,7 +18,7 @@ std::vector<std::string>& registered() {
 int g_cursor_count = 0;
 } // namespace
 
-int16_t GetSystemMetrics(int16_t index) {
+int16_t GetSystemMetrics(int16_t index) try {
     Size s = gdi::display().size();
     switch (index) {
     case SM_CXSCREEN: return static_cast<int16_t>(s.width);
@@ -35,6 +36,7 @@ int16_t GetSystemMetrics(int16_t index) {
     default: return 0;
     }
 }
+PELORIN_API_CATCH(0)
 
 namespace pelorin::user {
 namespace {
@@ -51,14 +53,15 @@ Point known_cursor() {
 }
 } // namespace pelorin::user
 
-void GetCursorPos(POINT* pt) {
+void GetCursorPos(POINT* pt) try {
     if (!pt) return;
     Point p = current_backend() ? current_backend()->cursor_pos() : Point{};
     pelorin::user::note_cursor(p);
     *pt = POINT{static_cast<int16_t>(p.x), static_cast<int16_t>(p.y)};
 }
+PELORIN_API_CATCH()
 
-void SetCursorPos(int16_t x, int16_t y) {
+void SetCursorPos(int16_t x, int16_t y) try {
     if (!current_backend()) return;
     Size s = gdi::display().size();
     int cx = std::clamp<int>(x, 0, std::max(0, s.width - 1));
@@ -66,22 +69,25 @@ void SetCursorPos(int16_t x, int16_t y) {
     current_backend()->warp_cursor({cx, cy});
     pelorin::user::note_cursor({cx, cy});
 }
+PELORIN_API_CATCH()
 
-HCURSOR SetCursor(HCURSOR cursor) {
+HCURSOR SetCursor(HCURSOR cursor) try {
     static HCURSOR current = 0;
     HCURSOR old = current;
     current = cursor;
     if (current_backend()) current_backend()->set_cursor_visible(cursor != 0 && g_cursor_count >= 0);
     return old;
 }
+PELORIN_API_CATCH(0)
 
-int16_t ShowCursor(BOOL show) {
+int16_t ShowCursor(BOOL show) try {
     g_cursor_count += show ? 1 : -1;
     if (current_backend()) current_backend()->set_cursor_visible(g_cursor_count >= 0);
     return static_cast<int16_t>(g_cursor_count);
 }
+PELORIN_API_CATCH(0)
 
-UINT RegisterWindowMessage(LPCSTR name) {
+UINT RegisterWindowMessage(LPCSTR name) try {
     if (!name || !*name) return 0;
     auto& r = registered();
     for (size_t i = 0; i < r.size(); ++i)
@@ -90,5 +96,7 @@ UINT RegisterWindowMessage(LPCSTR name) {
     r.emplace_back(name);
     return static_cast<UINT>(0xC000 + r.size() - 1);
 }
+PELORIN_API_CATCH(0)
 
-void MessageBeep(UINT) {}
+void MessageBeep(UINT) try {}
+PELORIN_API_CATCH()

@@ -2,6 +2,7 @@
 // timer, and a late tick is not made up.
 #include <vector>
 
+#include "platform/core/api_guard.h"
 #include "platform/core/runtime.h"
 #include "platform/user/window.h"
 
@@ -60,7 +61,7 @@ void remove_window_timers(HWND hwnd) {
 
 using namespace pelorin::user;
 
-UINT SetTimer(HWND hwnd, UINT id, UINT elapse, FARPROC timerProc) {
+UINT SetTimer(HWND hwnd, UINT id, UINT elapse, FARPROC timerProc) try {
     if (hwnd && !find(hwnd)) return 0;
     UINT interval = elapse ? elapse : 1;
     auto& v = timers();
@@ -88,9 +89,11 @@ UINT SetTimer(HWND hwnd, UINT id, UINT elapse, FARPROC timerProc) {
     v.push_back(Timer{hwnd, id, interval, now() + interval, timerProc});
     return id ? id : 1;
 }
+PELORIN_API_CATCH(0)
 
-BOOL KillTimer(HWND hwnd, UINT id) {
+BOOL KillTimer(HWND hwnd, UINT id) try {
     auto& v = timers();
     auto n = std::erase_if(v, [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
     return n ? TRUE : FALSE;
 }
+PELORIN_API_CATCH(0)

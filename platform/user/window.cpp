@@ -70,9 +70,6 @@ backend::TopLevelSpec spec_for(const Window& w) {
 Window* make_record(const WindowClass* cls, DWORD exstyle, LPCSTR name, DWORD style, Rect rect, HWND parent,
                     HMENU menu, HINSTANCE instance) {
     auto w = std::make_unique<Window>();
-    HWND h = handles().add(ObjectKind::Window, w.get());
-    if (!h) return nullptr;
-    w->hwnd = h;
     w->cls = cls;
     w->proc = cls->proc;
     w->style = style & ~WS_VISIBLE;
@@ -90,8 +87,16 @@ Window* make_record(const WindowClass* cls, DWORD exstyle, LPCSTR name, DWORD st
         w->owner = o ? root_of(o)->hwnd : 0;
         w->client = client_area_for(style, exstyle, {rect.width(), rect.height()});
     }
+    HWND h = handles().add(ObjectKind::Window, w.get());
+    if (!h) return nullptr;
+    w->hwnd = h;
     Window* raw = w.get();
-    windows().emplace(h, std::move(w));
+    try {
+        windows().emplace(h, std::move(w));
+    } catch (...) {
+        handles().remove(h);
+        throw;
+    }
     return raw;
 }
 
@@ -180,19 +185,26 @@ Window* create_window(DWORD exstyle, LPCSTR className, LPCSTR name, DWORD style,
     if ((style & WS_CHILD) && !find(parent)) return nullptr;
     Window* w = make_record(cls, exstyle, name, style, rect, parent, menu, instance);
     if (!w) return nullptr;
-    if (w->is_child()) {
-        find(parent)->children.push_back(w->hwnd);
-        return w;
-    }
-    backend::TopLevelSpec spec = spec_for(*w);
-    if (!refuse_unheld_lock(spec)) w->toplevel = current_backend()->create_toplevel(spec);
-    if (!w->toplevel) {
+    try {
+        if (w->is_child()) {
+            find(parent)->children.push_back(w->hwnd);
+            return w;
+        }
+        backend::TopLevelSpec spec = spec_for(*w);
+        if (!refuse_unheld_lock(spec)) w->toplevel = current_backend()->create_toplevel(spec);
+        if (!w->toplevel) {
+            drop_record(w);
+            return nullptr;
+        }
+        w->toplevel->surface().set_track_dirty(true);
+        if (spec.managed) give_icon(*w);
+        raise(w);
+    } catch (...) {
+        // Out of memory half way: no record, surface or stacking place stays.
         drop_record(w);
-        return nullptr;
+        sync_stacking();
+        throw;
     }
-    w->toplevel->surface().set_track_dirty(true);
-    if (spec.managed) give_icon(*w);
-    raise(w);
     return w;
 }
 
@@ -219,11 +231,15 @@ HWND foreign_desktop_window() {
     return handle;
 }
 
-std::vector<HWND> owned_windows(HWND owner) {
-    std::vector<HWND> out;
+HWND first_owned_window(HWND owner) {
     for (auto& [h, w] : windows())
-        if (w->owner == owner && !w->destroying) out.push_back(h);
-    return out;
+        if (w->owner == owner && !w->destroying) return h;
+    return 0;
+}
+
+void for_each_owned_window(HWND owner, void (*f)(HWND)) {
+    for (auto& [h, w] : windows())
+        if (w->owner == owner && !w->destroying) f(h);
 }
 
 } // namespace pelorin::user

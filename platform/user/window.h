@@ -110,7 +110,10 @@ void set_key_down(int vk, bool down);
 Window* create_window(DWORD exstyle, LPCSTR className, LPCSTR name, DWORD style, Rect rect, HWND parent,
                       HMENU menu, HINSTANCE instance);
 void destroy_record(Window* w);
-std::vector<HWND> owned_windows(HWND owner);
+// A window that owner owns and that is not being destroyed; 0 when none.
+HWND first_owned_window(HWND owner);
+// Calls f for every window that owner owns; f creates and destroys none.
+void for_each_owned_window(HWND owner, void (*f)(HWND));
 // Stands for another program's window active on the desktop: a record with
 // no surface, which dialogs may name as their owner.
 HWND foreign_desktop_window();

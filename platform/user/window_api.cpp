@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/core/api_guard.h"
 #include "platform/core/runtime.h"
 #include "platform/text/font.h"
 #include "platform/user/window.h"
@@ -31,6 +32,14 @@ void set_visible(Window* w, bool on) {
     }
 }
 
+HWND last_live_child(HWND parent) {
+    Window* p = find(parent);
+    if (!p) return 0;
+    for (auto it = p->children.rbegin(); it != p->children.rend(); ++it)
+        if (Window* k = find(*it); k && !k->destroying) return *it;
+    return 0;
+}
+
 void activate_after_hide(Window* w) {
     if (active_window() != w->hwnd) return;
     // The owner, else the topmost other visible window, takes the activation.
@@ -54,7 +63,7 @@ void activate_after_hide(Window* w) {
 
 HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int16_t x, int16_t y,
                     int16_t width, int16_t height, HWND parent, HMENU menu, HINSTANCE instance,
-                    LPVOID param) {
+                    LPVOID param) try {
     Rect rect{x, y, x + std::max<int>(width, 0), y + std::max<int>(height, 0)};
     Window* w = create_window(exStyle, className, windowName, style, rect, parent, menu, instance);
     if (!w) return 0;
@@ -70,18 +79,21 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
     if (style & WS_VISIBLE) ShowWindow(h, SW_SHOW);
     return find(h) ? h : 0;
 }
+PELORIN_API_CATCH(0)
 
 HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int16_t x, int16_t y, int16_t width,
-                  int16_t height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
+                  int16_t height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) try {
     return CreateWindowEx(0, className, windowName, style, x, y, width, height, parent, menu, instance,
                           param);
 }
+PELORIN_API_CATCH(0)
 
-BOOL DestroyWindow(HWND hwnd) {
+BOOL DestroyWindow(HWND hwnd) try {
     Window* w = find(hwnd);
     if (!w || w->destroying) return FALSE;
     w->destroying = true;
-    for (HWND o : owned_windows(hwnd)) DestroyWindow(o);
+    // Nothing on the way allocates, so a window always goes when it is told to.
+    while (HWND o = first_owned_window(hwnd)) DestroyWindow(o);
     if (w->visible && !w->is_child()) {
         w->visible = false;
         if (w->toplevel) w->toplevel->set_visible(false);
@@ -89,9 +101,8 @@ BOOL DestroyWindow(HWND hwnd) {
         activate_after_hide(w);
     }
     SendMessage(hwnd, WM_DESTROY, 0, 0);
-    // Children go after their parent has heard of its end.
-    std::vector<HWND> kids = find(hwnd) ? find(hwnd)->children : std::vector<HWND>{};
-    for (auto it = kids.rbegin(); it != kids.rend(); ++it) DestroyWindow(*it);
+    // Children go after their parent has heard of its end, the topmost first.
+    while (HWND child = last_live_child(hwnd)) DestroyWindow(child);
     if (!find(hwnd)) return TRUE;
     SendMessage(hwnd, WM_NCDESTROY, 0, 0);
     forget_window(hwnd);
@@ -103,23 +114,27 @@ BOOL DestroyWindow(HWND hwnd) {
     }
     return TRUE;
 }
+PELORIN_API_CATCH(0)
 
-BOOL IsWindow(HWND hwnd) { return find(hwnd) != nullptr; }
+BOOL IsWindow(HWND hwnd) try { return find(hwnd) != nullptr; }
+PELORIN_API_CATCH(0)
 
-BOOL IsWindowVisible(HWND hwnd) {
+BOOL IsWindowVisible(HWND hwnd) try {
     for (Window* w = find(hwnd); w; w = w->is_child() ? find(w->parent) : nullptr) {
         if (!w->visible) return FALSE;
         if (!w->is_child()) return TRUE;
     }
     return FALSE;
 }
+PELORIN_API_CATCH(0)
 
-BOOL IsWindowEnabled(HWND hwnd) {
+BOOL IsWindowEnabled(HWND hwnd) try {
     Window* w = find(hwnd);
     return w && w->enabled();
 }
+PELORIN_API_CATCH(0)
 
-BOOL ShowWindow(HWND hwnd, int16_t cmd) {
+BOOL ShowWindow(HWND hwnd, int16_t cmd) try {
     Window* w = find(hwnd);
     if (!w) return FALSE;
     BOOL was = w->visible;
@@ -132,8 +147,9 @@ BOOL ShowWindow(HWND hwnd, int16_t cmd) {
     if (!w->is_child() && cmd != SW_SHOWNA && w->enabled()) activate(hwnd);
     return was;
 }
+PELORIN_API_CATCH(0)
 
-BOOL MoveWindow(HWND hwnd, int16_t x, int16_t y, int16_t width, int16_t height, BOOL repaint) {
+BOOL MoveWindow(HWND hwnd, int16_t x, int16_t y, int16_t width, int16_t height, BOOL repaint) try {
     Window* w = find(hwnd);
     if (!w) return FALSE;
     Rect old = w->rect;
@@ -158,8 +174,9 @@ BOOL MoveWindow(HWND hwnd, int16_t x, int16_t y, int16_t width, int16_t height, 
     }
     return TRUE;
 }
+PELORIN_API_CATCH(0)
 
-void GetClientRect(HWND hwnd, RECT* rect) {
+void GetClientRect(HWND hwnd, RECT* rect) try {
     if (!rect) return;
     *rect = RECT{0, 0, 0, 0};
     if (Window* w = find(hwnd)) {
@@ -167,8 +184,9 @@ void GetClientRect(HWND hwnd, RECT* rect) {
         rect->bottom = static_cast<int16_t>(w->client.height());
     }
 }
+PELORIN_API_CATCH()
 
-void GetWindowRect(HWND hwnd, RECT* rect) {
+void GetWindowRect(HWND hwnd, RECT* rect) try {
     if (!rect) return;
     *rect = RECT{0, 0, 0, 0};
     Window* w = find(hwnd);
@@ -182,24 +200,27 @@ void GetWindowRect(HWND hwnd, RECT* rect) {
     *rect = RECT{static_cast<int16_t>(r.left), static_cast<int16_t>(r.top), static_cast<int16_t>(r.right),
                  static_cast<int16_t>(r.bottom)};
 }
+PELORIN_API_CATCH()
 
-void ClientToScreen(HWND hwnd, POINT* pt) {
+void ClientToScreen(HWND hwnd, POINT* pt) try {
     Window* w = find(hwnd);
     if (!w || !pt) return;
     Point o = client_origin_on_screen(w);
     pt->x = static_cast<int16_t>(pt->x + o.x);
     pt->y = static_cast<int16_t>(pt->y + o.y);
 }
+PELORIN_API_CATCH()
 
-void ScreenToClient(HWND hwnd, POINT* pt) {
+void ScreenToClient(HWND hwnd, POINT* pt) try {
     Window* w = find(hwnd);
     if (!w || !pt) return;
     Point o = client_origin_on_screen(w);
     pt->x = static_cast<int16_t>(pt->x - o.x);
     pt->y = static_cast<int16_t>(pt->y - o.y);
 }
+PELORIN_API_CATCH()
 
-LONG GetWindowLong(HWND hwnd, int16_t index) {
+LONG GetWindowLong(HWND hwnd, int16_t index) try {
     Window* w = find(hwnd);
     if (!w) return 0;
     switch (index) {
@@ -209,8 +230,9 @@ LONG GetWindowLong(HWND hwnd, int16_t index) {
     default: return 0;
     }
 }
+PELORIN_API_CATCH(0)
 
-LONG SetWindowLong(HWND hwnd, int16_t index, LONG value) {
+LONG SetWindowLong(HWND hwnd, int16_t index, LONG value) try {
     Window* w = find(hwnd);
     if (!w) return 0;
     LONG old = GetWindowLong(hwnd, index);
@@ -222,8 +244,9 @@ LONG SetWindowLong(HWND hwnd, int16_t index, LONG value) {
     }
     return old;
 }
+PELORIN_API_CATCH(0)
 
-WORD GetWindowWord(HWND hwnd, int16_t index) {
+WORD GetWindowWord(HWND hwnd, int16_t index) try {
     Window* w = find(hwnd);
     if (!w) return 0;
     switch (index) {
@@ -233,35 +256,41 @@ WORD GetWindowWord(HWND hwnd, int16_t index) {
     default: return 0;
     }
 }
+PELORIN_API_CATCH(0)
 
-HWND GetParent(HWND hwnd) {
+HWND GetParent(HWND hwnd) try {
     Window* w = find(hwnd);
     if (!w) return 0;
     return w->is_child() ? w->parent : w->owner;
 }
+PELORIN_API_CATCH(0)
 
-BOOL IsChild(HWND parent, HWND hwnd) {
+BOOL IsChild(HWND parent, HWND hwnd) try {
     for (Window* w = find(hwnd); w && w->is_child(); w = find(w->parent))
         if (w->parent == parent) return TRUE;
     return FALSE;
 }
+PELORIN_API_CATCH(0)
 
-BOOL SetWindowText(HWND hwnd, LPCSTR text) {
+BOOL SetWindowText(HWND hwnd, LPCSTR text) try {
     return SendMessage(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text ? text : "")) != 0;
 }
+PELORIN_API_CATCH(0)
 
-int16_t GetWindowText(HWND hwnd, LPSTR buffer, int16_t size) {
+int16_t GetWindowText(HWND hwnd, LPSTR buffer, int16_t size) try {
     if (!buffer || size <= 0) return 0;
     buffer[0] = 0;
     return static_cast<int16_t>(
         SendMessage(hwnd, WM_GETTEXT, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(buffer)));
 }
+PELORIN_API_CATCH(0)
 
-int16_t GetWindowTextLength(HWND hwnd) {
+int16_t GetWindowTextLength(HWND hwnd) try {
     return static_cast<int16_t>(SendMessage(hwnd, WM_GETTEXTLENGTH, 0, 0));
 }
+PELORIN_API_CATCH(0)
 
-HWND WindowFromPoint(POINT pt) {
+HWND WindowFromPoint(POINT pt) try {
     const auto& z = z_order();
     for (auto it = z.rbegin(); it != z.rend(); ++it) {
         Window* w = find(*it);
@@ -284,7 +313,9 @@ HWND WindowFromPoint(POINT pt) {
     }
     return 0;
 }
+PELORIN_API_CATCH(0)
 
-LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) try {
     return proc ? proc(hwnd, msg, wParam, lParam) : 0;
 }
+PELORIN_API_CATCH(0)

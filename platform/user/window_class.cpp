@@ -2,6 +2,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/core/api_guard.h"
 #include "platform/user/window.h"
 
 namespace pelorin::user {
@@ -28,7 +29,7 @@ const WindowClass* find_class(LPCSTR name) {
 
 using namespace pelorin::user;
 
-BOOL RegisterClass(const WNDCLASS* wc) {
+BOOL RegisterClass(const WNDCLASS* wc) try {
     if (!wc || !wc->lpszClassName || !wc->lpfnWndProc || find_class(wc->lpszClassName)) return FALSE;
     auto c = std::make_unique<WindowClass>();
     c->name = wc->lpszClassName;
@@ -41,8 +42,9 @@ BOOL RegisterClass(const WNDCLASS* wc) {
     classes().push_back(std::move(c));
     return TRUE;
 }
+PELORIN_API_CATCH(0)
 
-BOOL UnregisterClass(LPCSTR className, HINSTANCE) {
+BOOL UnregisterClass(LPCSTR className, HINSTANCE) try {
     auto& cs = classes();
     for (size_t i = 0; i < cs.size(); ++i) {
         if (same_name(cs[i]->name, className)) {
@@ -54,3 +56,4 @@ BOOL UnregisterClass(LPCSTR className, HINSTANCE) {
     }
     return FALSE;
 }
+PELORIN_API_CATCH(0)

@@ -36,8 +36,9 @@ void raise(Window* w) {
     }
     z.insert(z.begin() + static_cast<long>(pos), w->hwnd);
     // What it owns stays above it.
-    for (HWND o : owned_windows(w->hwnd))
+    for_each_owned_window(w->hwnd, [](HWND o) {
         if (Window* ow = find(o)) raise(ow);
+    });
     sync_stacking();
 }
 
@@ -46,7 +47,9 @@ void sync_stacking() {
     z.erase(std::remove_if(z.begin(), z.end(), [](HWND h) { return !find(h); }), z.end());
     backend::Backend* b = current_backend();
     if (!b) return;
-    std::vector<backend::TopLevel*> shown;
+    // Kept from call to call: a window going away needs no memory.
+    static std::vector<backend::TopLevel*> shown;
+    shown.clear();
     shown.reserve(z.size());
     for (HWND h : z) {
         Window* w = find(h);

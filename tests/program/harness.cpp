@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -89,7 +90,16 @@ void ProgramRun::start(const std::vector<std::string>& args) {
     posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     int pid = -1;
+    // The child inherits the limit; the test's own soft limit is put back.
+    rlimit saved{};
+    getrlimit(RLIMIT_AS, &saved);
+    if (memory_limit_kb_ > 0) {
+        rlimit limited = saved;
+        limited.rlim_cur = static_cast<rlim_t>(memory_limit_kb_) * 1024;
+        setrlimit(RLIMIT_AS, &limited);
+    }
     if (posix_spawn(&pid, PELORIN_SCR, &fa, nullptr, argv.data(), envp.data()) != 0) pid = -1;
+    if (memory_limit_kb_ > 0) setrlimit(RLIMIT_AS, &saved);
     posix_spawn_file_actions_destroy(&fa);
     pid_ = pid;
 }

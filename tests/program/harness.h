@@ -27,6 +27,8 @@ public:
 
     void set_script(const std::string& text) { script_ = text; }
     void set_env(const std::string& name, const std::string& value) { env_[name] = value; }
+    // The program's address space limit in KiB, as `ulimit -v` sets it.
+    void set_memory_limit_kb(long kb) { memory_limit_kb_ = kb; }
     void write_file(const std::string& name, const std::string& bytes) const;
     std::string read_file(const std::string& name) const;
     bool file_exists(const std::string& name) const;
@@ -42,6 +44,7 @@ private:
     std::string script_;
     std::map<std::string, std::string> env_;
     int pid_ = -1;
+    long memory_limit_kb_ = 0;
 };
 
 // control.ini with CR LF lines from "key=value" lines of a section.

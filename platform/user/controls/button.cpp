@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/user/dialog.h"
+#include "platform/user/look.h"
 
 namespace pelorin::user::controls {
 
@@ -106,10 +107,8 @@ void on_focus(HWND hwnd, ButtonState& s, bool gained) {
 }
 
 LRESULT on_paint(HWND hwnd, const ButtonState& s) {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd, &ps);
-    if (dc) paint_button(hwnd, dc, s);
-    EndPaint(hwnd, &ps);
+    look::Painting painting(hwnd);
+    if (HDC dc = painting.dc()) paint_button(hwnd, dc, s);
     return 0;
 }
 

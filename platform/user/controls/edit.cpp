@@ -165,10 +165,8 @@ void on_focus(HWND hwnd, EditState& s, bool gained) {
 }
 
 LRESULT on_paint(HWND hwnd, EditState& s) {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd, &ps);
-    if (dc) paint_edit(hwnd, dc, s);
-    EndPaint(hwnd, &ps);
+    look::Painting painting(hwnd);
+    if (HDC dc = painting.dc()) paint_edit(hwnd, dc, s);
     return 0;
 }
 

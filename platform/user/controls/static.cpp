@@ -76,10 +76,8 @@ void paint(HWND hwnd, HDC dc, const StaticState& s) {
 }
 
 LRESULT on_paint(HWND hwnd, const StaticState& s) {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd, &ps);
-    if (dc) paint(hwnd, dc, s);
-    EndPaint(hwnd, &ps);
+    look::Painting painting(hwnd);
+    if (HDC dc = painting.dc()) paint(hwnd, dc, s);
     return 0;
 }
 
