@@ -14,8 +14,7 @@ void report_api_failure(const char* call) noexcept {
         why = "out of memory";
     } catch (const std::exception& e) {
         why = e.what();
-    } catch (...) {
-    }
+    } catch (...) {}
     std::fprintf(stderr, "pelorin.scr: %s failed: %s\n", call, why);
 }
 

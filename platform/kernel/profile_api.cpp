@@ -1,8 +1,8 @@
 // GetPrivateProfileInt, GetPrivateProfileString, WritePrivateProfileString.
 //
 // Integers: the value's leading decimal digits, wrapped to 16 bits. A value
-// that does not start with a digit, a sign included, reads as 0, so negative
-// numbers read as 0; an empty value reads as the default.
+// that does not start with a digit (empty, a sign, a word) reads as the
+// default; "0x10" starts with the number 0.
 //
 // A file that exists but cannot be read gives, key by key, what it gave the
 // last time it could be read (see profile_recall.h); one that is missing
@@ -114,7 +114,8 @@ int16_t copy_list(std::string_view names, LPSTR buffer, int16_t size) {
     return static_cast<int16_t>(room - 2);
 }
 
-UINT parse_leading_number(std::string_view value) {
+std::optional<UINT> leading_number(std::string_view value) {
+    if (value.empty() || value[0] < '0' || value[0] > '9') return std::nullopt;
     uint16_t n = 0;
     for (char c : value) {
         if (c < '0' || c > '9') break;
@@ -130,8 +131,8 @@ UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, int16_t defaultValue, LPCS
     if (!section || !key) return fallback;
     try {
         const auto value = lookup(section, key, file);
-        if (!value || value->empty()) return fallback;
-        return parse_leading_number(*value);
+        if (!value) return fallback;
+        return leading_number(*value).value_or(fallback);
     } catch (...) {
         return fallback;
     }

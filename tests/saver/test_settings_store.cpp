@@ -76,6 +76,14 @@ TEST_F(SettingsStore, StoredValuesAreTakenAsTheyAre) {
     EXPECT_EQ(SaverSettings.PaletteMode, 1);
 }
 
+TEST_F(SettingsStore, ValuesWithoutANumberTakeTheDefaults) {
+    load("[ScreenSaver.Pelorin]\r\nPWProtected=on\r\nEraseFlag=-1\r\nBoundFlag=abc\r\nPaletteMode=+1\r\n");
+    EXPECT_EQ(SaverSettings.PWProtected, 0);
+    EXPECT_EQ(SaverSettings.EraseFlag, 0);
+    EXPECT_EQ(SaverSettings.BoundFlag, 1001); // falling, not billiard
+    EXPECT_EQ(SaverSettings.PaletteMode, 0);
+}
+
 TEST_F(SettingsStore, LoadingSeedsTheGeneratorFromTheClock) {
     load("");
     int16_t first = NextRandom();

@@ -126,15 +126,28 @@ TEST_F(ProfileRead, MalformedFilesNeverBreakARead) {
     }
 }
 
-TEST_F(ProfileRead, IntegersTakeTheLeadingDecimalNumberIn16Bits) {
+TEST_F(ProfileRead, IntegersTakeTheLeadingDecimalNumberIn16BitsElseTheDefault) {
     struct Case {
         const char* value;
         UINT expected;
     };
     const Case cases[] = {
-        {"0", 0},      {"1001", 1001}, {"65535", 65535}, {"65536", 0}, {"70000", 4464}, {"123456789", 52501},
-        {"12abc", 12}, {"00042", 42},  {"abc", 0},       {"-5", 0},    {"+5", 0},       {"0x10", 0},
-        {"", 1234},    {" 7 ", 7},
+        {"0", 0},
+        {"1001", 1001},
+        {"65535", 65535},
+        {"65536", 0},
+        {"70000", 4464},
+        {"123456789", 52501},
+        {"12abc", 12},
+        {"00042", 42},
+        {"0x3E9", 0},
+        {" 7 ", 7},
+        // No leading digit: the default.
+        {"abc", 1234},
+        {"-1", 1234},
+        {"+1001", 1234},
+        {"", 1234},
+        {"\x82\x50", 1234},
     };
     for (const Case& c : cases) {
         put_ini(std::string("[s]\r\nk=") + c.value + "\r\n");
