@@ -17,10 +17,13 @@ constexpr int kRanOut = 124;
 std::string protect_ini() { return control_ini("ScreenSaver.Pelorin", {"PWProtected=1"}); }
 
 TEST(SaverRun, KeyEndsItWithExitZero) {
-    ProgramRun p;
-    p.set_script("wait 200\nkey a\nwait 100\n");
-    auto r = p.run({"/s"});
-    EXPECT_EQ(r.exit_code, 0) << r.err;
+    // A chord ends it by its first modifier going down, as on Windows 3.1.
+    for (const char* key : {"a", "ctrl+Escape", "alt+space", "shift+Tab"}) {
+        ProgramRun p;
+        p.set_script(std::string("wait 200\nkey ") + key + "\nwait 100\n");
+        auto r = p.run({"/s"});
+        EXPECT_EQ(r.exit_code, 0) << key << ": " << r.err;
+    }
 }
 
 TEST(SaverRun, RunModeArgumentsIgnoreCase) {

@@ -61,21 +61,38 @@ TEST_F(HeadlessTest, CommandsBecomeEventsInOrder) {
                   "up right\n"
                   "pause 1\n"
                   "key ctrl+Escape\n"
-                  "type Hi\n");
+                  "type Hi\n"
+                  "key alt+s\n");
     ASSERT_TRUE(b);
+    // Modifiers go down as keys first and up last; mods: the state after
+    // each key event (s shift, c ctrl, a alt).
     const struct {
         Kind kind;
         Point pos;
         Button button;
         uint16_t vk;
         const char* text;
+        const char* mods;
     } expected[] = {
-        {Kind::Motion, {639, 0}, Button::Left, 0, ""},    {Kind::ButtonDown, {639, 0}, Button::Left, 0, ""},
-        {Kind::ButtonUp, {639, 0}, Button::Left, 0, ""},  {Kind::ButtonDown, {639, 0}, Button::Right, 0, ""},
-        {Kind::ButtonUp, {639, 0}, Button::Right, 0, ""}, {Kind::KeyDown, {639, 0}, Button::Left, 0x1B, ""},
-        {Kind::KeyUp, {639, 0}, Button::Left, 0x1B, ""},  {Kind::KeyDown, {639, 0}, Button::Left, 0x48, "H"},
-        {Kind::KeyUp, {639, 0}, Button::Left, 0x48, "H"}, {Kind::KeyDown, {639, 0}, Button::Left, 0x49, "i"},
-        {Kind::KeyUp, {639, 0}, Button::Left, 0x49, "i"},
+        {Kind::Motion, {639, 0}, Button::Left, 0, "", ""},
+        {Kind::ButtonDown, {639, 0}, Button::Left, 0, "", ""},
+        {Kind::ButtonUp, {639, 0}, Button::Left, 0, "", ""},
+        {Kind::ButtonDown, {639, 0}, Button::Right, 0, "", ""},
+        {Kind::ButtonUp, {639, 0}, Button::Right, 0, "", ""},
+        {Kind::KeyDown, {}, {}, 0x11, "", "c"},
+        {Kind::KeyDown, {}, {}, 0x1B, "", "c"},
+        {Kind::KeyUp, {}, {}, 0x1B, "", "c"},
+        {Kind::KeyUp, {}, {}, 0x11, "", ""},
+        {Kind::KeyDown, {}, {}, 0x10, "", "s"},
+        {Kind::KeyDown, {}, {}, 0x48, "H", "s"},
+        {Kind::KeyUp, {}, {}, 0x48, "H", "s"},
+        {Kind::KeyUp, {}, {}, 0x10, "", ""},
+        {Kind::KeyDown, {}, {}, 0x49, "i", ""},
+        {Kind::KeyUp, {}, {}, 0x49, "i", ""},
+        {Kind::KeyDown, {}, {}, 0x12, "", "a"},
+        {Kind::KeyDown, {}, {}, 0x53, "", "a"},
+        {Kind::KeyUp, {}, {}, 0x53, "", "a"},
+        {Kind::KeyUp, {}, {}, 0x12, "", "a"},
     };
     for (size_t i = 0; i < std::size(expected); ++i) {
         const RawEvent e = next(*b);
@@ -84,6 +101,9 @@ TEST_F(HeadlessTest, CommandsBecomeEventsInOrder) {
         if (x.kind == Kind::KeyDown || x.kind == Kind::KeyUp) {
             EXPECT_EQ(e.key.vk, x.vk) << i;
             EXPECT_STREQ(e.key.text, x.text) << i;
+            std::string mods =
+                std::string(e.key.shift ? "s" : "") + (e.key.ctrl ? "c" : "") + (e.key.alt ? "a" : "");
+            EXPECT_EQ(mods, x.mods) << i;
         } else {
             EXPECT_EQ(e.pos, x.pos) << i;
             EXPECT_EQ(e.button, x.button) << i;

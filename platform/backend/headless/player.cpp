@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <thread>
 
 #include "platform/backend/headless/png.h"
@@ -60,10 +61,7 @@ void Player::run(const Command& c) {
     case K::Down: push(RawEvent::Kind::ButtonDown, c.button); break;
     case K::Up: push(RawEvent::Kind::ButtonUp, c.button); break;
     case K::Keys:
-        for (const KeyInfo& k : c.keys) {
-            push_key(RawEvent::Kind::KeyDown, k);
-            push_key(RawEvent::Kind::KeyUp, k);
-        }
+        for (const KeyInfo& k : c.keys) press(k);
         break;
     case K::Shot: shot(c); break;
     }
@@ -90,6 +88,32 @@ void Player::push_key(RawEvent::Kind kind, const KeyInfo& key) {
     e.pos = cursor_;
     e.key = key;
     queue_.push_back(e);
+}
+
+// The modifiers go down as keys of their own before the key and up after
+// it, each event carrying the state after it, as on a real keyboard (Alt
+// keeps its system-key meaning on its own release).
+void Player::press(const KeyInfo& key) {
+    constexpr struct {
+        bool KeyInfo::*flag;
+        uint16_t vk;
+    } kModifiers[] = {{&KeyInfo::shift, 0x10}, {&KeyInfo::ctrl, 0x11}, {&KeyInfo::alt, 0x12}};
+    KeyInfo held;
+    for (const auto& m : kModifiers) {
+        if (!(key.*m.flag)) continue;
+        held.*m.flag = true;
+        held.vk = m.vk;
+        push_key(RawEvent::Kind::KeyDown, held);
+    }
+    push_key(RawEvent::Kind::KeyDown, key);
+    push_key(RawEvent::Kind::KeyUp, key);
+    for (auto m = std::rbegin(kModifiers); m != std::rend(kModifiers); ++m) {
+        if (!(key.*m->flag)) continue;
+        held.vk = m->vk;
+        held.*m->flag = m->vk == 0x12;
+        push_key(RawEvent::Kind::KeyUp, held);
+        held.*m->flag = false;
+    }
 }
 
 void Player::shot(const Command& c) {

@@ -35,6 +35,7 @@ private:
     void run(const Command& c);
     void push(RawEvent::Kind kind, Button button = Button::Left);
     void push_key(RawEvent::Kind kind, const KeyInfo& key);
+    void press(const KeyInfo& key);
     void shot(const Command& c);
     [[noreturn]] void ran_out() const;
     Point clamp(Point p) const;
