@@ -90,6 +90,8 @@ public:
     virtual Point cursor_pos() = 0;
     virtual void warp_cursor(Point p) = 0;
     virtual void set_cursor_visible(bool visible) = 0;
+    // The warning sound of MessageBeep.
+    virtual void beep() {}
 
     // Milliseconds on the program's clock, starting near 0.
     virtual uint64_t now_ms() = 0;

@@ -98,5 +98,7 @@ UINT RegisterWindowMessage(LPCSTR name) try {
 }
 PELORIN_API_CATCH(0)
 
-void MessageBeep(UINT) try {}
+void MessageBeep(UINT) try {
+    if (current_backend()) current_backend()->beep();
+}
 PELORIN_API_CATCH()

@@ -26,6 +26,9 @@ inline const std::string kPasswordKey = "\x83p\x83X\x83\x8f\x81[\x83h";
 // Stored forms worked out by hand from the encoding steps (see the unit tests).
 inline const std::string kStoredAbc = "\xd7\x42\xd7";
 inline const std::string kStoredSecret = "\xc5\x45\x43\x52\x45\xc7";
+// abcdefghijklmnopqrs: the 19 marks that the password fields hold.
+inline const std::string kStored19 =
+    "\xd7\x42\x43\x44\x45\x46\x47\x5c\x49\x4a\x4b\x4c\x4d\x50\x4f\x50\x51\x52\xd7";
 
 inline std::string PasswordLine(const std::string& stored) { return kPasswordKey + "=" + stored; }
 

@@ -19,8 +19,6 @@ namespace {
 constexpr int kRanOut = 124;
 const std::string kNone;
 const std::string kEmpty = "";
-const std::string kStored20 =
-    "\xd7\x42\x43\x44\x45\x46\x47\x4f\x55\x4a\x4b\x4c\x4d\x4e\x55\x50\x51\x52\x53\xd1";
 
 // The configuration dialog with protection on, so that 109 is enabled.
 std::string Before(const std::string* stored) { return Ini({"PWProtected=1"}, stored); }
@@ -78,8 +76,9 @@ TEST(ChangePassword, ChecksAndTheirRecoveries) {
          "type secret\nkey Tab\ntype secret\nkey Return\n",
          &kStoredSecret},
         {"remove the password", &kStoredAbc, "type abc\nkey Return\n", &kEmpty},
-        {"21st byte", nullptr,
-         "type abcdefghijklmnopqrstuvwxy\nkey Tab\ntype abcdefghijklmnopqrst\nkey Return\n", &kStored20},
+        // The fields do not scroll: they hold the 19 marks that fit, below the limit of 20.
+        {"20th byte", nullptr,
+         "type abcdefghijklmnopqrstuvwxy\nkey Tab\ntype abcdefghijklmnopqrst\nkey Return\n", &kStored19},
         {"escape", &kStoredAbc, "type abc\nkey Tab\ntype new\nkey Escape\n", nullptr},
         {"close", nullptr, "type new\nkey Tab\ntype new\nkey alt+F4\n", nullptr},
     };

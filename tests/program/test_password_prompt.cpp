@@ -45,6 +45,20 @@ TEST(PasswordPrompt, TypedPasswordIsTestedWithoutRegardToCase) {
     }
 }
 
+// The field has no ES_AUTOHSCROLL: it takes the 19 marks that fit (below
+// the limit of 20) and refuses the rest, so the first mark is never cut off.
+TEST(PasswordPrompt, TheFieldTakesOnlyTheMarksThatFit) {
+    ProgramRun p;
+    p.write_file("control.ini", ProtectedIni(kStored19));
+    p.set_script(kAsk + "type abcdefghijklmnopqrstuvwxyz\nshot " + p.path("full.png") +
+                 "\nkey Return\nwait 200\n");
+    auto r = p.run({"/s"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    Keep(p.path("full.png"), "password_prompt_full.png");
+    EXPECT_EQ(RunSaver(ProtectedIni(kStored19), kAsk + "type abcdefghijklmnopqr\nkey Return\nwait 200\n"),
+              kRanOut);
+}
+
 TEST(PasswordPrompt, WithoutAStoredPasswordOnlyAnEmptyEntryUnlocks) {
     const std::string ini = Ini({"PWProtected=1"});
     EXPECT_EQ(RunSaver(ini, kAsk + "key Return\nwait 100\n"), 0);
@@ -136,22 +150,6 @@ TEST(PasswordPrompt, NoticeRefusesTheTaskListButClosesOnAltF4) {
     script = kAsk + "type x\nkey Return\nwait 100\nkey alt+F4\nwait 200\nkey space\nwait 100\ntype abc\n"
                     "key Return\nwait 200\n";
     EXPECT_EQ(RunSaver(ProtectedIni(kStoredAbc), script), 0);
-}
-
-TEST(PasswordPrompt, TwentyFirstByteCannotBeTyped) {
-    const std::string stored20 =
-        "\xd7\x42\x43\x44\x45\x46\x47\x4f\x55\x4a\x4b\x4c\x4d\x4e\x55\x50\x51\x52\x53\xd1";
-    EXPECT_EQ(
-        RunSaver(ProtectedIni(stored20), kAsk + "type abcdefghijklmnopqrstuvwxy\nkey Return\nwait 200\n"), 0);
-    EXPECT_EQ(RunSaver(ProtectedIni(stored20), kAsk + "type abcdefghijklmnopqrs\nkey Return\nwait 200\n"),
-              kRanOut);
-}
-
-TEST(PasswordPrompt, StoredValueLongerThanTwentyBytesCountsByItsFirstTwenty) {
-    const std::string stored25 =
-        "\xd7\x42\x43\x44\x45\x46\x47\x4f\x55\x4a\x4b\x4c\x4d\x4e\x55\x50\x51\x52\x53\xd1XYZWV";
-    EXPECT_EQ(RunSaver(ProtectedIni(stored25), kAsk + "type abcdefghijklmnopqrst\nkey Return\nwait 200\n"),
-              0);
 }
 
 // The marker shot tells the test that the saver has reached the pause.

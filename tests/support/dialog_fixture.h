@@ -53,6 +53,8 @@ public:
     void reset_present_stats() override { view_->reset_present_stats(); }
     const pelorin::Surface& composed_screen() override { return view_->composed_screen(); }
     bool cursor_visible() const override { return true; }
+    void beep() override { inner_->beep(); }
+    uint64_t beeps() const override { return view_->beeps(); }
 
     bool next_event(std::optional<uint64_t> deadline, RawEvent& out) override {
         for (;;) {

@@ -1,5 +1,6 @@
-// The single-line edit: the byte limit, password marks, double-byte
-// characters kept whole, caret keys and the notifications it sends.
+// The single-line edit: the byte limit, the width of a field that does not
+// scroll, password marks, double-byte characters kept whole, caret keys and
+// the notifications it sends.
 #include "tests/support/dialog_fixture.h"
 
 #include "platform/user/controls/edit.h"
@@ -26,7 +27,79 @@ protected:
     void finish() {
         then([] { end_dialog(); });
     }
+    uint64_t beeps() const { return backend_->beeps(); }
 };
+
+// The form with the further style on its edit 101.
+RESDIALOG form_with_edit_style(DWORD extra) {
+    static RESDLGITEM items[std::size(kFormItems)];
+    std::copy(std::begin(kFormItems), std::end(kFormItems), items);
+    items[1].style |= extra;
+    RESDIALOG t = kForm;
+    t.items = items;
+    return t;
+}
+
+pelorin::user::controls::EditState& edit_state(int16_t id) {
+    auto s = pelorin::user::controls::state<pelorin::user::controls::EditState>(
+        item(id), pelorin::user::controls::edit_proc);
+    return *s;
+}
+
+// The pixels a field has for text: its client area less a margin each side.
+int room_of(int16_t id) {
+    RECT rc;
+    GetClientRect(item(id), &rc);
+    return rc.right - 2;
+}
+
+// A field without ES_AUTOHSCROLL takes a character only when the text still
+// fits with the caret after it; a refused one beeps and says EN_MAXTEXT.
+TEST_F(DialogEdit, WithoutAutoScrollAFieldTakesWhatFitsAndNeverScrolls) {
+    auto fill = std::make_shared<size_t>(0);
+    type(std::string(40, 'a'));
+    check([this, fill] {
+        const auto& s = edit_state(101);
+        const int a = pelorin::user::controls::shown_width(s, "a");
+        *fill = static_cast<size_t>((room_of(101) - 1) / a);
+        EXPECT_EQ(text_of(101), std::string(*fill, 'a'));
+        EXPECT_EQ(s.scroll, 0);
+        EXPECT_EQ(beeps(), 40 - *fill);
+        EXPECT_EQ(codes_from(101).back(), EN_MAXTEXT);
+    });
+    // Where a half-width letter still fits, a double-byte one may not.
+    keys("BackSpace");
+    type("あa");
+    check([fill] { EXPECT_EQ(text_of(101), std::string(*fill, 'a')); });
+    // Typing over a selection measures what the text would become.
+    keys("shift+Left shift+Left");
+    type("あ");
+    check([fill] { EXPECT_EQ(text_of(101), std::string(*fill - 2, 'a') + kA); });
+    finish();
+    run(kForm, RecordingDialog);
+}
+
+TEST_F(DialogEdit, WithAutoScrollTheFieldFollowsTheCaret) {
+    type(std::string(40, 'a'));
+    check([this] {
+        EXPECT_EQ(text_of(101), std::string(40, 'a'));
+        EXPECT_GT(edit_state(101).scroll, 0);
+        EXPECT_EQ(beeps(), 0u);
+    });
+    finish();
+    run(form_with_edit_style(ES_AUTOHSCROLL), RecordingDialog);
+}
+
+TEST_F(DialogEdit, TheLimitStillHoldsInAFieldThatDoesNotScroll) {
+    then([] { SendDlgItemMessage(g_dialog, 101, EM_LIMITTEXT, 5, 0); });
+    type("abcdefg");
+    check([this] {
+        EXPECT_EQ(text_of(101), "abcde");
+        EXPECT_EQ(beeps(), 2u);
+    });
+    finish();
+    run(kForm, RecordingDialog);
+}
 
 TEST_F(DialogEdit, TheLimitRefusesTheByteThatWouldPassIt) {
     then([] { SendDlgItemMessage(g_dialog, 101, EM_LIMITTEXT, 20, 0); });
@@ -44,7 +117,7 @@ TEST_F(DialogEdit, TheLimitRefusesTheByteThatWouldPassIt) {
     type("あ");
     check([] { EXPECT_EQ(text_of(101), std::string("abcdefghijklmnopqr") + kA); });
     finish();
-    run(kForm, RecordingDialog);
+    run(form_with_edit_style(ES_AUTOHSCROLL), RecordingDialog);
 }
 
 TEST_F(DialogEdit, TheDefaultLimitIsThirtyThousandBytes) {
@@ -56,7 +129,7 @@ TEST_F(DialogEdit, TheDefaultLimitIsThirtyThousandBytes) {
     type("y");
     check([] { EXPECT_EQ(SendDlgItemMessage(g_dialog, 101, WM_GETTEXTLENGTH, 0, 0), 30000); });
     finish();
-    run(kForm, RecordingDialog);
+    run(form_with_edit_style(ES_AUTOHSCROLL), RecordingDialog);
 }
 
 TEST_F(DialogEdit, DoubleByteCharactersMoveAndGoAsOne) {

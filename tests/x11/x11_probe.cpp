@@ -8,6 +8,9 @@
 //                                 as xscreensaver leaves one (quadrants red, green, blue,
 //                                 yellow), freed at once with "gone"
 //   x11_probe close WINDOW        asks WINDOW to close as a window manager does
+//   x11_probe bells SECONDS       prints "listening", then after SECONDS how many times the
+//                                 bell rang
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -90,6 +93,31 @@ int close_window(Display* d, Window w) {
     return 0;
 }
 
+// The server tells of each bell that any client rings through XKB.
+int count_bells(Display* d, int seconds) {
+    int event_base = 0, error_base = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
+    if (!XkbQueryExtension(d, nullptr, &event_base, &error_base, &major, &minor)) {
+        std::puts("no XKB");
+        return 1;
+    }
+    XkbSelectEvents(d, XkbUseCoreKbd, XkbBellNotifyMask, XkbBellNotifyMask);
+    XSync(d, False);
+    std::puts("listening");
+    std::fflush(stdout);
+    int bells = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        while (XPending(d)) {
+            XEvent e;
+            XNextEvent(d, &e);
+            if (e.type == event_base && reinterpret_cast<XkbAnyEvent&>(e).xkb_type == XkbBellNotify) ++bells;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::printf("%d\n", bells);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -105,7 +133,9 @@ int main(int argc, char** argv) {
                       argc >= 6 ? std::atoi(argv[5]) : 0, argc >= 7 && std::strcmp(argv[6], "gone") == 0);
     if (argc >= 3 && std::strcmp(argv[1], "close") == 0)
         return close_window(d, static_cast<Window>(std::strtoul(argv[2], nullptr, 0)));
-    std::fputs("usage: x11_probe try-grab | hold-grab SECONDS | window W H [PW PH [gone]] | close WINDOW\n",
+    if (argc >= 3 && std::strcmp(argv[1], "bells") == 0) return count_bells(d, std::atoi(argv[2]));
+    std::fputs("usage: x11_probe try-grab | hold-grab SECONDS | window W H [PW PH [gone]] | close WINDOW | "
+               "bells SECONDS\n",
                stderr);
     return 2;
 }

@@ -28,6 +28,7 @@ public:
     Point cursor_pos() override { return player_.cursor(); }
     void warp_cursor(Point p) override { player_.warp(p); }
     void set_cursor_visible(bool visible) override { cursor_visible_ = visible; }
+    void beep() override { ++beeps_; }
 
     uint64_t now_ms() override { return player_.now_ms(); }
     int64_t wall_seconds() override { return start_seconds_ + static_cast<int64_t>(player_.now_ms() / 1000); }
@@ -40,6 +41,7 @@ public:
     void reset_present_stats() override { screen_.reset_stats(); }
     const Surface& composed_screen() override { return screen_.compose(); }
     bool cursor_visible() const override { return cursor_visible_; }
+    uint64_t beeps() const override { return beeps_; }
 
 private:
     Screen screen_;
@@ -47,6 +49,7 @@ private:
     std::string windir_;
     int64_t start_seconds_;
     bool cursor_visible_ = true;
+    uint64_t beeps_ = 0;
 };
 
 } // namespace

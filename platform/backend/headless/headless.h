@@ -34,6 +34,8 @@ public:
     // windows over it, in the display format.
     virtual const Surface& composed_screen() = 0;
     virtual bool cursor_visible() const = 0;
+    // How often the program has beeped; the virtual display has no sound.
+    virtual uint64_t beeps() const = 0;
 };
 
 // The backend as the options describe it, showing stored values in the

@@ -146,6 +146,11 @@ public:
         XFlush(ctx_->dpy);
     }
 
+    void beep() override {
+        XBell(ctx_->dpy, 0);
+        XFlush(ctx_->dpy);
+    }
+
     uint64_t now_ms() override {
         return static_cast<uint64_t>(
             std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start_).count());

@@ -47,10 +47,22 @@ void changed(HWND hwnd) {
     notify_parent(hwnd, EN_CHANGE);
 }
 
-// Replaces the selection by bytes; false (and EN_MAXTEXT) when the limit forbids it.
+// Whether typing bytes over the selection would leave a text too wide for
+// a field that does not scroll.
+bool too_wide(HWND hwnd, const EditState& s, std::string_view bytes) {
+    if (GetWindowLong(hwnd, GWL_STYLE) & ES_AUTOHSCROLL) return false;
+    // Measured in pieces, so no copy of a password is made.
+    const std::string_view t = s.text;
+    const int width = shown_width(s, t.substr(0, s.sel_begin())) + shown_width(s, bytes) +
+                      shown_width(s, t.substr(s.sel_end()));
+    return !fits_field(hwnd, width);
+}
+
+// Replaces the selection by bytes; false (and EN_MAXTEXT) when the limit, or
+// the width of a field that does not scroll, forbids it.
 bool replace_selection(HWND hwnd, EditState& s, std::string_view bytes) {
     size_t b = s.sel_begin(), e = s.sel_end();
-    if (s.text.size() - (e - b) + bytes.size() > s.limit) {
+    if (s.text.size() - (e - b) + bytes.size() > s.limit || too_wide(hwnd, s, bytes)) {
         MessageBeep(0);
         notify_parent(hwnd, EN_MAXTEXT);
         return false;

@@ -36,6 +36,12 @@ struct EditState {
 };
 
 void paint_edit(HWND hwnd, HDC dc, EditState& s);
+// The width of bytes of the text as the field shows them (marks for a
+// password); widths add up, so pieces may be measured apart.
+int shown_width(const EditState& s, std::string_view bytes);
+// Whether a text that wide fits inside the field with the caret after it;
+// an edit without ES_AUTOHSCROLL takes no more than fits.
+bool fits_field(HWND hwnd, int width);
 // The character boundary nearest to x (client coordinates).
 size_t edit_hit(const EditState& s, int x);
 

@@ -18,8 +18,14 @@ int field_width(HWND hwnd) {
     return std::max(0, rc.right - 2 * kMargin);
 }
 
-// Keeps the caret inside the field.
+bool scrolls(HWND hwnd) { return (GetWindowLong(hwnd, GWL_STYLE) & ES_AUTOHSCROLL) != 0; }
+
+// Keeps the caret inside the field; a field that does not scroll never moves.
 void follow_caret(HWND hwnd, EditState& s, const std::string& shown) {
+    if (!scrolls(hwnd)) {
+        s.scroll = 0;
+        return;
+    }
     int caret_x = look::text_width(s.font, std::string_view(shown).substr(0, s.caret));
     int total = look::text_width(s.font, shown);
     int width = field_width(hwnd);
@@ -48,6 +54,15 @@ void draw_run(HDC dc, const EditState& s, std::string_view run, int x, int y, CO
 }
 
 } // namespace
+
+int shown_width(const EditState& s, std::string_view bytes) {
+    if (!s.password) return look::text_width(s.font, bytes);
+    const char mark[1] = {s.password};
+    return static_cast<int>(bytes.size()) * look::text_width(s.font, std::string_view(mark, 1));
+}
+
+// The caret takes the pixel column after the last character.
+bool fits_field(HWND hwnd, int width) { return width <= field_width(hwnd) - 1; }
 
 void paint_edit(HWND hwnd, HDC dc, EditState& s) {
     draw_border(hwnd);

@@ -1,0 +1,29 @@
+# The prompt's password field does not scroll: it takes the characters that
+# fit and rings the X bell for each one it refuses.
+source "$(dirname "$0")/lib.sh"
+x11_setup 800x600
+x11_settings 0 1002 0 1
+x11_build_probe
+
+prompt_up() {
+    local saver
+    saver=$(x11_saver_window)
+    xwininfo -root -children | awk -v s="$saver" '/"pelorin.scr" "Pelorin"/ && $1 != s { f = 1 } END { exit !f }'
+}
+
+x11_start_saver
+x11_wait_saver_shown || { echo "FAIL: no saver window"; exit 1; }
+xdotool key a
+for i in $(seq 50); do prompt_up && break; sleep 0.1; done
+prompt_up || { echo "FAIL: no prompt after a key"; exit 1; }
+
+"$X11_PROBE" bells 6 >"$X11_WORK/bells" &
+X11_PIDS+=($!)
+for i in $(seq 50); do grep -q listening "$X11_WORK/bells" && break; sleep 0.1; done
+# 25 characters: the field holds 19 of them.
+xdotool type --delay 40 abcdefghijklmnopqrstuvwxy
+wait "${X11_PIDS[-1]}"
+bells=$(tail -n 1 "$X11_WORK/bells")
+[ "$bells" = 6 ] && x11_pass "six refused characters rang the bell six times" ||
+    x11_fail "the bell rang '$bells' times for six refused characters"
+x11_finish
