@@ -58,3 +58,10 @@ function(pelorin_layer target)
     endif()
   endforeach()
 endfunction()
+
+# A symbolic link at <link> to <target>, made (or remade) at configure time.
+function(pelorin_link target link)
+  get_filename_component(parent "${link}" DIRECTORY)
+  file(MAKE_DIRECTORY "${parent}")
+  file(CREATE_LINK "${target}" "${link}" SYMBOLIC)
+endfunction()

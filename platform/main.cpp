@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "platform/backend/headless/headless.h"
 #include "platform/backend/x11/x11.h"
@@ -17,6 +16,7 @@
 #include "platform/kernel/resources.h"
 #include "platform/kernel/windir.h"
 #include "platform/user/shutdown.h"
+#include "usage.h"
 #include "win16.h"
 
 using namespace pelorin;
@@ -26,19 +26,13 @@ namespace {
 constexpr HINSTANCE kProgramInstance = 0x0100;
 constexpr HINSTANCE kOtherInstance = 0x0200;
 
-std::string data_dir() {
-    char exe[4096];
-    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n > 0) {
-        exe[n] = 0;
-        std::string dir(exe);
-        dir = dir.substr(0, dir.rfind('/'));
-        std::error_code ec;
-        auto installed = std::filesystem::weakly_canonical(dir + "/../share/pelorin", ec);
-        if (!ec && access(installed.c_str(), R_OK) == 0) return installed.string();
-    }
-    if (access(PELORIN_DATA_INSTALL_DIR, R_OK) == 0) return PELORIN_DATA_INSTALL_DIR;
-    return PELORIN_DATA_BUILD_DIR;
+// The shipped data, found from the executable's own place: the build tree lays
+// it out as an installed tree does, so no path of the build is compiled in.
+std::string data_dir_beside_program() {
+    std::error_code ec;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return {};
+    return (exe.parent_path() / PELORIN_DATA_FROM_BINDIR).lexically_normal().string();
 }
 
 std::unique_ptr<backend::Backend> open_display(const Options& o, std::string& error) {
@@ -52,13 +46,14 @@ std::unique_ptr<backend::Backend> open_display(const Options& o, std::string& er
 } // namespace
 
 int main(int argc, char** argv) {
+    if (int status = print_information(argc, argv); status >= 0) return status;
     Options o;
     std::string error;
     if (!options_from_env(o, error)) {
         std::fprintf(stderr, "pelorin.scr: %s\n", error.c_str());
         return 2;
     }
-    o.data_dir = data_dir();
+    if (o.data_dir.empty()) o.data_dir = data_dir_beside_program();
     set_options(o);
     kernel::set_windows_dir(o.windir);
     kernel::set_ime_enabled(o.ime_on);

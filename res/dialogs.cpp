@@ -93,9 +93,11 @@ static const RESDLGITEM ConfigureItems[] = {
     // 落下バウンド
     {IDC_FALLING, "BUTTON", CHILD | BS_AUTORADIOBUTTON, 15, 40, 70, 11,
      "\x97\x8e\x89\xba\x83o\x83\x45\x83\x93\x83h"},
-    // Pelorin バージョン 1.0\n弾むボールのスクリーン セーバー
+    // Pelorin バージョン 1.1.0\n弾むボールのスクリーン セーバー, with the project's version,
+    // which the build defines as PELORIN_VERSION
     {-1, "STATIC", CHILD | SS_LEFT | WS_GROUP, 35, 170, 148, 18,
-     "Pelorin \x83o\x81[\x83W\x83\x87\x83\x93 1.0\n\x92\x65\x82\xde\x83{\x81[\x83\x8b\x82\xcc\x83X\x83N\x83\x8a"
+     "Pelorin \x83o\x81[\x83W\x83\x87\x83\x93 " PELORIN_VERSION
+     "\n\x92\x65\x82\xde\x83{\x81[\x83\x8b\x82\xcc\x83X\x83N\x83\x8a"
      "\x81[\x83\x93 \x83Z\x81[\x83o\x81["},
     {-1, "STATIC", CHILD | SS_ICON, 10, 170, 18, 20, "#101"},
     {-1, "STATIC", CHILD | SS_BLACKFRAME, 5, 160, 182, 1, ""},

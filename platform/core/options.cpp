@@ -92,6 +92,7 @@ bool options_from_env(Options& o, std::string& error) {
     if (const char* v = env("PELORIN_DESKTOP")) o.desktop_png = v;
     if (const char* v = env("PELORIN_SCRIPT")) o.script_path = v;
     if (const char* v = env("PELORIN_HELP_VIEWER")) o.help_viewer = v;
+    if (const char* v = env("PELORIN_DATADIR")) o.data_dir = v;
     if (const char* v = env("PELORIN_IME")) {
         std::string_view s = v;
         if (s == "on")

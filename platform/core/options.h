@@ -21,7 +21,7 @@ struct Options {
     std::string desktop_png;           // headless only; empty: built-in picture
     std::string script_path;           // headless only; empty: no script
     std::string help_viewer = "xdg-open";
-    std::string data_dir; // shipped data (help documents)
+    std::string data_dir; // shipped data (help documents); PELORIN_DATADIR, else beside the program
     bool ime_on = false;  // PELORIN_IME: the input method's state at start
 };
 

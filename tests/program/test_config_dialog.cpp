@@ -260,6 +260,28 @@ TEST(ConfigDialog, HelpButtonAndF1OpenTheSaversHelp) {
     EXPECT_FALSE(p.file_exists("control.ini"));
 }
 
+// The help documents are the shipped data beside the program (the build tree
+// lays it out as an install does), or those of PELORIN_DATADIR.
+TEST(ConfigDialog, HelpDocumentsAreBesideTheProgramOrInPelorinDatadir) {
+    namespace fs = std::filesystem;
+    const fs::path beside = fs::path(PELORIN_SCR).parent_path() / PELORIN_DATA_FROM_BINDIR;
+    for (bool own : {false, true}) {
+        ProgramRun p;
+        p.set_env("PELORIN_HELP_VIEWER", RecordingViewer(p));
+        std::string dir = beside.lexically_normal().string();
+        if (own) {
+            dir = p.path("data");
+            fs::create_directories(dir + "/help");
+            p.write_file("data/help/pelorin.html", "<p>help</p>\n");
+            p.set_env("PELORIN_DATADIR", dir);
+        }
+        p.set_script("wait 100\nkey F1\nwait 100\nkey Escape\n");
+        auto r = p.run({"/c"});
+        EXPECT_EQ(r.exit_code, 1) << r.err;
+        EXPECT_EQ(ViewerLog(p, 1), "file://" + dir + "/help/pelorin.html\n") << own;
+    }
+}
+
 // Help that cannot start shows string 1008 in a box; Escape closes the box,
 // and the dialog is still up, so the script runs out.
 TEST(ConfigDialog, HelpThatCannotStartShowsAMessageAndTheDialogStays) {

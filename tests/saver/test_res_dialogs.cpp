@@ -54,6 +54,9 @@ TEST(DialogTemplates, TabOrderAndTextsAreThoseOfTheDialogs) {
             }
     }
     EXPECT_EQ(sjis_to_utf8(program_dialog(DLG_CONFIGURE)->caption), "Pelorin の設定");
+    // The information line names the project's version.
+    EXPECT_EQ(sjis_to_utf8(program_dialog(DLG_CONFIGURE)->items[9].text),
+              "Pelorin バージョン " PELORIN_VERSION "\n弾むボールのスクリーン セーバー");
     EXPECT_EQ(sjis_to_utf8(program_dialog(DLG_CHANGE_PASSWORD)->caption), "パスワードの設定");
 }
 

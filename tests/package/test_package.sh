@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# The Debian package as a user gets it: built with cpack from the build tree,
+# checked with lintian, unpacked into a scratch root with dpkg -x, and the
+# program run from there, finding its own files.
+#   bash test_package.sh BUILD_DIR SOURCE_DIR VERSION
+set -euo pipefail
+build=${1:?usage: test_package.sh BUILD_DIR SOURCE_DIR VERSION}
+source=${2:?}
+version=${3:?}
+
+for tool in cpack dpkg-deb dpkg-shlibdeps file lintian strings; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed (scripts/setup --test)"; exit 77; }
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# ---- the package --------------------------------------------------------
+if ! cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1; then
+  cat "$work/cpack.log"
+  exit 1
+fi
+deb="$work/out/pelorin_${version}_$(dpkg --print-architecture).deb"
+[[ -f $deb ]] || { ls "$work/out"; echo "FAIL: no $(basename "$deb")"; exit 1; }
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[[ $(field Package) == pelorin ]] || fail "Package: $(field Package)"
+[[ $(field Version) == "$version" ]] || fail "Version: $(field Version)"
+[[ -n $(field Section) ]] || fail "no Section"
+[[ $(field Maintainer) == "The Pelorin authors <"*">" ]] || fail "Maintainer: $(field Maintainer)"
+[[ $(field Description) == *Windows\ 3.1* ]] || fail "Description: $(field Description)"
+depends=$(field Depends)
+for p in fonts-ipafont-gothic xdg-utils libc6 libx11-6 libfreetype6; do
+  [[ ", $depends," == *", $p"[\ ,]* ]] || fail "Depends lacks $p: $depends"
+done
+# Every package it depends on is one this system knows.
+for p in $(tr ',' '\n' <<<"$depends" | sed 's/(.*)//; s/|.*//' | tr -d ' '); do
+  dpkg-query -W "$p" >/dev/null 2>&1 || fail "Depends names $p, which dpkg does not know"
+done
+outside=$(dpkg-deb -c "$deb" | awk '{ print $6 }' | grep -v -e '^\./$' -e '^\./usr/' || true)
+[[ -z $outside ]] || fail "files outside /usr: $outside"
+
+# Errors fail the test; warnings and notes are shown.
+lint=0
+lintian --fail-on error "$deb" >"$work/lintian.log" 2>&1 || lint=$?
+echo "--- lintian:"
+grep -v 'running with root privileges' "$work/lintian.log" || true
+((lint == 0)) || fail "lintian reports errors"
+
+# ---- installed into a scratch root -------------------------------------
+root="$work/root"
+dpkg -x "$deb" "$root"
+scr="$root/usr/bin/pelorin.scr"
+for f in usr/share/pelorin/help/pelorin.html usr/share/pelorin/help/control.html \
+         usr/share/pelorin/xscreensaver/pelorin.xml usr/share/xscreensaver/config/pelorin.scr.xml \
+         usr/share/man/man1/pelorin.scr.1.gz usr/share/man/ja/man1/pelorin.scr.1.gz \
+         usr/share/doc/pelorin/README.md usr/share/doc/pelorin/LICENSE usr/share/doc/pelorin/copyright \
+         usr/share/doc/pelorin/changelog.gz usr/share/doc/pelorin/docs/xscreensaver.md; do
+  [[ -f $root/$f ]] || fail "not installed: /$f"
+done
+cmp -s "$source/data/xscreensaver/pelorin.xml" "$root/usr/share/xscreensaver/config/pelorin.scr.xml" ||
+  fail "the xscreensaver settings file differs from data/xscreensaver/pelorin.xml"
+link="$root/usr/libexec/xscreensaver/pelorin.scr"
+[[ -L $link && $(readlink -f "$link") == "$(readlink -f "$scr")" ]] ||
+  fail "/usr/libexec/xscreensaver/pelorin.scr is no link to the program"
+for page in man1 ja/man1; do
+  zcat "$root/usr/share/man/$page/pelorin.scr.1.gz" | grep -q "^\.TH PELORIN\.SCR 1 .*\"Pelorin $version\"" ||
+    fail "the $page manual page does not name version $version"
+done
+if strings -a "$scr" | grep -F -q -e "$source" -e "$build"; then
+  fail "the installed program holds a path of the build: $(strings -a "$scr" | grep -F -m 3 -e "$source" -e "$build")"
+fi
+
+# ---- the installed program ---------------------------------------------
+out=$("$scr" --version) || fail "--version ended with $?"
+[[ $out == "pelorin.scr $version" ]] || fail "--version says '$out'"
+
+# The configuration dialog, headless: F1 opens the installed help document,
+# OK writes back the settings it read from control.ini.
+windir="$work/windows"
+mkdir -p "$windir"
+printf '[ScreenSaver.Pelorin]\r\nEraseFlag=1\r\nBoundFlag=1002\r\n' >"$windir/control.ini"
+printf '#!/bin/sh\nprintf "%%s\\n" "$1" >>%s\n' "$work/viewer.log" >"$work/viewer"
+chmod +x "$work/viewer"
+printf 'wait 100\nkey F1\nwait 100\nkey Return\nwait 100\n' >"$work/script"
+status=0
+env -u DISPLAY -u WAYLAND_DISPLAY -u PELORIN_DATADIR PELORIN_VIDEO=headless PELORIN_WINDIR="$windir" \
+  PELORIN_TIME=1700000000 PELORIN_SCRIPT="$work/script" PELORIN_HELP_VIEWER="$work/viewer" \
+  "$scr" /c >"$work/run.out" 2>"$work/run.err" || status=$?
+[[ $status == 1 ]] || fail "the dialog ended with $status: $(cat "$work/run.err")"
+for _ in $(seq 300); do [[ -s $work/viewer.log ]] && break; sleep 0.01; done
+[[ $(cat "$work/viewer.log" 2>/dev/null) == "file://$root/usr/share/pelorin/help/pelorin.html" ]] ||
+  fail "help opened '$(cat "$work/viewer.log" 2>/dev/null)', not the installed document"
+for line in PWProtected=0 EraseFlag=1 BoundFlag=1002 PaletteMode=0; do
+  grep -q "^$line"$'\r'"\$" "$windir/control.ini" || fail "control.ini lacks $line: $(cat -A "$windir/control.ini")"
+done
+
+if ((failures)); then
+  echo "--- package contents"
+  dpkg-deb -c "$deb"
+  exit 1
+fi
+echo "package: $(basename "$deb") built, checked and run"
