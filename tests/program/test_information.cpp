@@ -4,8 +4,8 @@
 
 #include <chrono>
 #include <cstring>
-#include <filesystem>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -105,8 +105,9 @@ TEST(Information, HelpAndVersionPrintAndEndWithoutDisplayOrWindowsDirectory) {
         const char* arg;
         std::vector<std::string> says;
     };
-    const std::vector<std::string> usage = {"Usage: pelorin.scr", "/s", "/c", "control.ini", "PELORIN_WINDIR",
-                                            "PELORIN_VIDEO", "xscreensaver", "pelorin.scr(1)"};
+    const std::vector<std::string> usage = {
+        "Usage: pelorin.scr", "/s", "/c", "control.ini", "PELORIN_WINDIR", "PELORIN_VIDEO", "xscreensaver",
+        "pelorin.scr(1)"};
     for (const Case& c : {Case{"--help", usage}, Case{"-h", usage}, Case{"--version", {}}}) {
         ProgramRun p;
         PrepareUntouchedRun(p, display);
@@ -116,7 +117,8 @@ TEST(Information, HelpAndVersionPrintAndEndWithoutDisplayOrWindowsDirectory) {
         if (c.says.empty()) {
             EXPECT_EQ(r.out, "pelorin.scr " PELORIN_VERSION "\n");
         }
-        for (const std::string& word : c.says) EXPECT_NE(r.out.find(word), std::string::npos) << c.arg << ": " << word;
+        for (const std::string& word : c.says)
+            EXPECT_NE(r.out.find(word), std::string::npos) << c.arg << ": " << word;
         EXPECT_FALSE(display.connected()) << c.arg << " opened the display";
         EXPECT_FALSE(p.file_exists("windows")) << c.arg << " made the Windows directory";
     }
