@@ -171,6 +171,7 @@ typedef void (*FARPROC)(void);
 #define SC_HOTKEY 0xF150
 
 // hit-test results
+#define HTERROR (-2)
 #define HTNOWHERE 0
 #define HTCLIENT 1
 #define HTCAPTION 2
@@ -338,6 +339,11 @@ typedef void (*FARPROC)(void);
 #define IDI_QUESTION MAKEINTRESOURCE(32514)
 #define IDI_EXCLAMATION MAKEINTRESOURCE(32515)
 #define IDI_ASTERISK MAKEINTRESOURCE(32516)
+
+// stock cursors
+#define IDC_ARROW MAKEINTRESOURCE(32512)
+#define IDC_IBEAM MAKEINTRESOURCE(32513)
+#define IDC_WAIT MAKEINTRESOURCE(32514)
 
 // help
 #define HELP_CONTEXT 0x0001
@@ -621,6 +627,7 @@ int16_t ReleaseDC(HWND hwnd, HDC hdc);
 int16_t GetSystemMetrics(int16_t index);
 void GetCursorPos(POINT* pt);
 void SetCursorPos(int16_t x, int16_t y);
+HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name);
 HCURSOR SetCursor(HCURSOR cursor);
 int16_t ShowCursor(BOOL show);
 int16_t GetKeyState(int16_t vk);

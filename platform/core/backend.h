@@ -16,6 +16,10 @@ namespace pelorin::backend {
 
 enum class Button : uint8_t { Left, Right, Middle };
 
+// What the pointer shows over the program's windows: one of the system
+// cursors of Windows 3.1, or nothing.
+enum class PointerShape : uint8_t { Hidden, Arrow, IBeam, Wait };
+
 struct KeyInfo {
     uint16_t vk = 0; // Windows virtual-key code
     bool shift = false;
@@ -89,9 +93,9 @@ public:
 
     virtual Point cursor_pos() = 0;
     virtual void warp_cursor(Point p) = 0;
-    virtual void set_cursor_visible(bool visible) = 0;
     // The warning sound of MessageBeep.
     virtual void beep() {}
+    virtual void set_cursor(PointerShape shape) = 0;
 
     // Milliseconds on the program's clock, starting near 0.
     virtual uint64_t now_ms() = 0;

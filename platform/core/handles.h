@@ -18,6 +18,7 @@ enum class ObjectKind : uint8_t {
     Palette,
     Font,
     Icon,
+    Cursor,
     Menu,
 };
 

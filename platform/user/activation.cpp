@@ -120,6 +120,7 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) try {
         if (g_capture == hwnd) g_capture = 0;
     }
     SendMessage(hwnd, WM_ENABLE, enable ? TRUE : FALSE, 0);
+    if (w->visible) cursor_window_changed();
     return was_disabled;
 }
 PELORIN_API_CATCH(0)

@@ -123,7 +123,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) try {
         return 0;
     case WM_NCHITTEST: return hit_test(w, lParam);
     case WM_MOUSEACTIVATE: return 1;
-    case WM_SETCURSOR: return 0;
+    case WM_SETCURSOR: return default_set_cursor(hwnd, wParam, lParam);
     default: return 0;
     }
 }

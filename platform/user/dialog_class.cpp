@@ -96,6 +96,7 @@ void register_classes() {
     WNDCLASS wc{};
     wc.style = CS_SAVEBITS;
     wc.lpfnWndProc = window_proc;
+    wc.hCursor = LoadCursor(0, IDC_ARROW);
     wc.lpszClassName = kDialogClass;
     RegisterClass(&wc);
     controls::register_classes();

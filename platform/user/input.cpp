@@ -76,6 +76,7 @@ void post_mouse(Window* w, UINT msg, Point p) {
 }
 
 void on_motion(Point p) {
+    set_cursor_for(p, WM_MOUSEMOVE);
     Window* w = mouse_target(p);
     if (!w) return;
     if (!GetCapture() && !in_client(w, p)) return;
@@ -84,12 +85,13 @@ void on_motion(Point p) {
 
 void on_button(const backend::RawEvent& e, bool down) {
     set_key_down(button_vk(e.button), down);
+    UINT msg = button_message(e.button, down);
     Window* w = mouse_target(e.pos);
     if (!w) {
-        if (down) MessageBeep(0);
+        // A press on a disabled window beeps where it asks for the cursor.
+        set_cursor_for(e.pos, msg);
         return;
     }
-    UINT msg = button_message(e.button, down);
     if (down) {
         // A click on another program window activates it first.
         Window* r = root_of(w);
@@ -101,6 +103,8 @@ void on_button(const backend::RawEvent& e, bool down) {
         g_last_click = dbl ? LastClick{} : LastClick{w->hwnd, msg, now(), e.pos};
         if (dbl) msg += 2;
     }
+    set_cursor_for(e.pos, msg);
+    if (!find(w->hwnd)) return;
     if (!GetCapture() && !in_client(w, e.pos)) {
         // Non-client clicks: the caption and its system-menu box.
         UINT nc = down ? WM_NCLBUTTONDOWN : WM_NCLBUTTONUP;

@@ -131,6 +131,8 @@ bool wait_message(MSG& out, HWND hwnd, UINT first, UINT last) {
         }
         backend::Backend* b = current_backend();
         if (!b) return false;
+        // What the cursor's window did in answer is looked at first.
+        if (refresh_cursor()) continue;
         present_dirty();
         backend::RawEvent e;
         if (b->next_event(next_timer_due(), e)) handle_raw_event(e);

@@ -8,6 +8,7 @@ void destroy_all_windows() {
     for (HWND h : std::vector<HWND>(z_order())) DestroyWindow(h);
     clear_timers();
     clear_messages();
+    reset_cursor();
 }
 
 } // namespace pelorin::user

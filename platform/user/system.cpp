@@ -1,4 +1,4 @@
-// System metrics, the cursor, registered messages and the beep.
+// System metrics, the cursor's position, registered messages and the beep.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -15,7 +15,6 @@ std::vector<std::string>& registered() {
     static std::vector<std::string> r;
     return r;
 }
-int g_cursor_count = 0;
 } // namespace
 
 int16_t GetSystemMetrics(int16_t index) try {
@@ -70,22 +69,6 @@ void SetCursorPos(int16_t x, int16_t y) try {
     pelorin::user::note_cursor({cx, cy});
 }
 PELORIN_API_CATCH()
-
-HCURSOR SetCursor(HCURSOR cursor) try {
-    static HCURSOR current = 0;
-    HCURSOR old = current;
-    current = cursor;
-    if (current_backend()) current_backend()->set_cursor_visible(cursor != 0 && g_cursor_count >= 0);
-    return old;
-}
-PELORIN_API_CATCH(0)
-
-int16_t ShowCursor(BOOL show) try {
-    g_cursor_count += show ? 1 : -1;
-    if (current_backend()) current_backend()->set_cursor_visible(g_cursor_count >= 0);
-    return static_cast<int16_t>(g_cursor_count);
-}
-PELORIN_API_CATCH(0)
 
 UINT RegisterWindowMessage(LPCSTR name) try {
     if (!name || !*name) return 0;

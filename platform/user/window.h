@@ -123,6 +123,18 @@ extern bool terminating_flag;
 int menu_item_flags(HMENU menu, UINT id);
 void free_system_menu(HMENU menu);
 
+// The cursor's shape (cursor.cpp). set_cursor_for sends WM_SETCURSOR for a
+// cursor at p that a mouse message moves or clicks there; a window shown,
+// hidden, moved, enabled or disabled changes what is under it, and
+// refresh_cursor then asks again before the program waits for input.
+void set_cursor_for(Point p, UINT mouse_message);
+void cursor_window_changed();
+// True when it asked (the answer may have posted messages).
+bool refresh_cursor();
+LRESULT default_set_cursor(HWND hwnd, WPARAM wParam, LPARAM lParam);
+// Back to the arrow shown, for a program's end.
+void reset_cursor();
+
 // The cursor position last seen (input, GetCursorPos, SetCursorPos): what a
 // message's pt says, without asking the display for every message.
 void note_cursor(Point p);

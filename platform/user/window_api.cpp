@@ -19,6 +19,7 @@ void set_visible(Window* w, bool on) {
     if (w->toplevel) {
         w->toplevel->set_visible(on);
         sync_stacking();
+        cursor_window_changed();
     }
     if (on) {
         invalidate_frame(w);
@@ -98,6 +99,7 @@ BOOL DestroyWindow(HWND hwnd) try {
         w->visible = false;
         if (w->toplevel) w->toplevel->set_visible(false);
         sync_stacking();
+        cursor_window_changed();
         activate_after_hide(w);
     }
     SendMessage(hwnd, WM_DESTROY, 0, 0);
@@ -163,6 +165,7 @@ BOOL MoveWindow(HWND hwnd, int16_t x, int16_t y, int16_t width, int16_t height, 
     } else {
         w->client = client_area_for(w->style, w->exstyle, {w->rect.width(), w->rect.height()});
         if (w->toplevel) w->toplevel->move(w->rect);
+        if (w->visible) cursor_window_changed();
         if (w->toplevel && resized) w->toplevel->surface().set_track_dirty(true);
     }
     if (old.left != w->rect.left || old.top != w->rect.top)

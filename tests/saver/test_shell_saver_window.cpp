@@ -71,6 +71,18 @@ TEST_F(SaverWindowTest, InputMethodIsRestoredOnlyWhenItHadBeenOn) {
     }
 }
 
+// Over the saver the pointer shows nothing; while a modal prompt has the
+// saver disabled, the platform's default shows the arrow over it.
+TEST_F(SaverWindowTest, ThePointerIsHiddenOverTheSaverAndTheArrowWhileItWaitsForAPrompt) {
+    start();
+    HWND h = make_window();
+    ASSERT_TRUE(h);
+    SendMessage(h, WM_SETCURSOR, h, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_EQ(headless().cursor(), pelorin::backend::PointerShape::Hidden);
+    SendMessage(h, WM_SETCURSOR, h, MAKELPARAM(static_cast<WORD>(HTERROR), WM_MOUSEMOVE));
+    EXPECT_EQ(headless().cursor(), pelorin::backend::PointerShape::Arrow);
+}
+
 TEST_F(SaverWindowTest, ScreenSaveAndCloseCommandsAreIgnored) {
     start();
     HWND h = make_window();

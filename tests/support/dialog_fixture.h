@@ -45,16 +45,16 @@ public:
     void restack(std::span<pelorin::backend::TopLevel* const> z) override { inner_->restack(z); }
     pelorin::Point cursor_pos() override { return cursor_; }
     void warp_cursor(pelorin::Point p) override { cursor_ = p; }
-    void set_cursor_visible(bool) override {}
+    void set_cursor(pelorin::backend::PointerShape shape) override { cursor_shape_ = shape; }
     uint64_t now_ms() override { return now_; }
     int64_t wall_seconds() override { return 1700000000 + static_cast<int64_t>(now_ / 1000); }
     std::string instance_key() const override { return inner_->instance_key(); }
     const pelorin::backend::PresentStats& present_stats() const override { return view_->present_stats(); }
     void reset_present_stats() override { view_->reset_present_stats(); }
     const pelorin::Surface& composed_screen() override { return view_->composed_screen(); }
-    bool cursor_visible() const override { return true; }
     void beep() override { inner_->beep(); }
     uint64_t beeps() const override { return view_->beeps(); }
+    pelorin::backend::PointerShape cursor() const override { return cursor_shape_; }
 
     bool next_event(std::optional<uint64_t> deadline, RawEvent& out) override {
         for (;;) {
@@ -84,6 +84,7 @@ private:
     std::unique_ptr<pelorin::backend::Backend> inner_;
     pelorin::backend::HeadlessBackend* view_;
     pelorin::Point cursor_{320, 240};
+    pelorin::backend::PointerShape cursor_shape_ = pelorin::backend::PointerShape::Arrow;
     uint64_t now_ = 0;
 };
 

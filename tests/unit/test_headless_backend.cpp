@@ -124,8 +124,9 @@ TEST_F(HeadlessTest, CursorStartsCentredAndStaysOnScreen) {
         b->warp_cursor(c.to);
         EXPECT_EQ(b->cursor_pos(), c.lands);
     }
-    b->set_cursor_visible(false);
-    EXPECT_FALSE(as_headless(b.get())->cursor_visible());
+    EXPECT_EQ(as_headless(b.get())->cursor(), PointerShape::Arrow);
+    b->set_cursor(PointerShape::Hidden);
+    EXPECT_EQ(as_headless(b.get())->cursor(), PointerShape::Hidden);
 }
 
 TEST_F(HeadlessTest, ScriptRunningOutEndsTheProgram) {

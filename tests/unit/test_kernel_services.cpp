@@ -79,7 +79,7 @@ public:
     void restack(std::span<pelorin::backend::TopLevel* const>) override {}
     pelorin::Point cursor_pos() override { return {}; }
     void warp_cursor(pelorin::Point) override {}
-    void set_cursor_visible(bool) override {}
+    void set_cursor(pelorin::backend::PointerShape) override {}
     uint64_t now_ms() override { return 0x100000000ull + 1234; }
     int64_t wall_seconds() override { return 700000000; }
     bool next_event(std::optional<uint64_t>, pelorin::backend::RawEvent&) override { return false; }

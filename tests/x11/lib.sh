@@ -78,8 +78,8 @@ x11_settings() {
 # Builds the probe client (grabs, a window to draw into).
 x11_build_probe() {
     X11_PROBE="$X11_WORK/x11_probe"
-    "${CXX:-c++}" -O1 -o "$X11_PROBE" "$X11_HERE/x11_probe.cpp" -lX11 ||
-        { echo "FAIL: cannot build the probe client"; exit 1; }
+    "${CXX:-c++}" -O1 -o "$X11_PROBE" "$X11_HERE/x11_probe.cpp" -lX11 -lXfixes ||
+        { echo "FAIL: cannot build the probe client (libx11-dev, libxfixes-dev)"; exit 1; }
 }
 
 # Starts the saver in the background with extra "VAR=value" settings;

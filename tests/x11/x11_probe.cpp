@@ -10,9 +10,14 @@
 //   x11_probe close WINDOW        asks WINDOW to close as a window manager does
 //   x11_probe bells SECONDS       prints "listening", then after SECONDS how many times the
 //                                 bell rang
+//   x11_probe cursor [arrow]      prints what the pointer shows (XFixes): "hidden", or its
+//                                 size, hot spot and a digest of its pixels; with "arrow",
+//                                 what the standard arrow (left_ptr) shows, for comparing
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/cursorfont.h>
+#include <X11/extensions/Xfixes.h>
 
 #include <chrono>
 #include <cstdio>
@@ -118,6 +123,49 @@ int count_bells(Display* d, int seconds) {
     return 0;
 }
 
+// The pointer's image as "W H XHOT YHOT DIGEST", or "hidden" when no pixel shows.
+int print_cursor(Display* d) {
+    XFixesCursorImage* img = XFixesGetCursorImage(d);
+    if (!img) {
+        std::puts("unknown");
+        return 1;
+    }
+    unsigned long digest = 5381, shown = 0;
+    for (int i = 0; i < img->width * img->height; ++i) {
+        const unsigned long argb = img->pixels[i] & 0xFFFFFFFFul;
+        digest = digest * 33 + argb;
+        shown += (argb >> 24) != 0;
+    }
+    if (shown == 0)
+        std::puts("hidden");
+    else
+        std::printf("%d %d %d %d %lx\n", img->width, img->height, img->xhot, img->yhot,
+                    digest & 0xFFFFFFFFul);
+    XFree(img);
+    return 0;
+}
+
+// What the standard arrow looks like on this server: a small window of ours
+// that shows it, under the pointer for the moment.
+int print_arrow(Display* d) {
+    Window root = 0, child = 0;
+    int x = 0, y = 0, wx = 0, wy = 0;
+    unsigned mask = 0;
+    XQueryPointer(d, DefaultRootWindow(d), &root, &child, &x, &y, &wx, &wy, &mask);
+    XSetWindowAttributes a{};
+    a.override_redirect = True;
+    a.cursor = XCreateFontCursor(d, XC_left_ptr);
+    const Window w = XCreateWindow(d, root, x - 5, y - 5, 11, 11, 0, CopyFromParent, InputOnly,
+                                   CopyFromParent, CWOverrideRedirect | CWCursor, &a);
+    XMapRaised(d, w);
+    XSync(d, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const int status = print_cursor(d);
+    XDestroyWindow(d, w);
+    XSync(d, False);
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -134,8 +182,10 @@ int main(int argc, char** argv) {
     if (argc >= 3 && std::strcmp(argv[1], "close") == 0)
         return close_window(d, static_cast<Window>(std::strtoul(argv[2], nullptr, 0)));
     if (argc >= 3 && std::strcmp(argv[1], "bells") == 0) return count_bells(d, std::atoi(argv[2]));
+    if (argc >= 2 && std::strcmp(argv[1], "cursor") == 0)
+        return argc >= 3 && std::strcmp(argv[2], "arrow") == 0 ? print_arrow(d) : print_cursor(d);
     std::fputs("usage: x11_probe try-grab | hold-grab SECONDS | window W H [PW PH [gone]] | close WINDOW | "
-               "bells SECONDS\n",
+               "bells SECONDS | cursor [arrow]\n",
                stderr);
     return 2;
 }

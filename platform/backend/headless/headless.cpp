@@ -27,8 +27,8 @@ public:
 
     Point cursor_pos() override { return player_.cursor(); }
     void warp_cursor(Point p) override { player_.warp(p); }
-    void set_cursor_visible(bool visible) override { cursor_visible_ = visible; }
     void beep() override { ++beeps_; }
+    void set_cursor(PointerShape shape) override { cursor_ = shape; }
 
     uint64_t now_ms() override { return player_.now_ms(); }
     int64_t wall_seconds() override { return start_seconds_ + static_cast<int64_t>(player_.now_ms() / 1000); }
@@ -40,16 +40,16 @@ public:
     const PresentStats& present_stats() const override { return screen_.stats(); }
     void reset_present_stats() override { screen_.reset_stats(); }
     const Surface& composed_screen() override { return screen_.compose(); }
-    bool cursor_visible() const override { return cursor_visible_; }
     uint64_t beeps() const override { return beeps_; }
+    PointerShape cursor() const override { return cursor_; }
 
 private:
     Screen screen_;
     Player player_;
     std::string windir_;
     int64_t start_seconds_;
-    bool cursor_visible_ = true;
     uint64_t beeps_ = 0;
+    PointerShape cursor_ = PointerShape::Arrow;
 };
 
 } // namespace

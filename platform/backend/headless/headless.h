@@ -33,9 +33,10 @@ public:
     // The whole virtual screen as it shows now: the desktop with the visible
     // windows over it, in the display format.
     virtual const Surface& composed_screen() = 0;
-    virtual bool cursor_visible() const = 0;
     // How often the program has beeped; the virtual display has no sound.
     virtual uint64_t beeps() const = 0;
+    // What the program last asked the pointer to show.
+    virtual PointerShape cursor() const = 0;
 };
 
 // The backend as the options describe it, showing stored values in the

@@ -138,9 +138,10 @@ public:
         XFlush(ctx_->dpy);
     }
 
-    void set_cursor_visible(bool visible) override {
-        if (ctx_->embed || ctx_->cursor_hidden == !visible) return;
-        ctx_->cursor_hidden = !visible;
+    // The hosting screen saver owns its window's pointer.
+    void set_cursor(PointerShape shape) override {
+        if (ctx_->embed || ctx_->cursor_shape == shape) return;
+        ctx_->cursor_shape = shape;
         for (X11TopLevel* t : ctx_->windows) t->apply_cursor();
         ctx_->grab.set_cursor(ctx_->dpy, ctx_->cursor());
         XFlush(ctx_->dpy);

@@ -102,7 +102,6 @@ std::shared_ptr<Context> Context::open(const ColorTable& display, std::string& e
         c->randr_event_base = -1;
     }
     intern_atoms(c->dpy, c->atoms);
-    c->invisible_cursor = make_invisible_cursor(c->dpy, c->root);
     c->transfer = std::make_unique<Transfer>(c->dpy, c->layout, display, c->use_shm);
     c->stats.mark("display opened");
     return c;
@@ -114,7 +113,8 @@ Context::~Context() {
     if (connection_lost()) return;
     grab.release(dpy);
     transfer.reset();
-    if (invisible_cursor) XFreeCursor(dpy, invisible_cursor);
+    for (Cursor shape : shape_cursors)
+        if (shape) XFreeCursor(dpy, shape);
     XCloseDisplay(dpy);
 }
 
@@ -137,6 +137,18 @@ void Context::close_sleep_lock() {
     if (sleep_lock_fd < 0) return;
     close(sleep_lock_fd);
     sleep_lock_fd = -1;
+}
+
+Cursor Context::cursor() {
+    Cursor& c = shape_cursors[static_cast<size_t>(cursor_shape)];
+    if (c) return c;
+    switch (cursor_shape) {
+    case PointerShape::Hidden: c = make_invisible_cursor(dpy, root); break;
+    case PointerShape::Arrow: c = XCreateFontCursor(dpy, XC_left_ptr); break;
+    case PointerShape::IBeam: c = XCreateFontCursor(dpy, XC_xterm); break;
+    case PointerShape::Wait: c = XCreateFontCursor(dpy, XC_watch); break;
+    }
+    return c;
 }
 
 X11TopLevel* Context::find(Window w) const {

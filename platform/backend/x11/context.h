@@ -3,6 +3,7 @@
 // by shared pointer, so the connection outlives every one of them.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "platform/backend/x11/stats.h"
 #include "platform/backend/x11/transfer.h"
 #include "platform/backend/x11/xlib.h"
+#include "platform/core/backend.h"
 #include "platform/core/geometry.h"
 
 namespace pelorin::backend::x11 {
@@ -52,8 +54,10 @@ public:
     std::unique_ptr<Transfer> transfer;
     Stats stats;
     InputGrab grab;
-    Cursor invisible_cursor = 0;
-    bool cursor_hidden = false;
+    // What the pointer shows over our windows, and the server's cursors for
+    // the shapes, made when first shown.
+    PointerShape cursor_shape = PointerShape::Arrow;
+    std::array<Cursor, 4> shape_cursors{};
     // The screen as the program sees it: the root, or the embedding window.
     Size screen_size;
     // XSS_SLEEP_LOCK_FD: held open until the saver shows and holds the input.
@@ -77,8 +81,8 @@ public:
     // queued. False when none came.
     bool wait_for(Bool (*match)(::Display*, XEvent*, XPointer), XPointer arg, int timeout_ms, XEvent& out);
     void close_sleep_lock();
-    // The cursor that our windows show now.
-    Cursor cursor() const { return cursor_hidden ? invisible_cursor : 0; }
+    // The cursor that our windows (and the pointer grab) show now.
+    Cursor cursor();
 };
 
 } // namespace pelorin::backend::x11

@@ -9,11 +9,15 @@ void register_classes() {
     struct {
         const char* name;
         WNDPROC proc;
-    } const kinds[] = {{kButtonClass, button_proc}, {kEditClass, edit_proc}, {kStaticClass, static_proc}};
+        LPCSTR cursor;
+    } const kinds[] = {{kButtonClass, button_proc, IDC_ARROW},
+                       {kEditClass, edit_proc, IDC_IBEAM},
+                       {kStaticClass, static_proc, IDC_ARROW}};
     for (const auto& k : kinds) {
         WNDCLASS wc{};
         wc.style = CS_DBLCLKS;
         wc.lpfnWndProc = k.proc;
+        wc.hCursor = LoadCursor(0, k.cursor);
         wc.lpszClassName = k.name;
         RegisterClass(&wc);
     }
