@@ -82,6 +82,8 @@ std::optional<FaceChoice> choice_of(FcPattern* font) {
     if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch || !file || !*file) return std::nullopt;
     FaceChoice c;
     c.path = reinterpret_cast<const char*>(file);
+    if (FcChar8* family = nullptr; FcPatternGetString(font, FC_FAMILY, 0, &family) == FcResultMatch && family)
+        c.family = reinterpret_cast<const char*>(family);
     int index = 0;
     if (FcPatternGetInteger(font, FC_INDEX, 0, &index) == FcResultMatch) c.index = index;
     // A regular face matched for a bold request says so with "embolden".
@@ -158,7 +160,41 @@ FaceChoice resolve(const std::string& name, bool bold) {
     return find_any(bold).value_or(FaceChoice{});
 }
 
+bool has_char(FcPattern* font, char32_t c) {
+    FcCharSet* chars = nullptr;
+    return FcPatternGetCharSet(font, FC_CHARSET, 0, &chars) == FcResultMatch && chars &&
+           FcCharSetHasChar(chars, c);
+}
+
+// fontconfig's fonts sorted for a family, made once per family and weight.
+FcFontSet* sorted_for(const std::string& family, bool bold) {
+    static std::map<std::pair<std::string, bool>, FontSet> sets;
+    auto key = std::make_pair(family, bold);
+    auto it = sets.find(key);
+    if (it == sets.end()) {
+        FontSet fonts;
+        if (Pattern p = request(family.empty() ? std::string("sans-serif") : family, bold, "ja")) {
+            FcResult result = FcResultNoMatch;
+            fonts.reset(FcFontSort(nullptr, p.get(), FcFalse, nullptr, &result));
+        }
+        it = sets.emplace(key, std::move(fonts)).first;
+    }
+    return it->second.get();
+}
+
 } // namespace
+
+std::optional<FaceChoice> fallback_face(const FaceChoice& chosen, bool bold, char32_t c) {
+    if (chosen.path.empty()) return std::nullopt;
+    FcFontSet* fonts = sorted_for(chosen.family, bold);
+    for (int i = 0; fonts && i < fonts->nfont; ++i) {
+        FcPattern* font = fonts->fonts[i];
+        if (!has_char(font, c)) continue;
+        std::optional<FaceChoice> f = choice_of(font);
+        if (f && (f->path != chosen.path || f->index != chosen.index)) return f;
+    }
+    return std::nullopt;
+}
 
 FaceChoice choose_face(std::string_view face_utf8, bool bold) {
     static std::map<std::pair<std::string, bool>, FaceChoice> cache;

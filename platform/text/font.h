@@ -20,9 +20,13 @@
 // Text. Widths add up character by character (no kerning), so the width of
 // a prefix is the pen position after it, and text_width always equals the
 // advance that draw_text makes. Control bytes (below 0x20, among them the
-// mnemonic markers 0x1E and 0x1F) draw nothing and take no room; a byte or
-// pair without a mapping, and a character that the face lacks, draw a hollow
-// box one (single byte) or two (double byte) average widths wide.
+// mnemonic markers 0x1E and 0x1F) draw nothing and take no room. A character
+// that the face lacks (Latin letters in a face made for Japanese alone) comes
+// from the first installed face that has it in fontconfig's sorted match,
+// drawn on the same cell and baseline; a byte or pair without a mapping, and
+// a character that no installed font has, draw a hollow box one (single
+// byte) or two (double byte) average widths wide, and the first such
+// character is named once on standard error.
 #pragma once
 
 #include <memory>

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 namespace pelorin::text {
 namespace {
@@ -10,27 +12,12 @@ int round_div(long long num, long long den) { return static_cast<int>((2 * num +
 
 bool is_control(char32_t c) { return c < 0x20 || c == 0x7F; }
 
-} // namespace
-
-Font::Font(const FaceChoice& choice, int pixel_height, bool bold)
-    : face_(open_face(choice.path, choice.index)), embolden_(bold && !choice.bold_face) {
-    if (face_ && !size_face(pixel_height)) face_.reset();
-    metrics_.height = pixel_height;
-    if (!face_) {
-        metrics_.descent = pixel_height / 8;
-        metrics_.ascent = pixel_height - metrics_.descent;
-    }
-    measure_widths(pixel_height);
-    narrow_box_ = box_glyph(metrics_.avg_char_width, metrics_.ascent);
-    wide_box_ = box_glyph(2 * metrics_.avg_char_width, metrics_.ascent);
-}
-
 // The cell is exactly pixel_height tall: the face's ascender and descender
 // are scaled to fill it, and split between ascent and descent as the face
 // splits them. For the gothic faces this puts the em square on the cell, as
-// the Windows Japanese faces have no internal leading.
-bool Font::size_face(int pixel_height) {
-    FT_Face f = face_.get();
+// the Windows Japanese faces have no internal leading. False when the face
+// cannot be sized; else ascent is set.
+bool size_to_cell(FT_Face f, int pixel_height, int& ascent) {
     if (FT_IS_SCALABLE(f)) {
         const long asc = f->ascender;
         const long desc = -static_cast<long>(f->descender);
@@ -38,21 +25,47 @@ bool Font::size_face(int pixel_height) {
         const int em =
             std::max(1, round_div(static_cast<long long>(pixel_height) * f->units_per_EM, asc + desc));
         if (FT_Set_Pixel_Sizes(f, 0, static_cast<FT_UInt>(em)) != 0) return false;
-        metrics_.ascent =
+        ascent =
             std::clamp(round_div(static_cast<long long>(pixel_height) * asc, asc + desc), 0, pixel_height);
-    } else {
-        if (f->num_fixed_sizes <= 0) return false;
-        int best = 0;
-        for (int i = 1; i < f->num_fixed_sizes; ++i)
-            if (std::abs(f->available_sizes[i].height - pixel_height) <
-                std::abs(f->available_sizes[best].height - pixel_height))
-                best = i;
-        if (FT_Select_Size(f, best) != 0) return false;
-        metrics_.ascent =
-            std::clamp(static_cast<int>((f->size->metrics.ascender + 63) >> 6), 0, pixel_height);
+        return true;
     }
-    metrics_.descent = pixel_height - metrics_.ascent;
+    if (f->num_fixed_sizes <= 0) return false;
+    int best = 0;
+    for (int i = 1; i < f->num_fixed_sizes; ++i)
+        if (std::abs(f->available_sizes[i].height - pixel_height) <
+            std::abs(f->available_sizes[best].height - pixel_height))
+            best = i;
+    if (FT_Select_Size(f, best) != 0) return false;
+    ascent = std::clamp(static_cast<int>((f->size->metrics.ascender + 63) >> 6), 0, pixel_height);
     return true;
+}
+
+// Said once per run: a character that no installed font has shows as a box.
+void warn_missing_glyph(char32_t c) {
+    static bool warned = false;
+    if (warned) return;
+    warned = true;
+    std::fprintf(stderr,
+                 "pelorin: no installed font has the character U+%04X; it shows as a box "
+                 "(and so does any other that no font has)\n",
+                 static_cast<unsigned>(c));
+}
+
+} // namespace
+
+Font::Font(const FaceChoice& choice, int pixel_height, bool bold)
+    : choice_(choice), bold_(bold), pixel_height_(pixel_height), face_(open_face(choice.path, choice.index)),
+      embolden_(bold && !choice.bold_face) {
+    if (face_ && !size_to_cell(face_.get(), pixel_height, metrics_.ascent)) face_.reset();
+    metrics_.height = pixel_height;
+    if (face_) metrics_.descent = pixel_height - metrics_.ascent;
+    if (!face_) {
+        metrics_.descent = pixel_height / 8;
+        metrics_.ascent = pixel_height - metrics_.descent;
+    }
+    measure_widths(pixel_height);
+    narrow_box_ = box_glyph(metrics_.avg_char_width, metrics_.ascent);
+    wide_box_ = box_glyph(2 * metrics_.avg_char_width, metrics_.ascent);
 }
 
 // A face whose printable ASCII all has one advance is fixed-pitch, and its
@@ -105,10 +118,35 @@ const Glyph* Font::rendered(char32_t code) const {
     return &glyphs_.emplace(code, std::move(*g)).first->second;
 }
 
+// The character from the first other face that has it, drawn on this
+// font's cell: sized to the same height, on this face's baseline.
+const Glyph* Font::from_fallback(char32_t code) const {
+    const std::optional<FaceChoice> other = fallback_face(choice_, bold_, code);
+    if (!other) return nullptr;
+    Fallback* f = nullptr;
+    for (Fallback& k : fallbacks_)
+        if (k.choice == *other) f = &k;
+    if (!f) {
+        Fallback k{*other, open_face(other->path, other->index), bold_ && !other->bold_face};
+        int ascent = 0;
+        if (k.face && !size_to_cell(k.face.get(), pixel_height_, ascent)) k.face.reset();
+        fallbacks_.push_back(std::move(k));
+        f = &fallbacks_.back();
+    }
+    if (!f->face) return nullptr;
+    const FT_UInt index = FT_Get_Char_Index(f->face.get(), code);
+    if (index == 0) return nullptr;
+    auto g = render_glyph(f->face.get(), index, metrics_.ascent, f->embolden);
+    if (!g) return nullptr;
+    return &glyphs_.emplace(code, std::move(*g)).first->second;
+}
+
 const Glyph& Font::glyph(const SjisUnit& unit) const {
     if (!unit.valid()) return box(unit.bytes);
     if (is_control(unit.code)) return blank_;
     if (const Glyph* g = rendered(unit.code)) return *g;
+    if (const Glyph* g = face_ ? from_fallback(unit.code) : nullptr) return *g;
+    if (face_) warn_missing_glyph(unit.code);
     // Remember the miss too, so a missing glyph is looked up only once.
     return glyphs_.emplace(unit.code, box(unit.bytes)).first->second;
 }

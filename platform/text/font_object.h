@@ -3,6 +3,7 @@
 #pragma once
 
 #include <unordered_map>
+#include <vector>
 
 #include "platform/text/face_match.h"
 #include "platform/text/font.h"
@@ -21,18 +22,31 @@ public:
     const Metrics& metrics() const { return metrics_; }
     bool has_face() const { return face_ != nullptr; }
     // The glyph of one character; rendered on first use, then cached.
-    // Control characters are blank and take no room; a character without a
-    // glyph (or without a Unicode mapping) is a box one or two cells wide.
+    // Control characters are blank and take no room; a character that the
+    // face lacks comes from the first installed face that has it, on the
+    // same cell and baseline; one that no installed font has (or without a
+    // Unicode mapping) is a box one or two cells wide.
     const Glyph& glyph(const SjisUnit& unit) const;
 
 private:
-    bool size_face(int pixel_height);
+    // Another face, opened on first need, sized to this font's cell.
+    struct Fallback {
+        FaceChoice choice;
+        Face face;
+        bool embolden = false;
+    };
+
     void measure_widths(int pixel_height);
     const Glyph* rendered(char32_t code) const;
+    const Glyph* from_fallback(char32_t code) const;
     const Glyph& box(int bytes) const { return bytes > 1 ? wide_box_ : narrow_box_; }
 
+    FaceChoice choice_;
+    bool bold_ = false;
+    int pixel_height_ = 0;
     Face face_;
     bool embolden_ = false;
+    mutable std::vector<Fallback> fallbacks_;
     Metrics metrics_;
     Glyph narrow_box_;
     Glyph wide_box_;

@@ -1,5 +1,7 @@
 // Without any Japanese font the text still draws, as boxes, and the user is
-// told once what to install.
+// told once what to install. With a Japanese face that has no Latin letters,
+// the letters come from another installed font, and only a character that no
+// installed font has is a box, said once.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -95,6 +97,94 @@ bool same_pixels(const Surface& a, const Surface& b) {
     std::fflush(stderr);
     std::filesystem::remove_all(dir);
     std::_Exit(failures.empty() ? 0 : 1);
+}
+
+// Debian's places for the two faces of the case: a Japanese face without
+// Latin letters, and a Latin one.
+const char kDroid[] = "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf";
+const char kDejaVu[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// Points fontconfig at a directory that holds only those two.
+void use_droid_and_dejavu(const std::string& dir) {
+    std::filesystem::create_directories(dir + "/fonts");
+    std::filesystem::create_symlink(kDroid, dir + "/fonts/droid.ttf");
+    std::filesystem::create_symlink(kDejaVu, dir + "/fonts/dejavu.ttf");
+    const std::string conf = dir + "/fonts.conf";
+    std::ofstream(conf) << "<?xml version=\"1.0\"?>\n<fontconfig><dir>" << dir << "/fonts</dir><cachedir>"
+                        << dir << "/cache</cachedir></fontconfig>\n";
+    setenv("FONTCONFIG_FILE", conf.c_str(), 1);
+}
+
+// The ink of a drawing, moved up by dy rows.
+Surface shifted(const Surface& s, int dy) {
+    Surface out(s.format(), s.width(), s.height());
+    out.fill(out.bounds(), 0);
+    for (int y = 0; y < s.height(); ++y)
+        for (int x = 0; x < s.width(); ++x)
+            if (y - dy >= 0 && y - dy < s.height()) out.set(x, y - dy, s.get(x, y));
+    return out;
+}
+
+// Runs in the death-test child, as draw_without_fonts does.
+[[noreturn]] void draw_latin_from_another_face() {
+    char dir_template[] = "/tmp/pelorin-fallback-XXXXXX";
+    const char* dir = mkdtemp(dir_template);
+    if (!dir) std::_Exit(2);
+    use_droid_and_dejavu(dir);
+    const std::string log = std::string(dir) + "/stderr";
+    std::fflush(stderr);
+    const int saved = dup(2);
+    const int caught = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (saved < 0 || caught < 0 || dup2(caught, 2) < 0) std::_Exit(3);
+    close(caught);
+
+    std::string failures;
+    auto gothic = open_font(kGothic, 16);
+    auto dejavu = open_font("DejaVu Sans", 16);
+    const char pa[] = "\x83\x70";
+    const char box_pair[] = "\xf0\x40\xf0\x41"; // the user-defined area: no font has it
+    // The Japanese face draws its own; no warning so far.
+    if (ink_count(drawn(*gothic, pa)) == 0) failures += "no kana; ";
+    for (const char* latin : {"OK", "Pelorin", "Help", "1.0"}) {
+        // Each letter as the Latin face draws it, on the Japanese face's baseline.
+        if (text_width(*gothic, latin) != text_width(*dejavu, latin))
+            failures += std::string("width of ") + latin + "; ";
+        const int dy = metrics(*gothic).ascent - metrics(*dejavu).ascent;
+        if (!same_pixels(drawn(*gothic, latin), shifted(drawn(*dejavu, latin), -dy)))
+            failures += std::string("pixels of ") + latin + "; ";
+    }
+    std::fflush(stderr);
+    if (std::filesystem::file_size(log) != 0) failures += "warned about drawable text; ";
+    // A character that no installed font has is a box, said once.
+    if (text_width(*gothic, box_pair) != 4 * metrics(*gothic).avg_char_width) failures += "box width; ";
+    if (ink_count(drawn(*gothic, box_pair)) == 0) failures += "no box; ";
+    drawn(*dejavu, box_pair);
+
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    std::ifstream in(log);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string said = text.str();
+    int warnings = 0;
+    for (size_t at = said.find("no installed font has"); at != std::string::npos;
+         at = said.find("no installed font has", at + 1))
+        ++warnings;
+    if (warnings != 1 || said.find("U+E000") == std::string::npos)
+        failures += "warned " + std::to_string(warnings) + " times; ";
+    std::fprintf(stderr, "%s[%s]\n", said.c_str(), failures.c_str());
+    std::fflush(stderr);
+    std::filesystem::remove_all(dir);
+    std::_Exit(failures.empty() ? 0 : 1);
+}
+
+TEST(JapaneseFontWithoutLatin, TakesEachMissingLetterFromAnotherFontAndWarnsOnceForWhatNoneHas) {
+    for (const char* f : {kDroid, kDejaVu})
+        if (access(f, R_OK) != 0)
+            GTEST_SKIP() << f << " is not installed (fonts-droid-fallback, fonts-dejavu-core)";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(draw_latin_from_another_face(), testing::ExitedWithCode(0), "U\\+E000.*\\[\\]");
 }
 
 TEST(MissingJapaneseFont, DrawsBoxesAndWarnsOnce) {
