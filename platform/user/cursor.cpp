@@ -92,22 +92,23 @@ bool button_down(UINT msg) {
 } // namespace
 
 void set_cursor_for(Point p, UINT mouse_message) {
-    Window* target = find(GetCapture());
+    HWND target = GetCapture();
     int16_t hit = HTCLIENT;
     if (!target) {
         Window* under = find(WindowFromPoint(POINT{static_cast<int16_t>(p.x), static_cast<int16_t>(p.y)}));
         if (!under) return;
-        target = disabled_holder(under);
-        if (target) {
+        if (Window* holder = disabled_holder(under)) {
+            target = holder->hwnd;
             hit = HTERROR;
         } else {
-            target = under;
-            hit = static_cast<int16_t>(SendMessage(under->hwnd, WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y)));
+            target = under->hwnd;
+            hit = static_cast<int16_t>(SendMessage(target, WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y)));
         }
     }
+    if (!find(target)) return;
     CursorState& s = state();
     ++s.asking;
-    SendMessage(target->hwnd, WM_SETCURSOR, target->hwnd, MAKELPARAM(static_cast<WORD>(hit), mouse_message));
+    SendMessage(target, WM_SETCURSOR, target, MAKELPARAM(static_cast<WORD>(hit), mouse_message));
     --s.asking;
     apply();
 }

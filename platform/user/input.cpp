@@ -92,11 +92,13 @@ void on_button(const backend::RawEvent& e, bool down) {
         set_cursor_for(e.pos, msg);
         return;
     }
+    // What runs below may destroy the window: it is found again by handle.
+    const HWND hwnd = w->hwnd;
     if (down) {
         // A click on another program window activates it first.
         Window* r = root_of(w);
         if (r->hwnd != active_window()) activate(r->hwnd);
-        if (!find(w->hwnd)) return;
+        if (!(w = find(hwnd))) return;
         bool dbl = (w->cls && (w->cls->style & CS_DBLCLKS)) && g_last_click.hwnd == w->hwnd &&
                    g_last_click.message == msg && now() - g_last_click.time <= kDoubleClickMs &&
                    std::abs(g_last_click.pos.x - e.pos.x) <= 2 && std::abs(g_last_click.pos.y - e.pos.y) <= 2;
@@ -104,7 +106,7 @@ void on_button(const backend::RawEvent& e, bool down) {
         if (dbl) msg += 2;
     }
     set_cursor_for(e.pos, msg);
-    if (!find(w->hwnd)) return;
+    if (!(w = find(hwnd))) return;
     if (!GetCapture() && !in_client(w, e.pos)) {
         // Non-client clicks: the caption and its system-menu box.
         UINT nc = down ? WM_NCLBUTTONDOWN : WM_NCLBUTTONUP;

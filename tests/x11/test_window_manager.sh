@@ -74,8 +74,11 @@ xdotool windowactivate --sync "$other" 2>/dev/null
 sleep 0.5
 import -window "$dialog" "$X11_WORK/inactive.png"
 xdotool windowactivate --sync "$dialog" 2>/dev/null
-sleep 0.5
-import -window "$dialog" "$X11_WORK/after.png"
+for i in $(seq 20); do
+    sleep 0.25
+    import -window "$dialog" "$X11_WORK/after.png"
+    [ "$(x11_diff_pixels "$X11_WORK/before.png" "$X11_WORK/after.png")" = 0 ] && break
+done
 # What changed while inactive, as "W H X Y"; OK (145, 140 in dialog units)
 # starts at 290, 262 in pixels.
 read -r cw ch cx cy <<<"$(convert "$X11_WORK/before.png" "$X11_WORK/inactive.png" -compose difference \

@@ -29,6 +29,13 @@ for run in "1001 -s --window-id" "1002 /s -window-id" "1002 -s -root"; do
         x11_fail "'$args': ended or opened a window ($windows top-level windows)"
         continue
     fi
+    # The first frame painted (the window starts grey).
+    for i in $(seq 25); do
+        import -window "$host" "$X11_WORK/frame.png"
+        read -r bw bh bx by <<<"$(x11_nonblack_box "$X11_WORK/frame.png")"
+        [ -z "$bw" ] || [ "$bw" -le 192 ] && break
+        sleep 0.2
+    done
     # Every frame shows one ball at most; some show it whole: 64 x 64, round.
     whole=0 bad="" frames=0
     while [ "$frames" -lt 12 ] || { [ "$whole" -lt 3 ] && [ "$frames" -lt 40 ]; }; do

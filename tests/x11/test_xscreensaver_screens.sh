@@ -27,11 +27,16 @@ start_in() {
     X11_PIDS+=($!)
     printf -v "$2" '%s' $!
 }
-# Whether window $1 shows a ball of the saver's (it starts grey).
+# Whether window $1 shows a ball of the saver's within 3 seconds (it starts grey).
 draws_in() {
-    import -window "$1" "$X11_WORK/host.png"
-    read -r bw bh bx by <<<"$(x11_nonblack_box "$X11_WORK/host.png")"
-    [ -n "$bw" ] && [ "$bw" -le 192 ] && [ "$bh" -le 192 ]
+    local i
+    for i in $(seq 15); do
+        import -window "$1" "$X11_WORK/host.png"
+        read -r bw bh bx by <<<"$(x11_nonblack_box "$X11_WORK/host.png")"
+        [ -n "$bw" ] && [ "$bw" -le 192 ] && [ "$bh" -le 192 ] && return 0
+        sleep 0.2
+    done
+    return 1
 }
 # Waits up to 3 seconds for a dialog window of the program; its id, or nothing.
 dialog_window() {

@@ -91,10 +91,16 @@ for size in "320 240" "640 480" "320 240 gone"; do
     for i in $(seq 50); do [ -s "$X11_WORK/window.id" ] && break; sleep 0.1; done
     host=$(cat "$X11_WORK/window.id")
     x11_start_saver XSCREENSAVER_WINDOW="$host"
-    sleep 1.5
-    import -window "$host" "$X11_WORK/kept.png"
-    shares=""
-    for q in 0 1 2 3; do shares+="$(quadrant_share "$X11_WORK/kept.png" 320 240 $q) "; done
+    # Until the saver has painted (3 seconds at most).
+    for i in $(seq 15); do
+        sleep 0.2
+        import -window "$host" "$X11_WORK/kept.png"
+        shares=""
+        for q in 0 1 2 3; do shares+="$(quadrant_share "$X11_WORK/kept.png" 320 240 $q) "; done
+        [ -n "$gone" ] && [ "$i" -ge 5 ] && break
+        read -r a b c d <<<"$shares"
+        [ "$a" -ge 70 ] && [ "$b" -ge 70 ] && [ "$c" -ge 70 ] && [ "$d" -ge 70 ] && break
+    done
     if [ -n "$gone" ]; then
         differ=$(x11_diff_pixels "$X11_WORK/host.png" "$X11_WORK/kept.png")
         [ "$differ" -le 4096 ] && ! grep -q "X error" "$X11_WORK/saver.err" &&
