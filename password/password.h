@@ -10,6 +10,8 @@ BOOL ScrambleByte(BYTE* byte, int16_t value);
 void WipePassword(LPSTR buffer, UINT size);
 
 BOOL AskUnlockPassword(HWND hwnd);
+void CountPasswordGuess(BOOL right);
+BOOL GuessingDelayed(void);
 BOOL DLGGETPASSWORD(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
 BOOL DLGINVALIDPASSWORD(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
 BOOL DLGCHANGEPASSWORD(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);

@@ -53,10 +53,13 @@ static BOOL TestPassword(HWND dialog)
     WipePassword(typed, sizeof typed);
     WipePassword(stored, sizeof stored);
     if (right) {
+        CountPasswordGuess(TRUE);
         EndDialog(dialog, 1);
         return 1;
     }
     ShowWrongPasswordNotice(dialog);
+    // The delay runs from the end of the notice, however long it stood.
+    CountPasswordGuess(FALSE);
     EndDialog(dialog, 0);
     return 0;
 }

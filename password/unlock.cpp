@@ -10,6 +10,9 @@ BOOL AskUnlockPassword(HWND hwnd)
     HINSTANCE instance = (HINSTANCE)GetWindowWord(hwnd, GWW_HINSTANCE);
     if (GetPrivateProfileInt(szSettingsSection, szPWProtectedKey, 0, szProfileFile) == 0)
         return TRUE;
+    // Too many wrong guesses lately: the attempt is ignored.
+    if (GuessingDelayed())
+        return FALSE;
     FARPROC lpfnPrompt = MakeProcInstance((FARPROC)DLGGETPASSWORD, instance);
     if (!lpfnPrompt)
         return FALSE;

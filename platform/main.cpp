@@ -15,6 +15,7 @@
 #include "platform/kernel/instance.h"
 #include "platform/kernel/resources.h"
 #include "platform/kernel/windir.h"
+#include "platform/user/lock.h"
 #include "platform/user/shutdown.h"
 #include "usage.h"
 #include "win16.h"
@@ -74,5 +75,6 @@ int main(int argc, char** argv) {
     int16_t code = SaverEntry(kProgramInstance, other ? kOtherInstance : 0, args.data(), SW_SHOWNORMAL);
     user::destroy_all_windows();
     remove_backend();
-    return code & 0xFF;
+    // A protected saver that could not lock has failed, whatever the program says.
+    return user::lock::exit_status(code & 0xFF);
 }

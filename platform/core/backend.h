@@ -30,6 +30,13 @@ struct KeyInfo {
 
 class TopLevel;
 
+// Why the program is asked to end from outside.
+enum class Ending : uint8_t {
+    Close,     // SIGTERM (a service manager, xscreensaver), or the embedding window went
+    Interrupt, // SIGINT
+    Hangup,    // SIGHUP: the terminal it was started from closed
+};
+
 struct RawEvent {
     enum class Kind : uint8_t {
         KeyDown,
@@ -43,7 +50,7 @@ struct RawEvent {
         ScreenResized, // size
         CloseRequest,  // target: the window manager asks to close it
         Moved,         // target, pos: the window manager moved it (screen position)
-        Terminate,     // a signal asks the program to end
+        Terminate,     // ending: something outside asks the program to end
     };
     Kind kind = Kind::Motion;
     TopLevel* target = nullptr;
@@ -52,11 +59,25 @@ struct RawEvent {
     KeyInfo key;
     Rect rect;
     Size size;
+    Ending ending = Ending::Close;
 };
 
+// The part a top-level window plays; the platform's lock policy
+// (platform/user/lock.cpp) decides it.
 enum class Role : uint8_t {
-    Saver, // the full-screen topmost saver window
-    Popup, // any other top-level window (dialogs, message boxes)
+    Saver,     // the full-screen topmost saver window
+    OverSaver, // a window over the running saver (its password prompt and notice): placed
+               // and stacked by the platform alone, and kept above the saver
+    Popup,     // any other top-level window (dialogs, message boxes)
+};
+
+// How far the backend keeps the keyboard and the pointer from every other
+// program.
+enum class InputHold : uint8_t {
+    Held,       // for the program alone
+    HeldByHost, // the screen saver the program draws for holds them; the program holds nothing
+    XOnly,      // from the other X clients only (under Wayland: not from native windows)
+    Refused,    // not held
 };
 
 struct TopLevelSpec {
@@ -115,9 +136,10 @@ public:
     // Whether another program's window is active on the desktop (the owner
     // that a dialog opened "for the active window" is transient for).
     virtual bool has_foreign_active_window() { return false; }
-    // False where grabs cannot keep input from other programs, so a saver
-    // that locks the screen must not pretend to.
-    virtual bool can_hold_input() const { return true; }
+    // With hold true: takes the keyboard and the pointer for the program, for
+    // as long as the saver runs, whatever other clients do to its windows;
+    // Refused says why. With hold false: lets them go.
+    virtual InputHold hold_input(bool /*hold*/, std::string& /*why*/) { return InputHold::Held; }
 };
 
 } // namespace pelorin::backend

@@ -13,4 +13,10 @@ void install_backend(std::unique_ptr<backend::Backend> b);
 // Drops the backend (and with it every top-level window) before exit.
 void remove_backend();
 
+// The exit status when the display goes away under the program, asked by
+// the backend that lost it: the platform's lock policy installs the rule (a
+// locked saver that loses its display has failed); 0 until then.
+void set_display_lost_status(int (*status)());
+int display_lost_status();
+
 } // namespace pelorin

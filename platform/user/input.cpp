@@ -7,6 +7,7 @@
 #include "platform/core/api_guard.h"
 #include "platform/core/runtime.h"
 #include "platform/gdi/display.h"
+#include "platform/user/lock.h"
 #include "platform/user/window.h"
 
 namespace pelorin::user {
@@ -215,7 +216,8 @@ void on_focus_gained(const backend::RawEvent& e) {
     }
 }
 
-void on_terminate() {
+void on_terminate(backend::Ending ending) {
+    if (!lock::obeys(ending)) return;
     terminating_flag = true;
     for (HWND h : std::vector<HWND>(z_order())) DestroyWindow(h);
     PostQuitMessage(0);
@@ -246,7 +248,7 @@ void handle_raw_event(const backend::RawEvent& e) {
                 PostMessage(h, WM_SYSCOMMAND, SC_CLOSE, 0);
         break;
     case K::Moved: on_moved(e); break;
-    case K::Terminate: on_terminate(); break;
+    case K::Terminate: on_terminate(e.ending); break;
     }
 }
 

@@ -7,12 +7,10 @@
 #include "platform/core/handles.h"
 #include "platform/core/runtime.h"
 #include "platform/gdi/dc.h"
-#include "platform/gdi/display.h"
 #include "platform/gdi/icon.h"
 #include "platform/kernel/resources.h"
 #include "platform/text/font.h"
-
-#include <cstdio>
+#include "platform/user/lock.h"
 
 namespace pelorin::user {
 
@@ -21,27 +19,6 @@ namespace {
 std::unordered_map<HWND, std::unique_ptr<Window>>& windows() {
     static std::unordered_map<HWND, std::unique_ptr<Window>> w;
     return w;
-}
-
-bool covers_screen(const Rect& r) {
-    Size s = gdi::display().size();
-    return r.left <= 0 && r.top <= 0 && r.right >= s.width && r.bottom >= s.height;
-}
-
-// A locking saver where grabs cannot hold the input would only pretend to
-// lock: it is refused, and the program says why. Whether it locks is the
-// program's own setting, read where its strings 1007, 1000 and 1001 (section,
-// key, file) say, as it reads the setting itself before it closes.
-bool refuse_unheld_lock(const backend::TopLevelSpec& spec) {
-    if (spec.role != backend::Role::Saver || current_backend()->can_hold_input()) return false;
-    char section[40], key[22], file[13];
-    LoadString(0, 1007, section, sizeof section);
-    LoadString(0, 1000, key, sizeof key);
-    LoadString(0, 1001, file, sizeof file);
-    if (GetPrivateProfileInt(section, key, 0, file) == 0) return false;
-    std::fprintf(stderr, "pelorin.scr: under Wayland the screen cannot be held, so a password-protected "
-                         "saver does not start\n");
-    return true;
 }
 
 // The window's icon, for a window manager to show: the class icon, else the
@@ -55,8 +32,7 @@ void give_icon(Window& w) {
 
 backend::TopLevelSpec spec_for(const Window& w) {
     backend::TopLevelSpec spec;
-    bool saver = (w.style & WS_POPUP) && (w.exstyle & WS_EX_TOPMOST) && covers_screen(w.rect);
-    spec.role = saver ? backend::Role::Saver : backend::Role::Popup;
+    spec.role = lock::role_for(w);
     spec.rect = w.rect;
     spec.title_utf8 = text::sjis_to_utf8(w.text);
     spec.managed = has_caption(&w);
@@ -102,6 +78,7 @@ Window* make_record(const WindowClass* cls, DWORD exstyle, LPCSTR name, DWORD st
 
 void drop_record(Window* w) {
     HWND h = w->hwnd;
+    lock::forget(h);
     handles().remove(h);
     windows().erase(h);
 }
@@ -191,7 +168,8 @@ Window* create_window(DWORD exstyle, LPCSTR className, LPCSTR name, DWORD style,
             return w;
         }
         backend::TopLevelSpec spec = spec_for(*w);
-        if (!refuse_unheld_lock(spec)) w->toplevel = current_backend()->create_toplevel(spec);
+        if (spec.role != backend::Role::Saver || lock::begin_saver(w->hwnd))
+            w->toplevel = current_backend()->create_toplevel(spec);
         if (!w->toplevel) {
             drop_record(w);
             return nullptr;

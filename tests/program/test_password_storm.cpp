@@ -49,8 +49,9 @@ std::string StormScript(unsigned seed, int events) {
 // From any state the storm can leave (no prompt, a prompt with text typed,
 // the notice), two Escapes leave either nothing or a fresh prompt, and a
 // click on the saver then opens one if none is up (with a prompt up the
-// saver is disabled and the click is lost).
-const std::string kUnlock = "key Escape\nwait 100\nkey Escape\nwait 100\nclick left 2 2\nwait 100\n"
+// saver is disabled and the click is lost). The storm's wrong guesses may
+// keep the prompt away for up to 30 s first.
+const std::string kUnlock = "key Escape\nwait 100\nkey Escape\nwait 30000\nclick left 2 2\nwait 100\n"
                             "type pw#7\nkey Return\nwait 200\n";
 
 TEST(PasswordStorm, RandomInputNeitherCrashesNorUnlocks) {

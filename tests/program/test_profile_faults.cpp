@@ -1,8 +1,11 @@
-// control.ini under faults: a save killed mid-write.
+// control.ini under faults: a save killed mid-write, and a file that exists
+// but cannot be read while a protected saver runs.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dialog_screen.h"
@@ -42,6 +45,53 @@ TEST(ProfileFaults, ACopyThatAKilledSaveLeftGoesWithTheNextSave) {
     EXPECT_EQ(saved.exit_code, 1) << saved.err;
     EXPECT_TRUE(TempCopies(p).empty()) << left[0];
     EXPECT_NE(p.read_file("control.ini").find("EraseFlag=0"), std::string::npos);
+}
+
+// Once the saver has started, a control.ini that turns unreadable does not
+// switch the protection off: a key still brings the prompt, and the stored
+// password read at the start is the one that unlocks. A file that is gone
+// means no protection, as a missing file always does.
+TEST(ProfileFaults, AFileThatTurnsUnreadableKeepsTheLock) {
+    struct Case {
+        const char* what;
+        void (*spoil)(const fs::path&);
+        bool prompt;
+    };
+    const Case cases[] = {
+        {"a directory in its place",
+         [](const fs::path& f) {
+             fs::remove(f);
+             fs::create_directory(f);
+         },
+         true},
+        {"past the read limit", [](const fs::path& f) { fs::resize_file(f, 17u * 1024 * 1024); }, true},
+        {"gone", [](const fs::path& f) { fs::remove(f); }, false},
+    };
+    for (const Case& c : cases) {
+        ProgramRun p;
+        p.write_file("control.ini", Ini({"PWProtected=1"}, &kStoredAbc));
+        const std::string ready = p.windir() + ".ready.png";
+        const std::string asked = p.windir() + ".asked.png";
+        // Spoiled during the pause; then a key and the password.
+        p.set_script("wait 200\nshot " + ready + "\npause 2000\nkey space\nwait 100\nshot " + asked +
+                     "\ntype abc\nkey Return\nwait 200\n");
+        p.start({"/s"});
+        for (int i = 0; i < 2000 && !fs::exists(ready); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_TRUE(fs::exists(ready)) << c.what;
+        c.spoil(p.path("control.ini"));
+        auto r = p.wait();
+        const bool prompted = fs::exists(asked);
+        Shot shot = prompted ? Load(asked) : Shot{};
+        fs::remove(ready);
+        fs::remove(asked);
+        EXPECT_EQ(r.exit_code, 0) << c.what << ": " << r.err;
+        EXPECT_EQ(prompted, c.prompt) << c.what;
+        if (prompted) {
+            EXPECT_FALSE(FindWindow(shot, [&](int x, int y) { return shot.at(x, y) == kWhite; }).empty())
+                << c.what << ": no prompt";
+        }
+    }
 }
 
 } // namespace

@@ -3,12 +3,22 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/user/lock.h"
 #include "res/scr.h"
 #include "settings/settings.h"
 #include "shell/shell.h"
 #include "tests/support/platform_fixture.h"
 
 namespace {
+
+// The platform's lock policy reads the protection and the stored password
+// through the program's own string ids; it cannot see res/scr.h.
+using pelorin::user::lock::ProgramString;
+static_assert(static_cast<UINT>(ProgramString::ProtectedKey) == IDS_PWPROTECTED_KEY);
+static_assert(static_cast<UINT>(ProgramString::ProfileFile) == IDS_PROFILE_FILE);
+static_assert(static_cast<UINT>(ProgramString::PasswordSection) == IDS_PASSWORD_SECTION);
+static_assert(static_cast<UINT>(ProgramString::PasswordKey) == IDS_PASSWORD_KEY);
+static_assert(static_cast<UINT>(ProgramString::SettingsSection) == IDS_SETTINGS_SECTION);
 
 struct HelpPathCase {
     const char* dir;

@@ -1,7 +1,8 @@
 # The saver holds the keyboard and the pointer: no other client can grab the
 # keyboard while it runs; when another client holds it already, the saver
-# says so and does not start (status 0); xss-lock's sleep lock is let go
-# once the saver shows and holds the input.
+# says so and does not start: a protected saver has failed to lock (status
+# 1), an unprotected one ends with 0; xss-lock's sleep lock is let go once
+# the saver shows and holds the input.
 source "$(dirname "$0")/lib.sh"
 x11_setup 640x480
 x11_settings 0 1002 0 1
@@ -34,11 +35,14 @@ x11_wait_exit "$X11_SAVER" 5
 holder=$!
 X11_PIDS+=("$holder")
 for i in $(seq 50); do grep -q held "$X11_WORK/hold.out" && break; sleep 0.1; done
-x11_start_saver
-x11_wait_exit "$X11_SAVER" 5
-[ "$X11_STATUS" = 0 ] && x11_pass "with the keyboard held elsewhere it ends with 0" ||
-    x11_fail "with the keyboard held elsewhere: $X11_STATUS"
-grep -q "keyboard" "$X11_WORK/saver.err" && x11_pass "and says why: $(head -1 "$X11_WORK/saver.err")" ||
-    x11_fail "no reason given on standard error"
-[ -z "$(x11_saver_window)" ] && x11_pass "no saver window was left" || x11_fail "a saver window showed"
+for protected in 1 0; do
+    x11_settings 0 1002 0 "$protected"
+    x11_start_saver
+    x11_wait_exit "$X11_SAVER" 5
+    [ "$X11_STATUS" = "$protected" ] && x11_pass "PWProtected $protected, the keyboard held elsewhere: status $X11_STATUS" ||
+        x11_fail "PWProtected $protected, the keyboard held elsewhere: status $X11_STATUS"
+    grep -q "keyboard" "$X11_WORK/saver.err" && x11_pass "and says why: $(head -1 "$X11_WORK/saver.err")" ||
+        x11_fail "no reason given on standard error"
+    [ -z "$(x11_saver_window)" ] && x11_pass "no saver window was left" || x11_fail "a saver window showed"
+done
 x11_finish

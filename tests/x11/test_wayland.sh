@@ -1,12 +1,13 @@
 # Under a Wayland session grabs cannot hold native windows: a protected saver
-# says so and does not start (status 0); an unprotected one still runs.
+# says so and does not start, a failed lock (status 1); an unprotected one
+# still runs.
 source "$(dirname "$0")/lib.sh"
 x11_setup 640x480
 
 x11_settings 0 1001 0 1
 x11_start_saver WAYLAND_DISPLAY=wayland-0
 x11_wait_exit "$X11_SAVER" 5
-if [ "$X11_STATUS" = 0 ] && grep -q "Wayland" "$X11_WORK/saver.err" && [ -z "$(x11_saver_window)" ]; then
+if [ "$X11_STATUS" = 1 ] && grep -q "Wayland" "$X11_WORK/saver.err" && [ -z "$(x11_saver_window)" ]; then
     x11_pass "a protected saver refuses to start under Wayland"
 else
     x11_fail "protected under Wayland: status $X11_STATUS, stderr: $(cat "$X11_WORK/saver.err")"

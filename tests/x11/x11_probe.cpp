@@ -7,7 +7,17 @@
 //                                 it carries a PW x PH screenshot in _SCREENSAVER_SCREENSHOT,
 //                                 as xscreensaver leaves one (quadrants red, green, blue,
 //                                 yellow), freed at once with "gone"
+//   x11_probe coloured-window RGB W H
+//                                 the same in the colour 0xRRGGBB
 //   x11_probe close WINDOW        asks WINDOW to close as a window manager does
+//   x11_probe lower WINDOW        puts WINDOW at the bottom of the stack
+//   x11_probe send-keys WINDOW TEXT
+//                                 sends WINDOW a press and release of each character of
+//                                 TEXT, then of Return, with XSendEvent: keys any client
+//                                 can forge
+//   x11_probe send-click WINDOW X Y
+//                                 the same with a press and release of the left button at
+//                                 X, Y in WINDOW
 //   x11_probe bells SECONDS       prints "listening", then after SECONDS how many times the
 //                                 bell rang
 //   x11_probe cursor [arrow]      prints what the pointer shows (XFixes): "hidden", or its
@@ -18,11 +28,13 @@
 #include <X11/Xlib.h>
 #include <X11/cursorfont.h>
 #include <X11/extensions/Xfixes.h>
+#include <X11/keysym.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <thread>
 
 namespace {
@@ -70,9 +82,9 @@ void put_screenshot(Display* d, Window win, int w, int h, bool gone) {
     if (gone) XFreePixmap(d, p);
 }
 
-int window(Display* d, int w, int h, int pw, int ph, bool gone) {
+int window(Display* d, int w, int h, int pw, int ph, bool gone, unsigned long rgb = 0x808080) {
     const int s = DefaultScreen(d);
-    const Window win = XCreateSimpleWindow(d, RootWindow(d, s), 0, 0, w, h, 0, 0, 0x808080);
+    const Window win = XCreateSimpleWindow(d, RootWindow(d, s), 0, 0, w, h, 0, 0, rgb);
     if (pw > 0 && ph > 0) put_screenshot(d, win, pw, ph, gone);
     XSelectInput(d, win, StructureNotifyMask);
     XMapWindow(d, win);
@@ -166,6 +178,61 @@ int print_arrow(Display* d) {
     return status;
 }
 
+int lower(Display* d, Window w) {
+    XLowerWindow(d, w);
+    XSync(d, False);
+    return 0;
+}
+
+void send_key(Display* d, Window w, KeySym sym) {
+    XKeyEvent k{};
+    k.display = d;
+    k.window = w;
+    k.root = DefaultRootWindow(d);
+    k.subwindow = None;
+    k.time = CurrentTime;
+    k.same_screen = True;
+    k.keycode = XKeysymToKeycode(d, sym);
+    for (int type : {KeyPress, KeyRelease}) {
+        k.type = type;
+        XEvent e{};
+        e.xkey = k;
+        XSendEvent(d, w, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &e);
+    }
+}
+
+int send_keys(Display* d, Window w, const char* text) {
+    for (const char* c = text; *c; ++c) {
+        const char name[2] = {*c, 0};
+        send_key(d, w, XStringToKeysym(name));
+    }
+    send_key(d, w, XK_Return);
+    XSync(d, False);
+    return 0;
+}
+
+int send_click(Display* d, Window w, int x, int y) {
+    XButtonEvent b{};
+    b.display = d;
+    b.window = w;
+    b.root = DefaultRootWindow(d);
+    b.time = CurrentTime;
+    b.x = b.x_root = x;
+    b.y = b.y_root = y;
+    b.button = Button1;
+    b.same_screen = True;
+    for (int type : {ButtonPress, ButtonRelease}) {
+        b.type = type;
+        XEvent e{};
+        e.xbutton = b;
+        XSendEvent(d, w, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &e);
+    }
+    XSync(d, False);
+    return 0;
+}
+
+Window window_arg(const char* s) { return static_cast<Window>(std::strtoul(s, nullptr, 0)); }
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -179,13 +246,19 @@ int main(int argc, char** argv) {
     if (argc >= 4 && std::strcmp(argv[1], "window") == 0)
         return window(d, std::atoi(argv[2]), std::atoi(argv[3]), argc >= 6 ? std::atoi(argv[4]) : 0,
                       argc >= 6 ? std::atoi(argv[5]) : 0, argc >= 7 && std::strcmp(argv[6], "gone") == 0);
-    if (argc >= 3 && std::strcmp(argv[1], "close") == 0)
-        return close_window(d, static_cast<Window>(std::strtoul(argv[2], nullptr, 0)));
+    if (argc >= 5 && std::strcmp(argv[1], "coloured-window") == 0)
+        return window(d, std::atoi(argv[3]), std::atoi(argv[4]), 0, 0, false, std::strtoul(argv[2], nullptr, 0));
+    if (argc >= 3 && std::strcmp(argv[1], "close") == 0) return close_window(d, window_arg(argv[2]));
+    if (argc >= 3 && std::strcmp(argv[1], "lower") == 0) return lower(d, window_arg(argv[2]));
+    if (argc >= 4 && std::strcmp(argv[1], "send-keys") == 0) return send_keys(d, window_arg(argv[2]), argv[3]);
+    if (argc >= 5 && std::strcmp(argv[1], "send-click") == 0)
+        return send_click(d, window_arg(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]));
     if (argc >= 3 && std::strcmp(argv[1], "bells") == 0) return count_bells(d, std::atoi(argv[2]));
     if (argc >= 2 && std::strcmp(argv[1], "cursor") == 0)
         return argc >= 3 && std::strcmp(argv[2], "arrow") == 0 ? print_arrow(d) : print_cursor(d);
-    std::fputs("usage: x11_probe try-grab | hold-grab SECONDS | window W H [PW PH [gone]] | close WINDOW | "
-               "bells SECONDS | cursor [arrow]\n",
+    std::fputs("usage: x11_probe try-grab | hold-grab SECONDS | window W H [PW PH [gone]] |"
+               " coloured-window RGB W H | close WINDOW | lower WINDOW | send-keys WINDOW TEXT |"
+               " send-click WINDOW X Y | bells SECONDS | cursor [arrow]\n",
                stderr);
     return 2;
 }

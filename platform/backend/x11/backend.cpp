@@ -84,22 +84,29 @@ public:
         return !ctx_->saver && !ctx_->embed && window_manager_running();
     }
     bool has_foreign_active_window() override { return x11::active_desktop_window(*ctx_) != 0; }
-    bool can_hold_input() const override { return !x11_grabs_unreliable(); }
+    // The grabs go on the root, before any window of the saver shows, and
+    // stay there for the whole run; the root's substructure tells the guard
+    // what other clients do to the saver's windows.
+    InputHold hold_input(bool hold, std::string& why) override {
+        Context& c = *ctx_;
+        if (c.embed) return InputHold::HeldByHost;
+        if (!hold) {
+            c.guard.set_enforcing(false);
+            XSelectInput(c.dpy, c.root, StructureNotifyMask);
+            c.grab.release(c.dpy);
+            return InputHold::Refused;
+        }
+        if (!c.grab.take(c.dpy, c.root, c.cursor(), why)) return InputHold::Refused;
+        XSelectInput(c.dpy, c.root, StructureNotifyMask | SubstructureNotifyMask);
+        c.guard.set_enforcing(true);
+        XFlush(c.dpy);
+        return x11_grabs_unreliable() ? InputHold::XOnly : InputHold::Held;
+    }
 
     std::unique_ptr<TopLevel> create_toplevel(const TopLevelSpec& spec) override {
         std::string why;
         auto t = X11TopLevel::create(ctx_, spec, why);
-        if (!t) {
-            std::fprintf(stderr, "pelorin.scr: cannot make a window: %s\n", why.c_str());
-            return nullptr;
-        }
-        if (spec.role == Role::Saver && !t->foreign()) {
-            // Both grabs before the window shows, or the saver does not run.
-            if (!ctx_->grab.take(ctx_->dpy, ctx_->root, ctx_->cursor(), why)) {
-                std::fprintf(stderr, "pelorin.scr: the screen saver does not start: %s\n", why.c_str());
-                return nullptr;
-            }
-        }
+        if (!t) std::fprintf(stderr, "pelorin.scr: cannot make a window: %s\n", why.c_str());
         return t;
     }
 
@@ -191,7 +198,9 @@ private:
     bool wait_event(std::optional<uint64_t> deadline, RawEvent& out) {
         ::Display* dpy = ctx_->dpy;
         for (;;) {
-            if (signal_ready_ && signals_.take()) events_.push_terminate();
+            if (signal_ready_) {
+                for (Ending e : signals_.take()) events_.push_terminate(e);
+            }
             signal_ready_ = false;
             if (events_.pop(out)) return true;
             // Events that calls since the last round read are in Xlib's queue;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/backend/x11/grab.h"
+#include "platform/backend/x11/guard.h"
 #include "platform/backend/x11/pixels.h"
 #include "platform/backend/x11/stats.h"
 #include "platform/backend/x11/transfer.h"
@@ -58,6 +59,8 @@ public:
     // the shapes, made when first shown.
     PointerShape cursor_shape = PointerShape::Arrow;
     std::array<Cursor, 4> shape_cursors{};
+    // Keeps the saver's windows up while the grabs are held.
+    StackGuard guard;
     // The screen as the program sees it: the root, or the embedding window.
     Size screen_size;
     // XSS_SLEEP_LOCK_FD: held open until the saver shows and holds the input.

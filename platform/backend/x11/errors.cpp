@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/core/runtime.h"
+
 namespace pelorin::backend::x11 {
 
 namespace {
@@ -38,9 +40,10 @@ bool first_time(const XErrorEvent& e) {
 int on_io_error(::Display*) {
     g_lost = true;
     std::fprintf(stderr, "pelorin.scr: the connection to the X server is gone; ending\n");
+    const int status = display_lost_status();
     std::fflush(nullptr);
     // Xlib cannot go on after this handler; the exit handlers skip X calls.
-    std::exit(0);
+    std::exit(status);
 }
 
 } // namespace

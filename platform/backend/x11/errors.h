@@ -1,5 +1,6 @@
 // X error handling. Errors of single requests never end the program: they are
-// logged once per kind. A lost connection ends it cleanly with status 0.
+// logged once per kind. A lost connection ends it cleanly, with the status
+// the platform's lock policy gives (1 for a locked saver, else 0).
 #pragma once
 
 #include "platform/backend/x11/xlib.h"

@@ -30,9 +30,10 @@ bool EventTranslator::pop(RawEvent& out) {
     return true;
 }
 
-void EventTranslator::push_terminate() {
+void EventTranslator::push_terminate(Ending ending) {
     RawEvent e;
     e.kind = Kind::Terminate;
+    e.ending = ending;
     push(e);
 }
 
@@ -69,6 +70,9 @@ void EventTranslator::on_screen_size(Size size) {
     if (size == ctx_.screen_size || size.width <= 0 || size.height <= 0) return;
     ctx_.screen_size = size;
     if (ctx_.saver) ctx_.saver->cover_screen(size);
+    // Resizing alone never changes the stacking; the order is put back all
+    // the same, the prompt above the saver.
+    ctx_.guard.raise_all(ctx_.dpy);
     RawEvent r;
     r.kind = Kind::ScreenResized;
     r.size = size;
@@ -119,44 +123,14 @@ void EventTranslator::on_focus_in(const XFocusChangeEvent& e) {
 }
 
 void EventTranslator::restack(std::span<TopLevel* const> bottom_to_top) {
-    stack_count_ = 0;
+    std::array<StackGuard::Placed, StackGuard::kMaxWindows> kept{};
+    size_t n = 0;
     for (TopLevel* t : bottom_to_top) {
         auto* x = static_cast<X11TopLevel*>(t);
-        if (!x || !x->unmanaged() || x->foreign() || stack_count_ == stack_.size()) continue;
-        stack_[stack_count_++] = x->xid();
+        if (!x || !x->unmanaged() || x->foreign() || n == kept.size()) continue;
+        kept[n++] = x->placed();
     }
-    apply_stack();
-}
-
-void EventTranslator::apply_stack() {
-    if (!stack_count_) {
-        if (ctx_.saver && !ctx_.saver->foreign()) XRaiseWindow(ctx_.dpy, ctx_.saver->xid());
-        XFlush(ctx_.dpy);
-        return;
-    }
-    std::array<Window, 32> top_down{};
-    for (size_t i = 0; i < stack_count_; ++i) top_down[i] = stack_[stack_count_ - 1 - i];
-    XRaiseWindow(ctx_.dpy, top_down[0]);
-    if (stack_count_ > 1) XRestackWindows(ctx_.dpy, top_down.data(), static_cast<int>(stack_count_));
-    XFlush(ctx_.dpy);
-}
-
-void EventTranslator::keep_on_top() {
-    // Another client's window went over the saver: ours go back on top. Our
-    // own popups above the saver obscure it too, and change nothing here.
-    if (!ctx_.saver || ctx_.saver->foreign()) return;
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned n = 0;
-    if (!XQueryTree(ctx_.dpy, ctx_.root, &root, &parent, &children, &n)) return;
-    bool foreign_above = false, above = false;
-    for (unsigned i = 0; i < n; ++i) {
-        if (children[i] == ctx_.saver->xid())
-            above = true;
-        else if (above && !ctx_.find(children[i]))
-            foreign_above = true;
-    }
-    if (children) XFree(children);
-    if (foreign_above) apply_stack();
+    ctx_.guard.keep(ctx_.dpy, std::span(kept.data(), n));
 }
 
 void EventTranslator::translate(XEvent& e) {
@@ -170,7 +144,10 @@ void EventTranslator::translate(XEvent& e) {
         if (!ctx_.embed) on_screen_size({s.width, s.height});
         return;
     }
-    const bool input = !ctx_.embed;
+    // Input that another client forged with XSendEvent is not the user's:
+    // it would type a password into the prompt or move the cursor the
+    // platform believes in.
+    const bool input = !ctx_.embed && !e.xany.send_event;
     switch (e.type) {
     case KeyPress:
     case KeyRelease:
@@ -222,19 +199,21 @@ void EventTranslator::translate(XEvent& e) {
         break;
     case ConfigureNotify:
         if (e.xconfigure.window == ctx_.root) XRRUpdateConfiguration(&e);
-        on_configure(e.xconfigure);
+        ctx_.guard.on_event(ctx_.dpy, ctx_.root, e);
+        // A child of the root is reported twice while the guard watches: by
+        // the root and by itself.
+        if (e.xconfigure.event == e.xconfigure.window) on_configure(e.xconfigure);
         break;
+    case UnmapNotify:
+    case MapNotify:
+    case CirculateNotify:
+    case ReparentNotify: ctx_.guard.on_event(ctx_.dpy, ctx_.root, e); break;
     case DestroyNotify:
         // The embedding screen saver took its window away: nothing left to draw on.
         if (ctx_.embed && e.xdestroywindow.window == ctx_.embed) {
             ctx_.embed_gone = true;
-            push_terminate();
+            push_terminate(Ending::Close);
         }
-        break;
-    case VisibilityNotify:
-        if (ctx_.saver && e.xvisibility.window == ctx_.saver->xid() &&
-            e.xvisibility.state != VisibilityUnobscured)
-            keep_on_top();
         break;
     case MappingNotify: XRefreshKeyboardMapping(&e.xmapping); break;
     default: break;

@@ -1,6 +1,6 @@
 // X events become raw events; window-system housekeeping (put completions,
-// the screen's size, keeping the saver on top, keyboard mapping) is done on
-// the way.
+// the screen's size, keeping the saver's windows up through the guard,
+// keyboard mapping) is done on the way.
 #pragma once
 
 #include <array>
@@ -17,7 +17,7 @@ public:
 
     void translate(XEvent& e);
     bool pop(RawEvent& out);
-    void push_terminate();
+    void push_terminate(Ending ending);
     // Our unmanaged windows in the platform's order; managed ones are the
     // window manager's to stack.
     void restack(std::span<TopLevel* const> bottom_to_top);
@@ -31,15 +31,11 @@ private:
     void on_screen_size(Size size);
     bool focus_left_program(const XFocusChangeEvent& e);
     void on_focus_in(const XFocusChangeEvent& e);
-    void keep_on_top();
-    void apply_stack();
 
     Context& ctx_;
     // Raw events waiting to be taken: a fixed ring, so that input never allocates.
     std::array<RawEvent, 64> queue_{};
     size_t head_ = 0, count_ = 0;
-    std::array<Window, 32> stack_{};
-    size_t stack_count_ = 0;
 };
 
 } // namespace pelorin::backend::x11

@@ -48,12 +48,6 @@ bool InputGrab::take(::Display* dpy, Window on, Cursor cursor, std::string& why)
     return false;
 }
 
-void InputGrab::move_to(::Display* dpy, Window on, Cursor cursor) {
-    // Grabbing again what this client holds only changes the grab window.
-    if (keyboard_) grab_keyboard(dpy, on);
-    if (pointer_) grab_pointer(dpy, on, cursor);
-}
-
 void InputGrab::set_cursor(::Display* dpy, Cursor cursor) {
     if (pointer_) XChangeActivePointerGrab(dpy, kPointerEvents, cursor, CurrentTime);
 }

@@ -1,5 +1,7 @@
 // Active grabs of the keyboard and the pointer, so that every key and mouse
-// event comes to the saver and none to the windows behind it.
+// event comes to the saver and none to the windows behind it. Taken on the
+// root window, they hold for as long as the connection lives: unmapping,
+// moving or covering any window cannot drop them. Xlib only.
 #pragma once
 
 #include <string>
@@ -14,8 +16,6 @@ public:
     // client holds one. False, with why, when both cannot be held (then
     // neither is).
     bool take(::Display* dpy, Window on, Cursor cursor, std::string& why);
-    // Moves grabs already held to another window (the saver once it shows).
-    void move_to(::Display* dpy, Window on, Cursor cursor);
     void set_cursor(::Display* dpy, Cursor cursor);
     void release(::Display* dpy);
     bool held() const { return keyboard_ && pointer_; }

@@ -13,13 +13,21 @@ namespace {
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 volatile sig_atomic_t g_write_fd = -1;
 
-void on_signal(int) {
+void on_signal(int signal) {
     const int saved = errno;
     if (g_write_fd >= 0) {
-        const char byte = 1;
+        const char byte = static_cast<char>(signal);
         (void)!write(g_write_fd, &byte, 1);
     }
     errno = saved;
+}
+
+Ending ending_of(int signal) {
+    switch (signal) {
+    case SIGINT: return Ending::Interrupt;
+    case SIGHUP: return Ending::Hangup;
+    default: return Ending::Close;
+    }
 }
 
 } // namespace
@@ -48,12 +56,19 @@ SignalPipe::~SignalPipe() {
     close(read_fd_);
 }
 
-bool SignalPipe::take() {
-    if (read_fd_ < 0) return false;
+SignalPipe::Taken SignalPipe::take() {
+    Taken taken;
+    if (read_fd_ < 0) return taken;
     char buf[64];
-    bool any = false;
-    while (read(read_fd_, buf, sizeof buf) > 0) any = true;
-    return any;
+    for (ssize_t n; (n = read(read_fd_, buf, sizeof buf)) > 0;) {
+        for (ssize_t i = 0; i < n; ++i) {
+            const Ending e = ending_of(buf[i]);
+            bool seen = false;
+            for (Ending t : taken) seen = seen || t == e;
+            if (!seen && taken.count < taken.endings.size()) taken.endings[taken.count++] = e;
+        }
+    }
+    return taken;
 }
 
 } // namespace pelorin::backend::x11

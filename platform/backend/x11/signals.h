@@ -1,7 +1,13 @@
-// SIGTERM, SIGINT and SIGHUP end the program the way a close does: their
-// handler only writes to a pipe that the event loop polls beside the X
-// connection, and the loop turns it into a Terminate event.
+// SIGTERM, SIGINT and SIGHUP ask the program to end: their handler only
+// writes the signal's number to a pipe that the event loop polls beside the
+// X connection, and the loop turns each into a Terminate event saying which
+// it was (the platform's lock policy decides what each does).
 #pragma once
+
+#include <array>
+#include <cstddef>
+
+#include "platform/core/backend.h"
 
 namespace pelorin::backend::x11 {
 
@@ -14,8 +20,15 @@ public:
 
     bool ok() const { return read_fd_ >= 0; }
     int fd() const { return read_fd_; }
-    // True once for each batch of signals that came in.
-    bool take();
+
+    // The kinds of signal that came in since the last call, each once.
+    struct Taken {
+        std::array<Ending, 3> endings{};
+        size_t count = 0;
+        const Ending* begin() const { return endings.data(); }
+        const Ending* end() const { return endings.data() + count; }
+    };
+    Taken take();
 
 private:
     int read_fd_ = -1;

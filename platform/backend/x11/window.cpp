@@ -16,14 +16,14 @@ constexpr long kOwnEvents = ExposureMask | StructureNotifyMask | FocusChangeMask
 constexpr long kForeignEvents = ExposureMask | StructureNotifyMask;
 constexpr int kMapPatienceMs = 2000;
 
-Window make_window(Context& ctx, const Rect& r, bool unmanaged, bool saver) {
+Window make_window(Context& ctx, const Rect& r, bool unmanaged) {
     XSetWindowAttributes a{};
     a.background_pixmap = None; // until we paint, it shows what was there
     a.border_pixel = 0;
     a.colormap = ctx.colormap;
     a.bit_gravity = NorthWestGravity;
     a.override_redirect = unmanaged ? True : False;
-    a.event_mask = kOwnEvents | (saver ? VisibilityChangeMask : 0);
+    a.event_mask = kOwnEvents;
     a.cursor = ctx.cursor();
     const unsigned long mask = CWBackPixmap | CWBorderPixel | CWColormap | CWBitGravity | CWOverrideRedirect |
                                CWEventMask | CWCursor;
@@ -52,9 +52,10 @@ std::unique_ptr<X11TopLevel> X11TopLevel::create(std::shared_ptr<Context> ctx, c
         return t;
     }
     const bool saver = spec.role == Role::Saver;
-    // Over the saver, every window is ours to place: the saver's grabs keep
-    // the window manager's hands off the input anyway.
-    const bool unmanaged = saver || c.saver != nullptr;
+    // The saver and every window over it are ours alone to place and stack
+    // (and the guard's to keep there): the saver's grabs keep the window
+    // manager's hands off the input anyway.
+    const bool unmanaged = spec.role != Role::Popup;
     const Rect r = saver ? Rect{0, 0, c.screen_size.width, c.screen_size.height} : spec.rect;
     if (r.width() <= 0 || r.height() <= 0) {
         why = "a window without area";
@@ -64,7 +65,7 @@ std::unique_ptr<X11TopLevel> X11TopLevel::create(std::shared_ptr<Context> ctx, c
     // The screen is read before the new window can cover any of it.
     t->backing_.read_from(c.root, c.screen_size, {r.left, r.top});
     if (saver) c.stats.mark("screen read");
-    t->xid_ = make_window(c, r, unmanaged, saver);
+    t->xid_ = make_window(c, r, unmanaged);
     if (!t->xid_) {
         why = "the X server made no window";
         return nullptr;
@@ -94,10 +95,8 @@ X11TopLevel::X11TopLevel(std::shared_ptr<Context> ctx, Role role, Window xid, bo
 X11TopLevel::~X11TopLevel() {
     Context& c = *ctx_;
     std::erase(c.windows, this);
-    if (c.saver == this) {
-        c.saver = nullptr;
-        if (!connection_lost()) c.grab.release(c.dpy);
-    }
+    if (c.saver == this) c.saver = nullptr;
+    c.guard.forget(xid_);
     if (connection_lost()) return;
     backing_.settle();
     if (gc_) XFreeGC(c.dpy, gc_);
@@ -138,11 +137,9 @@ void X11TopLevel::wait_mapped() {
 
 void X11TopLevel::show_saver() {
     Context& c = *ctx_;
+    // The grabs are on the root already, taken before the window showed.
     XMapRaised(c.dpy, xid_);
     wait_mapped();
-    // The grabs were taken on the root before the window showed; now that
-    // it is viewable they move onto it.
-    c.grab.move_to(c.dpy, xid_, c.cursor());
     XSync(c.dpy, False);
     c.stats.mark("saver window shown");
     if (c.grab.held()) c.close_sleep_lock();
@@ -154,6 +151,7 @@ void X11TopLevel::set_visible(bool visible) {
     if (foreign_) return;
     Context& c = *ctx_;
     if (!visible) {
+        c.guard.forget(xid_);
         XUnmapWindow(c.dpy, xid_);
         XFlush(c.dpy);
         return;
@@ -180,14 +178,23 @@ void X11TopLevel::move(const Rect& screen_rect) {
     if (!unmanaged_) set_fixed_size(c, xid_, screen_rect);
     XMoveResizeWindow(c.dpy, xid_, screen_rect.left, screen_rect.top, static_cast<unsigned>(size.width),
                       static_cast<unsigned>(size.height));
+    c.guard.moved(placed());
     XFlush(c.dpy);
+}
+
+StackGuard::Placed X11TopLevel::placed() const {
+    return {xid_, rect_.left, rect_.top, static_cast<unsigned>(std::max(1, rect_.width())),
+            static_cast<unsigned>(std::max(1, rect_.height()))};
 }
 
 void X11TopLevel::cover_screen(Size size) {
     if (foreign_ || role_ != Role::Saver) return;
-    XMoveResizeWindow(ctx_->dpy, xid_, 0, 0, static_cast<unsigned>(std::max(1, size.width)),
-                      static_cast<unsigned>(std::max(1, size.height)));
-    XRaiseWindow(ctx_->dpy, xid_);
+    // Only the size changes here: the stacking stays the platform's, the
+    // prompt above the saver.
+    rect_ = {0, 0, std::max(1, size.width), std::max(1, size.height)};
+    XMoveResizeWindow(ctx_->dpy, xid_, 0, 0, static_cast<unsigned>(rect_.width()),
+                      static_cast<unsigned>(rect_.height()));
+    ctx_->guard.moved(placed());
     XFlush(ctx_->dpy);
 }
 

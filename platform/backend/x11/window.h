@@ -34,6 +34,8 @@ public:
     bool unmanaged() const { return unmanaged_; }
     bool foreign() const { return foreign_; }
     bool visible() const { return visible_; }
+    // Where the window is, for the guard to keep it there.
+    StackGuard::Placed placed() const;
     bool on_completion(ShmSeg segment) { return backing_.on_completion(segment); }
     // Presents do not wait for the server: the backend settles every window
     // before the program runs again.
@@ -42,7 +44,8 @@ public:
     // Whether an exposure that the server reported at `serial` is already
     // repaired by a later present of the whole window.
     bool repaired_since(unsigned long serial) const { return serial < whole_present_serial_; }
-    // The screen changed size: the saver window covers the new screen.
+    // The screen changed size: the saver window covers the new screen (the
+    // backing follows when the platform moves the window).
     void cover_screen(Size size);
     void apply_cursor();
 

@@ -1,0 +1,126 @@
+# Another X client attacks a protected saver: it unmaps, moves, resizes and
+# lowers the saver window, raises its own window over it, does the same to
+# the password prompt, and changes the screen's size (RandR) under the
+# prompt and the notice. After each attack the saver's windows are back at
+# once (mapped, covering the screen, on top, the prompt above the saver),
+# the keyboard stays held, and the desktop never takes a key.
+source "$(dirname "$0")/lib.sh"
+x11_setup 800x600
+x11_settings 0 1002 0 1
+x11_build_probe
+# Magenta shows wherever the saver's windows leave the desktop or the other
+# client's window (magenta too) on show.
+xsetroot -solid '#ff00ff'
+
+"$X11_PROBE" coloured-window 0xff00ff 400 300 >"$X11_WORK/other.id" &
+X11_PIDS+=($!)
+for i in $(seq 50); do [ -s "$X11_WORK/other.id" ] && break; sleep 0.1; done
+other=$(cat "$X11_WORK/other.id")
+[ -n "$other" ] || { echo "FAIL: the probe made no window"; exit 1; }
+
+x11_start_saver
+x11_wait_saver_shown || { echo "FAIL: no saver window"; exit 1; }
+saver=$(x11_saver_window)
+
+# The number of pixels of the desktop that show.
+desktop_shown() {
+    x11_shot "$X11_WORK/shot.png"
+    convert "$X11_WORK/shot.png" -fill black -opaque white -fill white -opaque '#ff00ff' -fill black +opaque white \
+        -format '%[fx:int(w*h*mean)]' info:
+}
+
+# The program's windows other than the saver, top first.
+program_windows() {
+    xwininfo -root -children | awk -v s="$saver" '/"pelorin.scr" "Pelorin"/ && $1 != s { print $1 }'
+}
+
+# Top-level windows, top first, as "id map-state".
+stacking() {
+    local w
+    for w in $(xwininfo -root -children | awk '/^ +0x/ { print $1 }'); do
+        echo "$w $(xwininfo -id "$w" | awk '/Map State:/ { print $3 }')"
+    done
+}
+
+# Passes when the saver covers the screen at the top with WINDOWS (ids, top
+# first) above it and nothing else between, and the keyboard is still held.
+check_held() {
+    local what=$1 wanted i top geometry screen held shown
+    wanted=$(echo $2 "$saver" | xargs)
+    screen=$(xwininfo -root | awk '/-geometry/ { print $2 }')
+    for i in $(seq 20); do
+        sleep 0.1
+        top=$(stacking | awk '$2 == "IsViewable" { print $1 }' | head -n "$(echo "$wanted" | wc -w)" | xargs)
+        geometry=$(xwininfo -id "$saver" | awk '/-geometry/ { print $2 }')
+        [ "$top" = "$wanted" ] && [ "$geometry" = "$screen" ] && break
+    done
+    sleep 0.3
+    shown=$(desktop_shown)
+    "$X11_PROBE" try-grab >/dev/null && held=no || held=yes
+    if [ "$top" = "$wanted" ] && [ "$geometry" = "$screen" ] && [ "$shown" = 0 ] && [ "$held" = yes ]; then
+        x11_pass "$what: back on top and covering, keyboard held"
+    else
+        x11_fail "$what: on top '$top' (wanted '$wanted'), saver at $geometry on $screen, $shown pixels of the desktop show, keyboard held: $held"
+    fi
+}
+
+xdotool windowunmap "$saver"
+check_held "saver unmapped" ""
+xdotool windowmove "$saver" 300 200
+check_held "saver moved" ""
+xdotool windowsize "$saver" 200 100
+check_held "saver resized" ""
+"$X11_PROBE" lower "$saver"
+check_held "saver lowered" ""
+xdotool windowraise "$other"
+check_held "another window raised over the saver" ""
+
+# A click on the desktop's window would focus or reach it if anything but
+# the saver had the pointer; a key brings the prompt.
+xdotool key a
+for i in $(seq 50); do [ -n "$(program_windows)" ] && break; sleep 0.1; done
+prompt=$(program_windows)
+[ -n "$prompt" ] || { x11_fail "no prompt after a key"; x11_finish; }
+check_held "prompt up" "$prompt"
+place=$(xwininfo -id "$prompt" | awk '/-geometry/ { print $2 }')
+xdotool windowunmap "$prompt"
+check_held "prompt unmapped" "$prompt"
+xdotool windowmove "$prompt" 0 0
+check_held "prompt moved" "$prompt"
+[ "$(xwininfo -id "$prompt" | awk '/-geometry/ { print $2 }')" = "$place" ] &&
+    x11_pass "the prompt is back at $place" || x11_fail "the prompt stays moved"
+xdotool windowraise "$other"
+check_held "another window raised over the prompt" "$prompt"
+"$X11_PROBE" lower "$prompt"
+check_held "prompt lowered" "$prompt"
+
+# Xvfb keeps its frame buffer size unless the output is scaled first.
+resize_screen() {
+    xrandr --output screen --scale 0.5x0.5 >/dev/null 2>&1
+    xrandr --fb "$1" >/dev/null 2>&1
+    [ "$(xdpyinfo | awk '/dimensions:/ { print $2; exit }')" = "$1" ]
+}
+if resize_screen 700x500; then
+    check_held "screen resized under the prompt" "$prompt"
+    xdotool type --delay 50 wrong
+    xdotool key Return
+    for i in $(seq 50); do [ "$(program_windows | wc -l)" = 2 ] && break; sleep 0.1; done
+    notice=$(program_windows | head -1)
+    [ "$notice" != "$prompt" ] || x11_fail "no notice after a wrong password"
+    resize_screen 800x600
+    check_held "screen resized under the notice" "$notice $prompt"
+    xdotool key Return
+    for i in $(seq 50); do [ -z "$(program_windows)" ] && break; sleep 0.1; done
+else
+    echo "(this X server does not change its screen size: the RandR attacks are not made)"
+    xdotool key Escape
+fi
+
+# Throughout, the saver went on, locked.
+kill -0 "$X11_SAVER" 2>/dev/null && x11_pass "the saver still runs" || x11_fail "the saver ended"
+xdotool key a
+for i in $(seq 50); do [ -n "$(program_windows)" ] && break; sleep 0.1; done
+xdotool key Return
+x11_wait_exit "$X11_SAVER" 5
+[ "$X11_STATUS" = 0 ] && x11_pass "the right password still ends it with 0" || x11_fail "at the end: $X11_STATUS"
+x11_finish

@@ -1,0 +1,43 @@
+# Keys and clicks that another client forges with XSendEvent are not the
+# user's: the saver and its prompt ignore them, the right password sent so
+# among them, while the same keys typed on the keyboard unlock.
+source "$(dirname "$0")/lib.sh"
+x11_setup 640x480
+x11_build_probe
+# Protected, the password abc (its stored form under the Shift_JIS names).
+x11_settings 0 1002 0 1
+printf '\r\n[\x83X\x83N\x83\x8a\x81[\x83\x93 \x83Z\x81[\x83o\x81[]\r\n\x83p\x83X\x83\x8f\x81[\x83h=\xd7\x42\xd7\r\n' \
+    >>"$PELORIN_WINDIR/control.ini"
+
+prompt_window() {
+    local saver
+    saver=$(x11_saver_window)
+    xwininfo -root -children | awk -v s="$saver" '/"pelorin.scr" "Pelorin"/ && $1 != s { print $1; exit }'
+}
+
+x11_start_saver
+x11_wait_saver_shown || { echo "FAIL: no saver window"; exit 1; }
+saver=$(x11_saver_window)
+
+"$X11_PROBE" send-click "$saver" 300 200
+"$X11_PROBE" send-keys "$saver" "xabc"
+sleep 1.5
+kill -0 "$X11_SAVER" 2>/dev/null && [ -z "$(prompt_window)" ] &&
+    x11_pass "forged keys and a click to the saver do nothing" ||
+    x11_fail "forged input to the saver: running $(kill -0 "$X11_SAVER" 2>/dev/null && echo yes || echo no), prompt '$(prompt_window)'"
+
+xdotool key x
+for i in $(seq 50); do [ -n "$(prompt_window)" ] && break; sleep 0.1; done
+prompt=$(prompt_window)
+[ -n "$prompt" ] || { x11_fail "no prompt after a key"; x11_finish; }
+"$X11_PROBE" send-keys "$prompt" "abc"
+sleep 1.5
+kill -0 "$X11_SAVER" 2>/dev/null && [ "$(prompt_window)" = "$prompt" ] &&
+    x11_pass "the right password forged into the prompt does nothing" ||
+    x11_fail "the forged password unlocked or closed the prompt"
+
+xdotool type --delay 50 abc
+xdotool key Return
+x11_wait_exit "$X11_SAVER" 5
+[ "$X11_STATUS" = 0 ] && x11_pass "typed on the keyboard it unlocks (status 0)" || x11_fail "typed: status $X11_STATUS"
+x11_finish
