@@ -4,8 +4,8 @@
 #include "password/password.h"
 #include "win16.h"
 
-#define FREE_GUESSES 3
-#define FIRST_DELAY_MS 1000L
+#define FREE_GUESSES     3
+#define FIRST_DELAY_MS   1000L
 #define LONGEST_DELAY_MS 30000L
 
 static WORD WrongInARow;

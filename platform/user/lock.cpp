@@ -65,7 +65,8 @@ void refuse(const char* why) {
 } // namespace
 
 backend::Role role_for(const Window& w) {
-    if ((w.style & WS_POPUP) && (w.exstyle & WS_EX_TOPMOST) && covers_screen(w.rect)) return backend::Role::Saver;
+    if ((w.style & WS_POPUP) && (w.exstyle & WS_EX_TOPMOST) && covers_screen(w.rect))
+        return backend::Role::Saver;
     return find(g_saver) ? backend::Role::OverSaver : backend::Role::Popup;
 }
 

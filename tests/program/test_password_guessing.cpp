@@ -42,16 +42,16 @@ int RunSaver(const std::string& script) {
 }
 
 struct Case {
-    int wrong;      // wrong passwords in a row
-    int after_ms;   // then this long (besides the 100 ms after the notice)
-    bool unlocks;   // and the right password unlocks
+    int wrong;    // wrong passwords in a row
+    int after_ms; // then this long (besides the 100 ms after the notice)
+    bool unlocks; // and the right password unlocks
 };
 
 TEST(PasswordGuessing, TheThirdWrongPasswordInARowKeepsThePromptAwayForADoublingWhile) {
     const Case cases[] = {
-        {2, 0, true},        {3, 0, false},        {3, 700, false},  {3, 1000, true},
-        {4, 1700, false},    {4, 2000, true},      {5, 3700, false}, {5, 4000, true},
-        {9, 29'700, false},  {9, 30'000, true},    {12, 29'700, false},
+        {2, 0, true},       {3, 0, false},     {3, 700, false},     {3, 1000, true},
+        {4, 1700, false},   {4, 2000, true},   {5, 3700, false},    {5, 4000, true},
+        {9, 29'700, false}, {9, 30'000, true}, {12, 29'700, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(RunSaver(WrongGuesses(c.wrong) + RightAfter(c.after_ms)), c.unlocks ? 0 : kRanOut)
@@ -62,7 +62,8 @@ TEST(PasswordGuessing, TheThirdWrongPasswordInARowKeepsThePromptAwayForADoubling
 // Input during the delay starts nothing, and what was typed is no guess: the
 // delay does not grow, and the next prompt after it takes the password.
 TEST(PasswordGuessing, InputDuringTheDelayIsIgnored) {
-    const std::string during = "key space\nwait 10\ntype abc\nkey Return\nclick left 10 10\nmove 300 300\nwait 300\n";
+    const std::string during =
+        "key space\nwait 10\ntype abc\nkey Return\nclick left 10 10\nmove 300 300\nwait 300\n";
     EXPECT_EQ(RunSaver(WrongGuesses(3) + during + RightAfter(700)), 0);
     // A cancelled prompt is no guess either.
     EXPECT_EQ(RunSaver(WrongGuesses(2) + "key space\nwait 100\nkey Escape\nwait 100\n" + RightAfter(0)), 0);

@@ -247,10 +247,12 @@ int main(int argc, char** argv) {
         return window(d, std::atoi(argv[2]), std::atoi(argv[3]), argc >= 6 ? std::atoi(argv[4]) : 0,
                       argc >= 6 ? std::atoi(argv[5]) : 0, argc >= 7 && std::strcmp(argv[6], "gone") == 0);
     if (argc >= 5 && std::strcmp(argv[1], "coloured-window") == 0)
-        return window(d, std::atoi(argv[3]), std::atoi(argv[4]), 0, 0, false, std::strtoul(argv[2], nullptr, 0));
+        return window(d, std::atoi(argv[3]), std::atoi(argv[4]), 0, 0, false,
+                      std::strtoul(argv[2], nullptr, 0));
     if (argc >= 3 && std::strcmp(argv[1], "close") == 0) return close_window(d, window_arg(argv[2]));
     if (argc >= 3 && std::strcmp(argv[1], "lower") == 0) return lower(d, window_arg(argv[2]));
-    if (argc >= 4 && std::strcmp(argv[1], "send-keys") == 0) return send_keys(d, window_arg(argv[2]), argv[3]);
+    if (argc >= 4 && std::strcmp(argv[1], "send-keys") == 0)
+        return send_keys(d, window_arg(argv[2]), argv[3]);
     if (argc >= 5 && std::strcmp(argv[1], "send-click") == 0)
         return send_click(d, window_arg(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]));
     if (argc >= 3 && std::strcmp(argv[1], "bells") == 0) return count_bells(d, std::atoi(argv[2]));
