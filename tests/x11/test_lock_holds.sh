@@ -42,25 +42,27 @@ stacking() {
     done
 }
 
-# Passes when the saver covers the screen at the top with WINDOWS (ids, top
-# first) above it and nothing else between, and the keyboard is still held.
+# Passes when, within a few seconds, the saver covers the screen at the top
+# with WINDOWS (ids, top first) above it and nothing else between, no pixel
+# of the desktop shows, and the keyboard is still held.
 check_held() {
-    local what=$1 wanted i top geometry screen held shown
+    local what=$1 wanted i top geometry screen held shown=""
     wanted=$(echo $2 "$saver" | xargs)
     screen=$(xwininfo -root | awk '/-geometry/ { print $2 }')
-    for i in $(seq 20); do
+    for i in $(seq 30); do
         sleep 0.1
         top=$(stacking | awk '$2 == "IsViewable" { print $1 }' | head -n "$(echo "$wanted" | wc -w)" | xargs)
         geometry=$(xwininfo -id "$saver" | awk '/-geometry/ { print $2 }')
-        [ "$top" = "$wanted" ] && [ "$geometry" = "$screen" ] && break
+        [ "$top" = "$wanted" ] && [ "$geometry" = "$screen" ] || continue
+        # Put back, the windows repaint what showed meanwhile.
+        shown=$(desktop_shown)
+        [ "$shown" = 0 ] && break
     done
-    sleep 0.3
-    shown=$(desktop_shown)
     "$X11_PROBE" try-grab >/dev/null && held=no || held=yes
     if [ "$top" = "$wanted" ] && [ "$geometry" = "$screen" ] && [ "$shown" = 0 ] && [ "$held" = yes ]; then
         x11_pass "$what: back on top and covering, keyboard held"
     else
-        x11_fail "$what: on top '$top' (wanted '$wanted'), saver at $geometry on $screen, $shown pixels of the desktop show, keyboard held: $held"
+        x11_fail "$what: on top '$top' (wanted '$wanted'), saver at $geometry on $screen, ${shown:-?} pixels of the desktop show, keyboard held: $held"
     fi
 }
 

@@ -1,0 +1,68 @@
+# Another X client guesses the password through the keyboard (XTEST, which
+# the server cannot tell from the user): after the third wrong password in
+# a row the prompt stays away for a doubling while (1 s, 2 s, 4 s ...), keys
+# meanwhile start nothing, and the right password then still unlocks.
+source "$(dirname "$0")/lib.sh"
+x11_setup 640x480
+x11_settings 0 1002 0 1
+
+prompt_window() {
+    local saver
+    saver=$(x11_saver_window)
+    xwininfo -root -children | awk -v s="$saver" '/"pelorin.scr" "Pelorin"/ && $1 != s { print $1; exit }'
+}
+
+# Waits up to SECONDS for the prompt; true when it came.
+prompt_within() {
+    local i
+    for i in $(seq $(($1 * 10))); do
+        [ -n "$(prompt_window)" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# One wrong guess: a key for the prompt (which must come within PATIENCE
+# seconds), a wrong password, the notice dismissed.
+guess_wrong() {
+    local n=$1 patience=$2 i
+    xdotool key a
+    prompt_within "$patience" || { x11_fail "guess $n: no prompt within $patience s"; x11_finish; }
+    xdotool type --delay 20 wrong
+    xdotool key Return
+    sleep 0.3
+    xdotool key Return
+    for i in $(seq 30); do [ -z "$(prompt_window)" ] && break; sleep 0.1; done
+}
+
+x11_start_saver
+x11_wait_saver_shown || { echo "FAIL: no saver window"; exit 1; }
+guess_wrong 1 5
+guess_wrong 2 2
+guess_wrong 3 2
+x11_pass "the first three guesses get the prompt at once"
+# Three wrong in a row: a second without the prompt. Wait it out, then two
+# more wrong ones: 2 s, then 4 s.
+sleep 1.2
+guess_wrong 4 5
+sleep 2.2
+guess_wrong 5 5
+start=$(date +%s%N)
+xdotool key a
+if prompt_within 2; then
+    x11_fail "after five wrong guesses the prompt came at once"
+else
+    x11_pass "after five wrong guesses a key brings no prompt for 2 s"
+fi
+# The delay is 4 s from the notice; a key now and then, until the prompt comes.
+while [ -z "$(prompt_window)" ] && [ $((($(date +%s%N) - start) / 1000000)) -lt 8000 ]; do
+    xdotool key a
+    sleep 0.3
+done
+ms=$((($(date +%s%N) - start) / 1000000))
+[ -n "$(prompt_window)" ] && [ "$ms" -ge 3000 ] && x11_pass "the prompt comes back after the delay ($ms ms)" ||
+    x11_fail "the prompt after $ms ms: '$(prompt_window)'"
+xdotool key Return
+x11_wait_exit "$X11_SAVER" 5
+[ "$X11_STATUS" = 0 ] && x11_pass "the right password still unlocks (status 0)" || x11_fail "at the end: $X11_STATUS"
+x11_finish
