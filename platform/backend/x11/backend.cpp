@@ -22,6 +22,11 @@ namespace pelorin::backend {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The root tells of the screen's size; while the saver holds the input, also
+// of what every client does to the root's children (for the guard).
+constexpr long kRootEvents = StructureNotifyMask;
+constexpr long kRootEventsWhileHeld = kRootEvents | SubstructureNotifyMask;
 using x11::Context;
 using x11::X11TopLevel;
 
@@ -66,7 +71,7 @@ public:
           wall_start_(o.start_time ? *o.start_time : static_cast<int64_t>(std::time(nullptr))) {
         ctx_->sleep_lock_fd = sleep_lock_from_env();
         if (!ctx_->embed) {
-            XSelectInput(ctx_->dpy, ctx_->root, StructureNotifyMask);
+            XSelectInput(ctx_->dpy, ctx_->root, kRootEvents);
             // Held keys repeat as presses alone, as on Windows.
             Bool supported = False;
             XkbSetDetectableAutoRepeat(ctx_->dpy, True, &supported);
@@ -92,12 +97,12 @@ public:
         if (c.embed) return InputHold::HeldByHost;
         if (!hold) {
             c.guard.set_enforcing(false);
-            XSelectInput(c.dpy, c.root, StructureNotifyMask);
+            XSelectInput(c.dpy, c.root, kRootEvents);
             c.grab.release(c.dpy);
             return InputHold::Refused;
         }
         if (!c.grab.take(c.dpy, c.root, c.cursor(), why)) return InputHold::Refused;
-        XSelectInput(c.dpy, c.root, StructureNotifyMask | SubstructureNotifyMask);
+        XSelectInput(c.dpy, c.root, kRootEventsWhileHeld);
         c.guard.set_enforcing(true);
         XFlush(c.dpy);
         return x11_grabs_unreliable() ? InputHold::XOnly : InputHold::Held;
