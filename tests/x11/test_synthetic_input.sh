@@ -19,12 +19,15 @@ x11_start_saver
 x11_wait_saver_shown || { echo "FAIL: no saver window"; exit 1; }
 saver=$(x11_saver_window)
 
-"$X11_PROBE" send-click "$saver" 300 200
+# x brings the prompt, abc and Return would unlock.
 "$X11_PROBE" send-keys "$saver" "xabc"
 sleep 1.5
 kill -0 "$X11_SAVER" 2>/dev/null && [ -z "$(prompt_window)" ] &&
-    x11_pass "forged keys and a click to the saver do nothing" ||
-    x11_fail "forged input to the saver: running $(kill -0 "$X11_SAVER" 2>/dev/null && echo yes || echo no), prompt '$(prompt_window)'"
+    x11_pass "the right password forged to the saver does nothing" ||
+    x11_fail "forged keys to the saver: running $(kill -0 "$X11_SAVER" 2>/dev/null && echo yes || echo no), prompt '$(prompt_window)'"
+"$X11_PROBE" send-click "$saver" 300 200
+sleep 1
+[ -z "$(prompt_window)" ] && x11_pass "a forged click does nothing" || x11_fail "a forged click brought the prompt"
 
 xdotool key x
 for i in $(seq 50); do [ -n "$(prompt_window)" ] && break; sleep 0.1; done
