@@ -33,7 +33,9 @@ const std::optional<std::string>* recall_value(const std::filesystem::path& file
                                                std::string_view key) {
     static std::set<std::string> told;
     if (told.insert(file.string()).second)
-        std::fprintf(stderr, "pelorin.scr: cannot read %s; using what was read from it last\n", file.c_str());
+        std::fprintf(stderr,
+                     "pelorin.scr: cannot read %s; using what was read from it last, or the defaults\n",
+                     file.c_str());
     const auto it = recalled().find(entry_name(file, section, key));
     return it == recalled().end() ? nullptr : &it->second;
 }
