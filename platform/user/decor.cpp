@@ -29,6 +29,11 @@ void draw_caption(HDC dc, Window* w, Rect cap, bool active) {
         int y = sys.top + sys.height() / 2 - 1;
         look::fill(dc, {sys.left + 4, y + 1, sys.right - 3, y + 3}, RGB(128, 128, 128));
         look::fill(dc, {sys.left + 3, y, sys.right - 4, y + 2}, RGB(255, 255, 255));
+        // While its menu is open the box shows inverted, as a pressed box does.
+        if (w->menu_open)
+            BitBlt(dc, static_cast<int16_t>(sys.left), static_cast<int16_t>(sys.top),
+                   static_cast<int16_t>(sys.width() - 1), static_cast<int16_t>(sys.height()), 0, 0, 0,
+                   DSTINVERT);
         text_left = sys.right;
     }
     auto font = text::open_font("", text::points_to_pixels(10), true);

@@ -4,6 +4,8 @@
 #include "platform/core/api_guard.h"
 #include "platform/core/runtime.h"
 #include "platform/text/font.h"
+#include "platform/user/menu.h"
+#include "platform/user/move.h"
 #include "platform/user/window.h"
 
 using namespace pelorin;
@@ -23,9 +25,14 @@ HWND next_top_level(HWND from, bool previous) {
     return previous ? cand.front() : cand.back();
 }
 
-LRESULT on_syscommand(HWND hwnd, WPARAM cmd) {
+LRESULT on_syscommand(HWND hwnd, WPARAM cmd, LPARAM lp) {
     switch (cmd & 0xFFF0) {
     case SC_CLOSE: SendMessage(hwnd, WM_CLOSE, 0, 0); return 0;
+    case SC_MOVE: move_window(hwnd, (cmd & 0x000F) == HTCAPTION); return 0;
+    case SC_MOUSEMENU: menu::track_system_menu(hwnd, true); return 0;
+    case SC_KEYMENU:
+        if (lp == ' ') menu::track_system_menu(hwnd, false);
+        return 0;
     case SC_NEXTWINDOW:
     case SC_PREVWINDOW: {
         HWND next = next_top_level(hwnd, (cmd & 0xFFF0) == SC_PREVWINDOW);
@@ -49,6 +56,7 @@ LRESULT on_syskeydown(HWND hwnd, WPARAM vk, LPARAM lp) {
     Window* r = root_of(find(hwnd));
     if (!r) return 0;
     if (vk == VK_F4) SendMessage(r->hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+    if (vk == VK_SPACE) SendMessage(r->hwnd, WM_SYSCOMMAND, SC_KEYMENU, ' ');
     if (vk == VK_ESCAPE)
         SendMessage(r->hwnd, WM_SYSCOMMAND, GetKeyState(VK_SHIFT) < 0 ? SC_PREVWINDOW : SC_NEXTWINDOW, 0);
     return 0;
@@ -99,7 +107,12 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) try {
     switch (msg) {
     case WM_NCCREATE: return TRUE;
     case WM_CLOSE: DestroyWindow(hwnd); return 0;
-    case WM_SYSCOMMAND: return on_syscommand(hwnd, wParam);
+    case WM_SYSCOMMAND: return on_syscommand(hwnd, wParam, lParam);
+    case WM_NCLBUTTONDOWN:
+        // The caption moves the window; its box opens the system menu.
+        if (wParam == HTCAPTION) SendMessage(hwnd, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, lParam);
+        if (wParam == HTSYSMENU) SendMessage(hwnd, WM_SYSCOMMAND, SC_MOUSEMENU | HTSYSMENU, lParam);
+        return 0;
     case WM_SYSKEYDOWN: return on_syskeydown(hwnd, wParam, lParam);
     case WM_SETTEXT: return on_settext(w, reinterpret_cast<LPCSTR>(lParam));
     case WM_GETTEXT: return on_gettext(w, wParam, reinterpret_cast<LPSTR>(lParam));

@@ -17,11 +17,10 @@ struct DialogState {
     DLGPROC proc = nullptr;
     bool ended = false;
     int16_t result = 0;
-    WORD default_id = 0;     // DM_SETDEFID; 0: none
-    HWND saved_focus = 0;    // the control that had the focus when the dialog lost the activation
-    HFONT font = 0;          // the dialog font; deleted with the dialog
-    int in_proc = 0;         // calls of the dialog procedure under way
-    DWORD sysmenu_click = 0; // time of the last click on the system-menu box, +1
+    WORD default_id = 0;  // DM_SETDEFID; 0: none
+    HWND saved_focus = 0; // the control that had the focus when the dialog lost the activation
+    HFONT font = 0;       // the dialog font; deleted with the dialog
+    int in_proc = 0;      // calls of the dialog procedure under way
 };
 
 // Registers the dialog class and the control classes once.

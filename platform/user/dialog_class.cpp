@@ -67,20 +67,6 @@ void set_default_id(HWND dialog, DialogState& s, WPARAM id) {
     update_default_look(dialog);
 }
 
-// A double click on the system-menu box is its Close command, as in Windows 3.1.
-LRESULT on_caption_click(HWND dialog, DialogState& s, WPARAM hit, LPARAM lParam) {
-    constexpr DWORD kDoubleClickMs = 500;
-    if (hit != HTSYSMENU) return DefWindowProc(dialog, WM_NCLBUTTONDOWN, hit, lParam);
-    DWORD now = GetMessageTime() + 1;
-    if (s.sysmenu_click && now - s.sysmenu_click <= kDoubleClickMs) {
-        s.sysmenu_click = 0;
-        SendMessage(dialog, WM_SYSCOMMAND, SC_CLOSE, lParam);
-    } else {
-        s.sysmenu_click = now;
-    }
-    return 0;
-}
-
 LRESULT erase(HWND dialog, HDC dc) {
     RECT rc;
     GetClientRect(dialog, &rc);
@@ -136,7 +122,6 @@ LRESULT default_handling(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if ((wParam & 0xFFF0) == SC_CLOSE && close_command_disabled(hwnd)) return 0;
         return DefWindowProc(hwnd, msg, wParam, lParam);
     case WM_ACTIVATE: on_activate(hwnd, *s, wParam); return 0;
-    case WM_NCLBUTTONDOWN: return on_caption_click(hwnd, *s, wParam, lParam);
     case WM_SETFOCUS: restore_focus(hwnd, *s); return 0;
     case WM_NEXTDLGCTL: next_control(hwnd, wParam, lParam); return 0;
     case DM_GETDEFID: return s->default_id ? MAKELONG(s->default_id, DC_HASDEFID) : 0;

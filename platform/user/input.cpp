@@ -96,9 +96,10 @@ void on_button(const backend::RawEvent& e, bool down) {
     // What runs below may destroy the window: it is found again by handle.
     const HWND hwnd = w->hwnd;
     if (down) {
-        // A click on another program window activates it first.
+        // A click on another program window activates it first; one that
+        // goes to the capture (an open menu, a move) activates nothing.
         Window* r = root_of(w);
-        if (r->hwnd != active_window()) activate(r->hwnd);
+        if (r->hwnd != active_window() && hwnd != GetCapture()) activate(r->hwnd);
         if (!(w = find(hwnd))) return;
         bool dbl = (w->cls && (w->cls->style & CS_DBLCLKS)) && g_last_click.hwnd == w->hwnd &&
                    g_last_click.message == msg && now() - g_last_click.time <= kDoubleClickMs &&

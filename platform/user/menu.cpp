@@ -1,4 +1,6 @@
 // System menus: the commands a window's system menu offers and their state.
+#include "platform/user/menu.h"
+
 #include <array>
 #include <unordered_map>
 
@@ -10,10 +12,32 @@ namespace pelorin::user {
 
 namespace {
 
+// 移動(M), 閉じる(C) Alt+F4, a separator, 切り替え(W)... Ctrl+Esc.
+constexpr std::array<menu::Item, 4> kItems = {{
+    {SC_MOVE,
+     "\x88\xda\x93\xae(\x1e"
+     "M)",
+     ""},
+    {SC_CLOSE,
+     "\x95\xc2\x82\xb6\x82\xe9(\x1e"
+     "C)",
+     "Alt+F4"},
+    {0, "", ""},
+    {SC_TASKLIST,
+     "\x90\xd8\x82\xe8\x91\xd6\x82\xa6(\x1e"
+     "W)...",
+     "Ctrl+Esc"},
+}};
+
 struct SystemMenu {
-    std::array<UINT, 7> ids{SC_RESTORE, SC_MOVE, SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE, SC_CLOSE, SC_TASKLIST};
-    std::array<UINT, 7> flags{};
+    std::array<UINT, kItems.size()> flags{};
 };
+
+int index_of(UINT id) {
+    for (size_t i = 0; i < kItems.size(); ++i)
+        if (id != 0 && kItems[i].id == id) return static_cast<int>(i);
+    return -1;
+}
 
 std::unordered_map<HMENU, std::unique_ptr<SystemMenu>>& menus() {
     static std::unordered_map<HMENU, std::unique_ptr<SystemMenu>> m;
@@ -34,11 +58,12 @@ void free_system_menu(HMENU menu) {
 // MF_GRAYED/MF_DISABLED state of a command, or -1 when the menu lacks it.
 int menu_item_flags(HMENU menu, UINT id) {
     SystemMenu* m = find_menu(menu);
-    if (!m) return -1;
-    for (size_t i = 0; i < m->ids.size(); ++i)
-        if (m->ids[i] == id) return static_cast<int>(m->flags[i]);
-    return -1;
+    int i = index_of(id);
+    if (!m || i < 0) return -1;
+    return static_cast<int>(m->flags[static_cast<size_t>(i)]);
 }
+
+std::span<const menu::Item> menu::system_items() { return kItems; }
 
 } // namespace pelorin::user
 
@@ -70,13 +95,11 @@ PELORIN_API_CATCH(0)
 
 BOOL EnableMenuItem(HMENU menu, UINT id, UINT flags) try {
     SystemMenu* m = find_menu(menu);
-    if (!m) return -1;
-    for (size_t i = 0; i < m->ids.size(); ++i) {
-        if (m->ids[i] != id) continue;
-        UINT old = m->flags[i];
-        m->flags[i] = flags & (MF_GRAYED | MF_DISABLED);
-        return static_cast<BOOL>(old);
-    }
-    return -1;
+    int i = index_of(id);
+    if (!m || i < 0) return -1;
+    UINT& state = m->flags[static_cast<size_t>(i)];
+    UINT old = state;
+    state = flags & (MF_GRAYED | MF_DISABLED);
+    return static_cast<BOOL>(old);
 }
 PELORIN_API_CATCH(-1)

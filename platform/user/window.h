@@ -38,6 +38,7 @@ struct Window {
     bool destroying = false;
     LONG user_long = 0;
     HMENU system_menu = 0;
+    bool menu_open = false;     // its system menu is open: the box shows pressed
     std::vector<HWND> children; // bottom to top
     std::unique_ptr<backend::TopLevel> toplevel;
 

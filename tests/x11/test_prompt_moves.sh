@@ -1,0 +1,74 @@
+# Without a window manager the platform draws the prompt's caption: a drag
+# on it moves the prompt over the running saver, the place it leaves shows
+# the saver again, the ball goes on, and a click on the system-menu box
+# opens the system menu as a window of its own above the prompt.
+source "$(dirname "$0")/lib.sh"
+x11_setup 800x600
+x11_settings 0 1002 0 1
+
+# The top-level windows other than the saver's, one id a line.
+other_windows() {
+    local saver
+    saver=$(x11_saver_window)
+    xwininfo -root -children | awk -v s="$saver" '/"pelorin.scr"/ && $1 != s { print $1 }'
+}
+
+wait_windows() {
+    local i
+    for i in $(seq 50); do
+        [ "$(other_windows | wc -l)" = "$1" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+geometry() { xwininfo -id "$1" | awk '/-geometry/ { print $2 }' | tr 'x+' '   '; }
+
+x11_start_saver
+x11_wait_saver_shown || { echo "FAIL: no saver window"; exit 1; }
+xdotool key a
+wait_windows 1 || { echo "FAIL: no prompt after a key"; exit 1; }
+prompt=$(other_windows)
+sleep 0.5
+read -r w h x y <<<"$(geometry "$prompt")"
+
+cx=$((x + w / 2)) cy=$((y + 10))
+xdotool mousemove "$cx" "$cy" mousedown 1
+sleep 0.2
+for step in 1 2 3; do
+    xdotool mousemove $((cx - 50 * step)) $((cy - 30 * step))
+    sleep 0.1
+done
+xdotool mouseup 1
+sleep 0.5
+read -r w2 h2 x2 y2 <<<"$(geometry "$prompt")"
+[ "$x2" = $((x - 150)) ] && [ "$y2" = $((y - 90)) ] &&
+    x11_pass "a drag on the caption moved the prompt by -150, -90" ||
+    x11_fail "the prompt is at $x2,$y2 after a drag from $x,$y by -150, -90"
+
+# Over black, the part of the old place that the prompt left is black but
+# for the ball (at most 64 x 64 pixels).
+x11_shot "$X11_WORK/moved.png"
+left_w=$((w < 150 ? w : 150))
+lit=$(convert "$X11_WORK/moved.png" -crop "${left_w}x${h}+$((x + w - left_w))+${y}" -fill white +opaque black \
+    -format '%[fx:int(w*h*mean)]' info:)
+[ "$lit" -lt 4096 ] && x11_pass "the place the prompt left shows the saver ($lit lit pixels)" ||
+    x11_fail "the place the prompt left still shows $lit lit pixels"
+sleep 0.5
+x11_shot "$X11_WORK/later.png"
+# Outside the prompt the two shots differ: the ball moved.
+convert "$X11_WORK/moved.png" -fill black -draw "rectangle $x2,$y2 $((x2 + w2)),$((y2 + h2))" "$X11_WORK/a.png"
+convert "$X11_WORK/later.png" -fill black -draw "rectangle $x2,$y2 $((x2 + w2)),$((y2 + h2))" "$X11_WORK/b.png"
+diff=$(x11_diff_pixels "$X11_WORK/a.png" "$X11_WORK/b.png")
+[ "$diff" -gt 0 ] && x11_pass "the ball goes on behind the moved prompt ($diff pixels changed)" ||
+    x11_fail "nothing moved behind the prompt"
+
+xdotool mousemove $((x2 + 10)) $((y2 + 10)) click 1
+if wait_windows 2; then
+    x11_pass "a click on the box opens the system menu"
+else
+    x11_fail "no system menu after a click on the box"
+fi
+xdotool key Escape
+wait_windows 1 && x11_pass "Escape closes the menu and leaves the prompt" || x11_fail "Escape left $(other_windows | wc -l) windows"
+x11_finish
