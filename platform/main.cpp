@@ -9,6 +9,7 @@
 #include "platform/backend/x11/x11.h"
 #include "platform/core/options.h"
 #include "platform/core/runtime.h"
+#include "platform/core/scale.h"
 #include "platform/gdi/display.h"
 #include "platform/kernel/command_line.h"
 #include "platform/kernel/ime.h"
@@ -36,11 +37,13 @@ std::string data_dir_beside_program() {
     return (exe.parent_path() / PELORIN_DATA_FROM_BINDIR).lexically_normal().string();
 }
 
+// The backend is handed the display's colours; its screen and resolution
+// then give the display its size and scale.
 std::unique_ptr<backend::Backend> open_display(const Options& o, std::string& error) {
     gdi::display().configure(o.colors, o.screen);
-    if (o.video == Video::Headless) return backend::make_headless_backend(o, gdi::display(), error);
-    auto b = backend::make_x11_backend(o, gdi::display(), error);
-    if (b) gdi::display().configure(o.colors, b->screen_size());
+    auto b = o.video == Video::Headless ? backend::make_headless_backend(o, gdi::display(), error)
+                                        : backend::make_x11_backend(o, gdi::display(), error);
+    if (b) gdi::display().set_geometry(b->screen_size(), resolve_scale(o.scale, b->dots_per_inch()));
     return b;
 }
 

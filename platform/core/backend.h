@@ -1,6 +1,8 @@
 // What a display backend gives the platform core: surfaces for top-level
 // windows, presentation of changed rectangles, the screen's pixels, the
 // cursor, raw input and time. All window-system meaning lives above this.
+// Everything here is in device pixels: the platform core scales its logical
+// pixels to them.
 #pragma once
 
 #include <cstdint>
@@ -126,6 +128,10 @@ public:
     // Waits for the next raw event, or until deadline (now_ms clock) when one
     // is given. False when the deadline came first.
     virtual bool next_event(std::optional<uint64_t> deadline, RawEvent& out) = 0;
+
+    // The screen's resolution as the desktop sets it, for the automatic
+    // display scale; none when it is not known.
+    virtual std::optional<double> dots_per_inch() const { return std::nullopt; }
 
     // Where another instance of the program on the same display is detected.
     virtual std::string instance_key() const = 0;

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/core/scale.h"
+
 namespace pelorin {
 
 namespace {
@@ -101,6 +103,15 @@ bool options_from_env(Options& o, std::string& error) {
             o.ime_on = false;
         else
             return bad(error, "PELORIN_IME", v, "on or off");
+    }
+    if (const char* v = env("PELORIN_SCALE")) {
+        std::string_view s = v;
+        if (s == "auto")
+            o.scale = 0;
+        else if (s.size() == 1 && s[0] >= '1' && s[0] <= '0' + kMaxScale)
+            o.scale = s[0] - '0';
+        else
+            return bad(error, "PELORIN_SCALE", v, "auto or 1 to 4");
     }
     return true;
 }

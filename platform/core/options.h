@@ -23,6 +23,7 @@ struct Options {
     std::string help_viewer = "xdg-open";
     std::string data_dir; // shipped data (help documents); PELORIN_DATADIR, else beside the program
     bool ime_on = false;  // PELORIN_IME: the input method's state at start
+    int scale = 0;        // PELORIN_SCALE: 1 to kMaxScale, 0 for auto
 };
 
 // Reads the environment. On a bad value: false, and error names the variable.

@@ -1,5 +1,7 @@
 // Block transfers. Both sides are clipped: destination pixels whose source
-// lies outside the source DC are left as they are.
+// lies outside the source DC are left as they are. Every DC's surface is at
+// device resolution, so a transfer moves scale x scale device pixels for
+// each logical one, without resampling.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -73,6 +75,8 @@ void convert_row(const uint8_t* src, Format sf, uint8_t* dst, Format df, int cou
     for (int i = 0; i < count; ++i)
         write_pixel(dst, i, df, nearest_in(df, rgb_in(sf, sys, read_pixel(src, i, sf))));
 }
+
+// Below, coordinates and extents are in device pixels.
 
 // Unscaled transfer of dr (destination surface coordinates, already clipped)
 // from the source displaced by (dx, dy).
@@ -210,20 +214,23 @@ BOOL blit_scaled(HDC dest, const Axis& ax, const Axis& ay, HDC src, DWORD rop) {
 
 BOOL BitBlt(HDC dest, int16_t x, int16_t y, int16_t width, int16_t height, HDC src, int16_t srcX,
             int16_t srcY, DWORD rop) try {
-    return blit_unscaled(dest, x, y, width, height, src, srcX, srcY, rop);
+    const int s = display().scale();
+    return blit_unscaled(dest, x * s, y * s, width * s, height * s, src, srcX * s, srcY * s, rop);
 }
 PELORIN_API_CATCH(0)
 
 BOOL StretchBlt(HDC dest, int16_t x, int16_t y, int16_t width, int16_t height, HDC src, int16_t srcX,
                 int16_t srcY, int16_t srcWidth, int16_t srcHeight, DWORD rop) try {
+    const int s = display().scale();
     if (width == srcWidth && height == srcHeight && width > 0 && height > 0)
-        return blit_unscaled(dest, x, y, width, height, src, srcX, srcY, rop);
+        return blit_unscaled(dest, x * s, y * s, width * s, height * s, src, srcX * s, srcY * s, rop);
     if (!rop_uses_source(rop_table(rop))) {
-        const Axis ax(x, width, 0, 1), ay(y, height, 0, 1);
+        const Axis ax(x * s, width * s, 0, 1), ay(y * s, height * s, 0, 1);
         return blit_unscaled(dest, ax.dst, ay.dst, ax.dst_len, ay.dst_len, src, 0, 0, rop);
     }
     if (width == 0 || height == 0) return TRUE;
     if (srcWidth == 0 || srcHeight == 0) return FALSE;
-    return blit_scaled(dest, Axis(x, width, srcX, srcWidth), Axis(y, height, srcY, srcHeight), src, rop);
+    return blit_scaled(dest, Axis(x * s, width * s, srcX * s, srcWidth * s),
+                       Axis(y * s, height * s, srcY * s, srcHeight * s), src, rop);
 }
 PELORIN_API_CATCH(0)

@@ -8,9 +8,10 @@
 
 namespace pelorin::gdi {
 
-// A DC that draws into `surface` with logical (0, 0) at `origin` (surface
-// coordinates), clipped to `clip` (surface coordinates). A null surface gives
-// a screen DC that answers device queries and draws nothing.
+// A DC that draws into `surface` with logical (0, 0) at `origin`, clipped to
+// `clip`, both in the surface's logical pixels (its device pixels divided by
+// the display scale). A null surface gives a screen DC that answers device
+// queries and draws nothing.
 HDC open_window_dc(Surface* surface, Point origin, Rect clip);
 void close_window_dc(HDC hdc);
 // Whether hdc is a window DC opened above (ReleaseDC checks it).

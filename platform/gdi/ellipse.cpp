@@ -2,7 +2,9 @@
 // inside the ellipse inscribed in the box; every row keeps its middle
 // pixel(s) and the middle row(s) run the full width, so the figure touches
 // all four sides of its box even when it is very thin. Rows are symmetric
-// by construction: row y covers [inset, w - inset).
+// by construction: row y covers [inset, w - inset). The figure is worked out
+// at device resolution, so a scaled ellipse is smooth; its outline is one
+// logical pixel, that is scale device pixels, wide.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -90,16 +92,13 @@ BOOL Ellipse(HDC hdc, int16_t left, int16_t top, int16_t right, int16_t bottom) 
         if (y < 0 || y >= h) return w;
         return cached ? (*cached)[static_cast<size_t>(y)] : row_inset(w, h, y);
     };
-    // Each row's inset is worked out once and handed on to its neighbours.
-    int above = inset(first - 1);
-    int here = inset(first);
+    // Inside pixels have the figure on all four sides as far as the outline
+    // is wide: the insets run down to the middle rows and up again, so the
+    // rows that far up and down have the larger insets of the rows between.
+    const int wide = t.scale;
     for (int y = first; y < last; ++y) {
-        const int below = inset(y + 1);
-        const int x0 = here;
-        // Inside pixels have neighbours in the figure on all four sides.
-        const int in = std::max({x0 + 1, above, below});
-        above = here;
-        here = below;
+        const int x0 = inset(y);
+        const int in = std::max({x0 + wide, inset(y - wide), inset(y + wide)});
         const int sy = r.top + y;
         if (!pen.visible) {
             if (brush.visible) span(t, sy, r.left + x0, r.right - x0, brush.value);

@@ -13,6 +13,7 @@
 #include "platform/gdi/display.h"
 #include "platform/gdi/immortal.h"
 #include "platform/gdi/objects.h"
+#include "platform/gdi/paint.h"
 #include "platform/gdi/stock_icons.h"
 #include "platform/kernel/resources.h"
 
@@ -140,11 +141,14 @@ BOOL DrawIcon(HDC hdc, int16_t x, int16_t y, HICON icon) try {
     const Format f = t.surface->format();
     std::array<uint32_t, 16> value{};
     for (int c = 0; c < 16; ++c) value[c] = nearest_in(f, standard_colors()[c]);
-    const Rect area = Rect{x, y, x + kIconSize, y + kIconSize}.offset(t.origin.x, t.origin.y);
+    // Each of the icon's pixels becomes a square of scale x scale.
+    const int s = t.scale;
+    const Rect area = to_surface(t, Rect{x, y, x + kIconSize, y + kIconSize});
     const Rect drawn = area.intersect(t.clip);
     for (int py = drawn.top; py < drawn.bottom; ++py) {
+        const int row = (py - area.top) / s * kIconSize;
         for (int px = drawn.left; px < drawn.right; ++px) {
-            const int c = i->index[(py - area.top) * kIconSize + (px - area.left)];
+            const int c = i->index[row + (px - area.left) / s];
             if (c != kTransparent) t.surface->set(px, py, value[c]);
         }
     }

@@ -137,6 +137,7 @@ void destroy(ObjectKind kind, HGDIOBJ h) {
     case ObjectKind::Font: {
         FontObject* f = font_from(h);
         f->font.reset();
+        f->device_font.reset();
         s.fonts.release(f);
         break;
     }
@@ -183,10 +184,11 @@ void let_go(ObjectKind kind, HGDIOBJ h) {
 
 Target target_of(const Dc& dc) {
     Target t;
+    t.scale = display().scale();
     if (dc.kind == DcKind::Window) {
         t.surface = dc.window_surface;
-        t.origin = dc.origin;
-        if (t.surface) t.clip = dc.clip.intersect(t.surface->bounds());
+        t.origin = to_device(dc.origin, t.scale);
+        if (t.surface) t.clip = to_device(dc.clip, t.scale).intersect(t.surface->bounds());
     } else if (Bitmap* b = bitmap_from(dc.bitmap)) {
         t.surface = &b->surface;
         t.clip = b->surface.bounds();
@@ -259,11 +261,13 @@ PELORIN_API_CATCH(0)
 HBITMAP CreateCompatibleBitmap(HDC hdc, int16_t width, int16_t height) try {
     if (hdc != 0 && !dc_from(hdc)) return 0;
     if (width <= 0 || height <= 0) return 0;
-    if (static_cast<long long>(width) * height > kMaxBitmapPixels) return 0;
+    // Stored at device resolution.
+    const int scale = display().scale();
+    if (static_cast<long long>(width) * height * scale * scale > kMaxBitmapPixels) return 0;
     Bitmap* b = registered(state().bitmaps, ObjectKind::Bitmap);
     if (!b) return 0;
     try {
-        b->surface = Surface(display().format(), width, height);
+        b->surface = Surface(display().format(), width * scale, height * scale);
     } catch (const std::bad_alloc&) {
         destroy(ObjectKind::Bitmap, b->handle);
         return 0;

@@ -58,7 +58,11 @@ struct FontObject : ObjectHeader {
     std::array<char, kFaceNameSize> face{}; // Shift_JIS, terminated
     int height = 0;                         // as given to CreateFont
     bool bold = false;
-    std::shared_ptr<text::Font> font; // opened on first use
+    std::shared_ptr<text::Font> font; // opened on first use; measures in logical pixels
+    // The same face at scale times the height, for drawing at device
+    // resolution; opened on first use at that scale.
+    std::shared_ptr<text::Font> device_font;
+    int device_scale = 0;
 };
 
 enum class DcKind : uint8_t { Memory, Window };
@@ -67,7 +71,8 @@ struct Dc {
     HDC handle = 0;
     DcKind kind = DcKind::Memory;
     // Window DCs: the top-level surface (null: the screen, or a destroyed
-    // window), the client origin and the clip, both in surface coordinates.
+    // window), the client origin and the clip, both in the surface's logical
+    // pixels.
     Surface* window_surface = nullptr;
     Point origin;
     Rect clip;
@@ -89,11 +94,13 @@ struct Dc {
 };
 
 // Where a DC's drawing lands: surface, logical origin and clip (surface
-// coordinates, inside the surface). No surface: draw nothing.
+// coordinates, that is device pixels, inside the surface), and the scale
+// from the DC's logical pixels to them. No surface: draw nothing.
 struct Target {
     Surface* surface = nullptr;
     Point origin;
     Rect clip;
+    int scale = 1;
 };
 
 Target target_of(const Dc& dc);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/core/scale.h"
+
 namespace pelorin::gdi {
 
 Ink pen_ink(const Dc& dc, Format format) {
@@ -27,8 +29,16 @@ void span(const Target& t, int y, int x0, int x1, uint32_t value) {
 void box(const Target& t, const Rect& r, uint32_t value) { t.surface->fill(r.intersect(t.clip), value); }
 
 Rect to_surface(const Target& t, int left, int top, int right, int bottom) {
-    return Rect{std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)}
-        .offset(t.origin.x, t.origin.y);
+    return to_surface(
+        t, Rect{std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)});
+}
+
+Rect to_surface(const Target& t, const Rect& logical) {
+    return to_device(logical, t.scale).offset(t.origin.x, t.origin.y);
+}
+
+Point to_surface(const Target& t, Point logical) {
+    return {logical.x * t.scale + t.origin.x, logical.y * t.scale + t.origin.y};
 }
 
 } // namespace pelorin::gdi

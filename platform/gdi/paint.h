@@ -21,5 +21,9 @@ void box(const Target& t, const Rect& r, uint32_t value);
 
 // A logical rectangle in surface coordinates, corners put in order.
 Rect to_surface(const Target& t, int left, int top, int right, int bottom);
+// A logical rectangle in surface coordinates as given (an inverted one stays empty).
+Rect to_surface(const Target& t, const Rect& logical);
+// The surface position of a logical point.
+Point to_surface(const Target& t, Point logical);
 
 } // namespace pelorin::gdi

@@ -20,6 +20,18 @@ const text::Font* open_engine_font(FontObject* f) {
     return f->font.get();
 }
 
+// The face at the display scale times the logical font's cell height.
+const text::Font* open_device_font(FontObject* f, int scale) {
+    const text::Font* logical = open_engine_font(f);
+    if (!logical || scale == 1) return logical;
+    if (!f->device_font || f->device_scale != scale) {
+        const int height = text::metrics(*logical).height * scale;
+        f->device_font = text::open_font(std::string_view(f->face.data()), height, f->bold);
+        f->device_scale = scale;
+    }
+    return f->device_font.get();
+}
+
 std::string_view text_of(LPCSTR text, int16_t count) {
     if (!text || count <= 0) return {};
     return {text, static_cast<size_t>(count)};
@@ -62,16 +74,20 @@ BOOL TextOut(HDC hdc, int16_t x, int16_t y, LPCSTR text, int16_t count) try {
     const std::string_view s = text_of(text, count);
     const Target t = target_of(*dc);
     if (!t.surface || s.empty()) return TRUE;
-    const text::Font* font = dc_font(hdc);
-    if (!font) return FALSE;
+    FontObject* object = font_from(dc->font);
+    const text::Font* font = open_engine_font(object);
+    const text::Font* large = open_device_font(object, t.scale);
+    if (!font || !large) return FALSE;
     const Format f = t.surface->format();
-    const int sx = x + t.origin.x, sy = y + t.origin.y;
+    const Point at = to_surface(t, Point{x, y});
     if (dc->bk_mode == OPAQUE) {
-        const Rect cell{sx, sy, sx + text::text_width(*font, s), sy + text::metrics(*font).height};
+        const Rect cell =
+            to_surface(t, Rect{x, y, x + text::text_width(*font, s), y + text::metrics(*font).height});
         box(t, cell, pixel_for(*dc, f, dc->bk_color));
         mark_changed(t, cell);
     }
-    text::draw_text(*font, s, *t.surface, t.clip, sx, sy, pixel_for(*dc, f, dc->text_color));
+    text::draw_text_scaled(*font, *large, t.scale, s, *t.surface, t.clip, at.x, at.y,
+                           pixel_for(*dc, f, dc->text_color));
     return TRUE;
 }
 PELORIN_API_CATCH(0)

@@ -72,16 +72,21 @@ int text_width(const Font& font, std::string_view sjis) {
 
 void draw_text(const Font& font, std::string_view sjis, Surface& surface, const Rect& clip, int x, int y,
                uint32_t pixel) {
+    draw_text_scaled(font, font, 1, sjis, surface, clip, x, y, pixel);
+}
+
+void draw_text_scaled(const Font& font, const Font& large, int scale, std::string_view sjis, Surface& surface,
+                      const Rect& clip, int x, int y, uint32_t pixel) {
     if (!surface.valid()) return;
     const Rect area = clip.intersect(surface.bounds());
     if (area.empty()) return;
-    int pen = x;
+    int pen = 0;
     Rect touched;
     for (size_t pos = 0; pos < sjis.size();) {
         const SjisUnit unit = decode_sjis_unit(sjis, pos);
-        const Glyph& g = font.glyph(unit);
-        touched = touched.unite(blit(g, pen + g.left, y + g.top, area, surface, pixel));
-        pen += g.advance;
+        const Glyph& g = large.glyph(unit);
+        touched = touched.unite(blit(g, x + pen * scale + g.left, y + g.top, area, surface, pixel));
+        pen += &large == &font ? g.advance : font.glyph(unit).advance;
         pos += static_cast<size_t>(unit.bytes);
     }
     if (!touched.empty()) surface.mark_dirty(touched);

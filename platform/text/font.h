@@ -64,6 +64,13 @@ int text_width(const Font& font, std::string_view sjis);
 // Draws with the top of the cell at y; only pixels inside clip change.
 void draw_text(const Font& font, std::string_view sjis, Surface& surface, const Rect& clip, int x, int y,
                uint32_t pixel);
+// Draws text as `font` lays it out, `scale` times as large, with the glyphs
+// of `large` (the same face at scale times the height): each character
+// starts at scale times its pen position in `font`, so the text covers what
+// measuring it with `font` says, scaled, and its glyphs are rendered at the
+// large size rather than enlarged. x, y and clip are in the large pixels.
+void draw_text_scaled(const Font& font, const Font& large, int scale, std::string_view sjis, Surface& surface,
+                      const Rect& clip, int x, int y, uint32_t pixel);
 
 // Text without a mapping becomes U+FFFD (sjis) or '?' (utf8).
 std::u32string sjis_to_unicode(std::string_view sjis);

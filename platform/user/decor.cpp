@@ -1,7 +1,9 @@
 // The non-client area in the look of Windows 3.1: the frame, the caption bar
-// with its title, and the system-menu box.
+// with its title, and the system-menu box; and the device pixels past the
+// last logical pixel of a full-screen window.
 #include "platform/gdi/dc.h"
 #include "platform/text/font.h"
+#include "platform/user/device.h"
 #include "platform/user/look.h"
 #include "platform/user/window.h"
 
@@ -56,6 +58,7 @@ void draw_caption(HDC dc, Window* w, Rect cap, bool active) {
 
 void paint_frame(Window* w) {
     if (!w || w->is_child() || !w->toplevel || !w->visible) return;
+    paint_leftover(w);
     Rect all{0, 0, w->rect.width(), w->rect.height()};
     // The window manager's frame stands outside the window: nothing of ours
     // may be drawn into what is all client area.

@@ -7,6 +7,7 @@
 #include "platform/core/api_guard.h"
 #include "platform/core/runtime.h"
 #include "platform/gdi/display.h"
+#include "platform/user/device.h"
 #include "platform/user/lock.h"
 #include "platform/user/window.h"
 
@@ -159,15 +160,16 @@ void on_expose(const backend::RawEvent& e) {
     for (HWND h : z_order()) {
         Window* w = find(h);
         if (!w || w->toplevel.get() != e.target) continue;
-        Rect r = e.rect.offset(-w->client.left, -w->client.top);
+        Rect r = surface_to_logical(e.rect).offset(-w->client.left, -w->client.top);
         invalidate(w, &r, true);
         invalidate_frame(w);
     }
 }
 
-void on_screen_resized(Size s) {
+void on_screen_resized(Size device) {
     Size old = gdi::display().size();
-    gdi::display().set_size(s);
+    gdi::display().set_device_size(device);
+    Size s = gdi::display().size();
     for (HWND h : std::vector<HWND>(z_order())) {
         Window* w = find(h);
         // The window that covered the old screen covers the new one.
@@ -181,7 +183,8 @@ void on_moved(const backend::RawEvent& e) {
     for (HWND h : z_order()) {
         Window* w = find(h);
         if (!w || w->toplevel.get() != e.target) continue;
-        w->rect = w->rect.offset(e.pos.x - w->rect.left, e.pos.y - w->rect.top);
+        const Point p = position_to_logical(e.pos);
+        w->rect = w->rect.offset(p.x - w->rect.left, p.y - w->rect.top);
         SendMessage(h, WM_MOVE, 0, MAKELPARAM(w->rect.left + w->client.left, w->rect.top + w->client.top));
         return;
     }
@@ -230,9 +233,14 @@ void set_key_down(int vk, bool down) {
     if (vk >= 0 && vk < 256) g_keys[static_cast<size_t>(vk)] = down;
 }
 
-void handle_raw_event(const backend::RawEvent& e) {
+void handle_raw_event(const backend::RawEvent& raw) {
     using K = backend::RawEvent::Kind;
-    if (e.kind == K::Motion || e.kind == K::ButtonDown || e.kind == K::ButtonUp) note_cursor(e.pos);
+    backend::RawEvent e = raw;
+    const bool pointer = e.kind == K::Motion || e.kind == K::ButtonDown || e.kind == K::ButtonUp;
+    if (pointer) {
+        e.pos = pointer_to_logical(raw.pos);
+        note_cursor(e.pos);
+    }
     switch (e.kind) {
     case K::KeyDown: on_key(e, true); break;
     case K::KeyUp: on_key(e, false); break;

@@ -2,6 +2,7 @@
 #include "platform/core/api_guard.h"
 #include "platform/core/runtime.h"
 #include "platform/gdi/dc.h"
+#include "platform/user/device.h"
 #include "platform/user/window.h"
 
 namespace pelorin::user {
@@ -50,7 +51,8 @@ void invalidate(Window* w, const Rect* client_rect, bool erase) {
 }
 
 void invalidate_frame(Window* w) {
-    if (w && (has_caption(w) || w->client.left > 0 || w->client.top > 0)) w->frame_dirty = true;
+    if (w && (has_caption(w) || w->client.left > 0 || w->client.top > 0 || has_leftover(w)))
+        w->frame_dirty = true;
 }
 
 Window* next_window_to_paint() {
@@ -124,8 +126,7 @@ PELORIN_API_CATCH(0)
 HDC GetWindowDC(HWND hwnd) try {
     Window* w = find(hwnd);
     if (!w || w->is_child() || !w->toplevel) return GetDC(hwnd);
-    auto& s = w->toplevel->surface();
-    return gdi::open_window_dc(&s, {0, 0}, s.bounds());
+    return gdi::open_window_dc(&w->toplevel->surface(), {0, 0}, {0, 0, w->rect.width(), w->rect.height()});
 }
 PELORIN_API_CATCH(0)
 

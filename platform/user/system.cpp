@@ -6,6 +6,7 @@
 #include "platform/core/api_guard.h"
 #include "platform/core/runtime.h"
 #include "platform/gdi/display.h"
+#include "platform/user/device.h"
 #include "platform/user/window.h"
 
 using namespace pelorin;
@@ -47,14 +48,16 @@ void note_cursor(Point p) {
     g_cursor_known = true;
 }
 Point known_cursor() {
-    if (!g_cursor_known && current_backend()) note_cursor(current_backend()->cursor_pos());
+    if (!g_cursor_known && current_backend())
+        note_cursor(pointer_to_logical(current_backend()->cursor_pos()));
     return g_known_cursor;
 }
 } // namespace pelorin::user
 
 void GetCursorPos(POINT* pt) try {
     if (!pt) return;
-    Point p = current_backend() ? current_backend()->cursor_pos() : Point{};
+    Point p =
+        current_backend() ? pelorin::user::pointer_to_logical(current_backend()->cursor_pos()) : Point{};
     pelorin::user::note_cursor(p);
     *pt = POINT{static_cast<int16_t>(p.x), static_cast<int16_t>(p.y)};
 }
@@ -65,7 +68,7 @@ void SetCursorPos(int16_t x, int16_t y) try {
     Size s = gdi::display().size();
     int cx = std::clamp<int>(x, 0, std::max(0, s.width - 1));
     int cy = std::clamp<int>(y, 0, std::max(0, s.height - 1));
-    current_backend()->warp_cursor({cx, cy});
+    current_backend()->warp_cursor(pelorin::user::pointer_to_device({cx, cy}));
     pelorin::user::note_cursor({cx, cy});
 }
 PELORIN_API_CATCH()

@@ -10,6 +10,7 @@
 #include "platform/gdi/icon.h"
 #include "platform/kernel/resources.h"
 #include "platform/text/font.h"
+#include "platform/user/device.h"
 #include "platform/user/lock.h"
 
 namespace pelorin::user {
@@ -33,7 +34,7 @@ void give_icon(Window& w) {
 backend::TopLevelSpec spec_for(const Window& w) {
     backend::TopLevelSpec spec;
     spec.role = lock::role_for(w);
-    spec.rect = w.rect;
+    spec.rect = device_rect(&w);
     spec.title_utf8 = text::sjis_to_utf8(w.text);
     spec.managed = has_caption(&w);
     if (Window* o = find(w.owner)) {

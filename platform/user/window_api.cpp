@@ -5,6 +5,7 @@
 #include "platform/core/api_guard.h"
 #include "platform/core/runtime.h"
 #include "platform/text/font.h"
+#include "platform/user/device.h"
 #include "platform/user/window.h"
 
 using namespace pelorin;
@@ -164,7 +165,7 @@ BOOL MoveWindow(HWND hwnd, int16_t x, int16_t y, int16_t width, int16_t height, 
         if (repaint && find(w->parent)) InvalidateRect(w->parent, nullptr, TRUE);
     } else {
         w->client = client_area_for(w->style, w->exstyle, {w->rect.width(), w->rect.height()});
-        if (w->toplevel) w->toplevel->move(w->rect);
+        if (w->toplevel) w->toplevel->move(device_rect(w));
         if (w->visible) cursor_window_changed();
         if (w->toplevel && resized) w->toplevel->surface().set_track_dirty(true);
     }

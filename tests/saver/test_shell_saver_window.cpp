@@ -20,7 +20,7 @@ protected:
         LoadSaverStrings();
         return h;
     }
-    void check_nudges();
+    void check_nudges(int scale, pelorin::Size screen);
 };
 
 struct NudgeCase {
@@ -34,17 +34,29 @@ TEST_F(SaverWindowTest, ButtonPressNudgesTheCursorUpAndSideways) {
     GTEST_FLAG_SET(death_test_style, "fast");
     EXPECT_EXIT(
         {
-            check_nudges();
+            check_nudges(1, {640, 480});
             std::exit(::testing::Test::HasFailure() ? 1 : 0);
         },
         ::testing::ExitedWithCode(0), "");
 }
 
-void SaverWindowTest::check_nudges() {
-    start();
+// At scale 2 the nudge moves by logical pixels, and the device pixels left
+// over at the right and bottom count as the last logical column and row.
+TEST_F(SaverWindowTest, ButtonPressNudgesByLogicalPixelsAtScaleTwo) {
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(
+        {
+            check_nudges(2, {1281, 961});
+            std::exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+void SaverWindowTest::check_nudges(int scale, pelorin::Size screen) {
+    start(pelorin::Format::Direct, screen, "# nothing\n", scale);
     HWND h = make_window();
     ASSERT_TRUE(h);
-    // 640 x 480: the right edge is x 639, the bottom edge y 479.
+    // 640 x 480 logical: the right edge is x 639, the bottom edge y 479.
     for (NudgeCase c :
          {NudgeCase{320, 240, 321, 239}, NudgeCase{639, 240, 639, 239}, NudgeCase{320, 479, 321, 478},
           NudgeCase{639, 479, 638, 478}, NudgeCase{320, 0, 321, 0}, NudgeCase{0, 0, 1, 0}}) {
@@ -55,6 +67,8 @@ void SaverWindowTest::check_nudges() {
             GetCursorPos(&p);
             EXPECT_EQ(p.x, c.after_x) << c.x << "," << c.y;
             EXPECT_EQ(p.y, c.after_y) << c.x << "," << c.y;
+            const pelorin::Point device = headless().cursor_pos();
+            EXPECT_EQ(device, (pelorin::Point{c.after_x * scale, c.after_y * scale}));
         }
     }
 }

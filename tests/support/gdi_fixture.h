@@ -12,18 +12,21 @@
 
 namespace pelorin::testing {
 
-// Puts the display in a format for one test and back afterwards.
+// Puts the display in a format (and a size in device pixels, and a scale)
+// for one test and back afterwards.
 class DisplayFormat {
 public:
-    explicit DisplayFormat(Format f, Size size = {640, 480})
-        : old_format_(gdi::display().format()), old_size_(gdi::display().size()) {
-        gdi::display().configure(f, size);
+    explicit DisplayFormat(Format f, Size device = {640, 480}, int scale = 1)
+        : old_format_(gdi::display().format()), old_size_(gdi::display().device_size()),
+          old_scale_(gdi::display().scale()) {
+        gdi::display().configure(f, device, scale);
     }
-    ~DisplayFormat() { gdi::display().configure(old_format_, old_size_); }
+    ~DisplayFormat() { gdi::display().configure(old_format_, old_size_, old_scale_); }
 
 private:
     Format old_format_;
     Size old_size_;
+    int old_scale_;
 };
 
 // A window DC drawing into a surface the test owns and reads.
