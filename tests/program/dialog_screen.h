@@ -86,6 +86,7 @@ struct Box {
     int width() const { return right - left; }
     int height() const { return bottom - top; }
     bool empty() const { return width() <= 0 || height() <= 0; }
+    bool operator==(const Box&) const = default;
 };
 
 inline std::ostream& operator<<(std::ostream& o, const Box& b) {

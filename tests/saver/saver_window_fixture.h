@@ -22,7 +22,8 @@ struct SaverSetup {
     UINT eraseFlag = 0;
     UINT boundFlag = BOUNCE_FALLING;
     UINT paletteMode = 0;
-    pelorin::Size screen{640, 480};
+    pelorin::Size screen{640, 480}; // device pixels
+    int scale = 1;
 };
 
 // Live objects of one kind in the handle table.
@@ -38,7 +39,7 @@ protected:
     // animation) and lets it erase its background.
     HWND open_saver(const SaverSetup& s) {
         setup_ = s;
-        start(s.format, s.screen);
+        start(s.format, s.screen, "# nothing\n", s.scale);
         std::ofstream(windir_file("control.ini"), std::ios::binary)
             << "[ScreenSaver.Pelorin]\r\nEraseFlag=" << s.eraseFlag << "\r\nBoundFlag=" << s.boundFlag
             << "\r\nPaletteMode=" << s.paletteMode << "\r\n";
@@ -47,8 +48,9 @@ protected:
         return hwnd_;
     }
 
-    int width() const { return setup_.screen.width; }
-    int height() const { return setup_.screen.height; }
+    // The screen in the program's pixels.
+    int width() const { return setup_.screen.width / setup_.scale; }
+    int height() const { return setup_.screen.height / setup_.scale; }
 
     std::vector<COLORREF> read_window() {
         std::vector<COLORREF> px(static_cast<size_t>(width()) * height());

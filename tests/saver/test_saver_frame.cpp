@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/gdi/display.h"
+#include "platform/user/window.h"
 #include "tests/saver/saver_window_fixture.h"
 
 using pelorin::Format;
@@ -90,6 +91,33 @@ TEST_P(SaverFrameTest, BlockLandsWhereTheMotionPutsIt) {
                 else
                     ASSERT_EQ(p, kBlack) << m.name << " tick " << tick << " at " << x << "," << y;
             }
+    }
+}
+
+// At scale 2 a tick still presents its block and nothing else: one rectangle
+// of 384 device pixels across, where the motion put the ball, doubled.
+TEST_P(SaverFrameTest, AtScaleTwoATickPresentsOnlyItsBlock) {
+    const Mode& m = GetParam();
+    for (UINT erase : {0u, 1u}) {
+        SaverSetup setup{m.format, erase, m.boundFlag, 0, {1280, 960}, 2};
+        ASSERT_TRUE(open_saver(setup));
+        pelorin::user::present_dirty();
+        for (int tick = 1; tick <= 40; tick++) {
+            headless().reset_present_stats();
+            AnimateTick(hwnd_);
+            pelorin::user::present_dirty();
+            const auto& stats = headless().present_stats();
+            const int x = 2 * (BallMotion.x - 64), y = 2 * (BallMotion.y - BallSquareTop());
+            const pelorin::Rect block =
+                pelorin::Rect{x, y, x + 2 * SPRITE_WIDTH, y + 2 * SpriteBlockHeight()}.intersect(
+                    {0, 0, 1280, 960});
+            SCOPED_TRACE(testing::Message() << m.name << " EraseFlag " << erase << " tick " << tick);
+            ASSERT_EQ(stats.presents, block.empty() ? 0u : 1u);
+            if (block.empty()) continue;
+            ASSERT_EQ(stats.last_rects.size(), 1u);
+            EXPECT_EQ(stats.last_rects[0], block);
+        }
+        TearDown();
     }
 }
 

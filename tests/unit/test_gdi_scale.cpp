@@ -96,7 +96,8 @@ const StraightCase kStraight[] = {
      }},
     {"Pixels",
      [](HDC dc) {
-         for (int i = 0; i < 20; i += 3) SetPixel(dc, static_cast<int16_t>(i), static_cast<int16_t>(i / 2), 0xFF00FF);
+         for (int i = 0; i < 20; i += 3)
+             SetPixel(dc, static_cast<int16_t>(i), static_cast<int16_t>(i / 2), 0xFF00FF);
      }},
     {"Icon", [](HDC dc) { DrawIcon(dc, 5, 4, LoadIcon(0, IDI_EXCLAMATION)); }},
     {"BlocksBetweenBitmaps",
@@ -116,7 +117,8 @@ TEST(GdiScale, StraightShapesAreTheScaleOnePictureEnlarged) {
         for (const StraightCase& c : kStraight) {
             auto [small, big] = draw_at_both(scale, c.draw);
             std::string where;
-            EXPECT_TRUE(is_enlarged(small, big, scale, where)) << c.name << " at scale " << scale << ": " << where;
+            EXPECT_TRUE(is_enlarged(small, big, scale, where))
+                << c.name << " at scale " << scale << ": " << where;
             EXPECT_FALSE(has_mixed_block(big, scale)) << c.name;
         }
     }
