@@ -10,6 +10,7 @@
 #include <poll.h>
 
 #include "platform/backend/x11/context.h"
+#include "platform/backend/x11/dpi.h"
 #include "platform/backend/x11/errors.h"
 #include "platform/backend/x11/events.h"
 #include "platform/backend/x11/signals.h"
@@ -69,6 +70,8 @@ public:
     X11Backend(std::shared_ptr<Context> ctx, const Options& o)
         : ctx_(std::move(ctx)), events_(*ctx_), start_(Clock::now()),
           wall_start_(o.start_time ? *o.start_time : static_cast<int64_t>(std::time(nullptr))) {
+        // Only an automatic scale asks the server about the screen's size.
+        if (o.scale == 0) dpi_ = x11::desktop_dpi(ctx_->dpy, ctx_->root);
         ctx_->sleep_lock_fd = sleep_lock_from_env();
         if (!ctx_->embed) {
             XSelectInput(ctx_->dpy, ctx_->root, kRootEvents);
@@ -84,6 +87,7 @@ public:
     bool window_manager_running() const { return window_manager_running_on(*ctx_); }
 
     Size screen_size() const override { return ctx_->screen_size; }
+    std::optional<double> dots_per_inch() const override { return dpi_; }
 
     bool decorates_windows() const override {
         return !ctx_->saver && !ctx_->embed && window_manager_running();
@@ -249,6 +253,7 @@ private:
     static constexpr int kQuietWaitMs = 60;
 
     std::shared_ptr<Context> ctx_;
+    std::optional<double> dpi_;
     x11::EventTranslator events_;
     x11::SignalPipe signals_;
     Clock::time_point start_;

@@ -4,7 +4,9 @@
 // into that window: no window of our own, no grabs, no input), XSS_SLEEP_LOCK_FD
 // (closed once the saver window is up and holds the input), WAYLAND_DISPLAY
 // (see x11_grabs_unreliable), PELORIN_X11_SHM=0 (never use shared memory) and
-// PELORIN_STATS=1 (figures about presenting on standard error at exit).
+// PELORIN_STATS=1 (figures about presenting on standard error at exit). The
+// backend works in the server's pixels; with an automatic display scale it
+// reports the desktop's resolution (dpi.h).
 #pragma once
 
 #include <memory>
