@@ -1,6 +1,7 @@
 #!/bin/bash
 # What the saver costs on a real X server: runs pelorin.scr /s on Xvfb at
-# 1920x1080 and 3840x2160, with EraseFlag 0 and 1 (falling mode), and prints
+# 1920x1080 and 3840x2160, and at 3840x2160 with display scale 2 (the same
+# saver twice the size), with EraseFlag 0 and 1 (falling mode), and prints
 # for each run the CPU time of the saver and of the X server, the saver's
 # peak memory, the bytes handed to the server per tick and the time to the
 # first painted frame, against the goals.
@@ -55,19 +56,19 @@ stop_server() {
     wait "$XVFB" 2>/dev/null
 }
 
-declare -A TICK_CPU
+declare -A TICK_CPU SERVER_CPU
 FAILED=0
 goal() {
     if [ "$2" = 1 ]; then echo "    ok    $1"; else echo "    MISS  $1"; FAILED=1; fi
 }
 
 run() {
-    local size=$1 erase=$2 w=${1%x*} h=${1#*x}
-    local windir="$WORK/win-$size-$erase"
+    local size=$1 erase=$2 scale=$3 w=${1%x*} h=${1#*x}
+    local windir="$WORK/win-$size-$erase-$scale"
     mkdir -p "$windir"
     printf '[ScreenSaver.Pelorin]\r\nEraseFlag=%s\r\nBoundFlag=1001\r\nPaletteMode=0\r\nPWProtected=0\r\n' \
         "$erase" >"$windir/control.ini"
-    PELORIN_WINDIR="$windir" PELORIN_STATS=1 PELORIN_VIDEO=x11 "$SCR" /s 2>"$WORK/stats" &
+    PELORIN_WINDIR="$windir" PELORIN_STATS=1 PELORIN_VIDEO=x11 PELORIN_SCALE="$scale" "$SCR" /s 2>"$WORK/stats" &
     local pid=$!
     PIDS+=("$pid")
     sleep 2
@@ -90,10 +91,13 @@ run() {
     partial_mean=$(awk '/partial presents/ { print $11 }' "$WORK/stats")
     partial_max=$(awk '/partial presents/ { print $13 }' "$WORK/stats")
     local saver=$((s1 - s0)) server=$((x1 - x0))
-    local screen_bytes=$((w * h * 4)) block=$((192 * 320 * 4))
-    local limit_kb=$(((2 * screen_bytes + 6 * 1024 * 1024) / 1024))
-    TICK_CPU[$size-$erase]=$saver
-    echo "$size EraseFlag=$erase (exit $status)"
+    local screen_bytes=$((w * h * 4)) block=$((192 * 320 * 4 * scale * scale))
+    # The ball's three bitmaps (image, mask, scratch) hold a block each, at
+    # device resolution: scale x scale times the pixels of scale 1.
+    local limit_kb=$(((2 * screen_bytes + 6 * 1024 * 1024 + 3 * (block - 192 * 320 * 4)) / 1024))
+    TICK_CPU[$size-$erase-$scale]=$saver
+    SERVER_CPU[$size-$erase-$scale]=$server
+    echo "$size scale $scale EraseFlag=$erase (exit $status)"
     echo "  saver CPU       $(secs "$saver") s over ${SECONDS_MEASURED} s = $(percent "$saver" "$SECONDS_MEASURED") % of a core; start-up $(secs "$s0") s"
     echo "  X server CPU    $(secs "$server") s over ${SECONDS_MEASURED} s = $(percent "$server" "$SECONDS_MEASURED") % of a core"
     echo "  peak memory     $((hwm / 1024)) MiB (VmHWM; screen $((screen_bytes / 1048576)) MiB); now $parts"
@@ -102,20 +106,30 @@ run() {
     goal "saver at most 0.3 % of a core" "$(awk -v t="$saver" -v hz="$HZ" -v s="$SECONDS_MEASURED" 'BEGIN { print (t / hz <= 0.003 * s) }')"
     goal "X server at most 0.3 % of a core" "$(awk -v t="$server" -v hz="$HZ" -v s="$SECONDS_MEASURED" 'BEGIN { print (t / hz <= 0.003 * s) }')"
     goal "a tick sends no more than its block" "$([ "${partial_max:-999999999}" -le "$block" ] && echo 1 || echo 0)"
-    goal "peak memory at most 2 screens + 6 MiB ($((limit_kb / 1024)) MiB)" "$([ "$hwm" -le "$limit_kb" ] && echo 1 || echo 0)"
+    goal "peak memory at most 2 screens + 6 MiB + the larger blocks ($((limit_kb / 1024)) MiB)" "$([ "$hwm" -le "$limit_kb" ] && echo 1 || echo 0)"
     goal "first frame within 60 ms" "$(awk -v f="${first:-999}" 'BEGIN { print (f <= 60) }')"
 }
 
 for size in 1920x1080 3840x2160; do
     start_server "$size"
-    for erase in 0 1; do run "$size" "$erase"; done
+    for erase in 0 1; do run "$size" "$erase" 1; done
+    if [ "$size" = 3840x2160 ]; then
+        for erase in 0 1; do run "$size" "$erase" 2; done
+    fi
     stop_server
 done
 
 for erase in 0 1; do
-    small=${TICK_CPU[1920x1080-$erase]} big=${TICK_CPU[3840x2160-$erase]}
+    small=${TICK_CPU[1920x1080-$erase-1]} big=${TICK_CPU[3840x2160-$erase-1]}
     echo "tick cost EraseFlag=$erase: 3840x2160 $(secs "$big") s against 1920x1080 $(secs "$small") s"
     # Clock ticks are 10 ms: allow one of them besides the 20 %.
     goal "within 20 % of 1920x1080" "$(awk -v a="$small" -v b="$big" 'BEGIN { print (b <= a * 1.2 + 1) }')"
+done
+# At scale 2 a tick moves four times the pixels of a 1080p tick: the same
+# logical picture on four times the device pixels. Printed side by side.
+for erase in 0 1; do
+    echo "EraseFlag=$erase, over ${SECONDS_MEASURED} s: 3840x2160 scale 2: saver $(secs "${TICK_CPU[3840x2160-$erase-2]}") s," \
+        "X server $(secs "${SERVER_CPU[3840x2160-$erase-2]}") s; 1920x1080 scale 1: saver" \
+        "$(secs "${TICK_CPU[1920x1080-$erase-1]}") s, X server $(secs "${SERVER_CPU[1920x1080-$erase-1]}") s"
 done
 [ "$FAILED" = 0 ] && echo "all goals met" || echo "some goals missed"
