@@ -1,7 +1,8 @@
 // Block transfers. Both sides are clipped: destination pixels whose source
 // lies outside the source DC are left as they are. Every DC's surface is at
 // device resolution, so a transfer moves scale x scale device pixels for
-// each logical one, without resampling.
+// each logical one: unscaled ones as they are, stretches resampled at the
+// device resolution.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>

@@ -13,8 +13,8 @@ int display_scale();
 // scaled. A window that covers the logical screen reaches the device
 // screen's right and bottom edges too, over the device pixels left over.
 Rect device_rect(const Window* w);
-// Paints those left-over pixels of the window's surface black; true when
-// it has any.
+// Whether the window's surface has such left-over pixels, and painting
+// them black (with the frame, so again after every exposure).
 bool has_leftover(const Window* w);
 void paint_leftover(Window* w);
 
