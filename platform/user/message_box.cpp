@@ -73,7 +73,9 @@ Layout lay_out(HFONT font, std::string_view text, std::string_view caption, bool
     Layout out;
     out.icon = {kMargin, kMargin + (content_h - kIconSize) / 2, kMargin + kIconSize,
                 kMargin + (content_h - kIconSize) / 2 + kIconSize};
-    out.text = {text_x, text_y, text_x + text_w + 1, text_y + text_h};
+    // As wide as the text was wrapped to, so that the control breaks it the
+    // same way; the box shows only what the lines take.
+    out.text = {text_x, text_y, text_x + std::max(widest, text_w + 1), text_y + text_h};
     out.button = {(cw - bw) / 2, by, (cw - bw) / 2 + bw, by + bh};
     out.client = {cw, by + bh + kMargin * 3 / 4};
     return out;

@@ -1,6 +1,8 @@
 // The program's dialog templates: their Shift_JIS texts, tab order and the
 // dialog units they are laid out in.
 #include "platform/text/font.h"
+#include "platform/user/controls/wrap.h"
+#include "platform/user/look.h"
 #include "res/scr.h"
 #include "tests/support/dialog_fixture.h"
 
@@ -87,6 +89,40 @@ TEST_F(DialogUnits, SizesComeFromTheDialogFontsAverageWidthAndHeight) {
         end_dialog();
     });
     EXPECT_EQ(DialogBox(1, MAKEINTRESOURCE(DLG_CONFIGURE), 0, RecordingDialog), 0);
+}
+
+// The texts of the templates that take more than one line, broken as
+// Japanese text is broken, fit their controls with the font as installed.
+// (A one-line label can be too long for its control: 新しいパスワードの再入力(R):
+// of dialog 2000 is, and its mnemonic falls on a second line that is cut off.)
+TEST_F(DialogUnits, TheWrappedTextsFitTheirControls) {
+    for (WORD id : {DLG_GET_PASSWORD, DLG_INVALID_PASSWORD, DLG_CONFIGURE, DLG_CHANGE_PASSWORD}) {
+        then([id] {
+            for (HWND c : pelorin::user::dialog::controls_of(g_dialog)) {
+                if ((GetWindowLong(c, GWL_STYLE) & 0x0F) != SS_LEFT) continue;
+                char text[256];
+                GetWindowText(c, text, sizeof text);
+                const std::string shown = pelorin::user::look::parse_label(text).shown;
+                const HFONT font = static_cast<HFONT>(SendMessage(c, WM_GETFONT, 0, 0));
+                const auto& f = pelorin::user::look::font_of(font);
+                RECT r;
+                GetClientRect(c, &r);
+                const int room = r.bottom / pelorin::user::look::line_height(font);
+                if (room < 2) continue;
+                const auto lines = pelorin::user::controls::wrap_text(
+                    shown, r.right, [&f](std::string_view p) { return pelorin::text::text_width(f, p); },
+                    room);
+                EXPECT_LE(static_cast<int>(lines.size()), room) << id << ": " << sjis_to_utf8(shown);
+                for (const auto& l : lines)
+                    EXPECT_LE(pelorin::text::text_width(
+                                  f, std::string_view(shown).substr(l.begin, l.end - l.begin)),
+                              r.right)
+                        << id << ": " << sjis_to_utf8(shown);
+            }
+            end_dialog();
+        });
+        DialogBox(1, MAKEINTRESOURCE(id), 0, RecordingDialog);
+    }
 }
 
 } // namespace

@@ -1,4 +1,6 @@
 // The static control: text (wrapped), icons, rectangles and frames.
+#include <algorithm>
+
 #include "platform/text/font.h"
 #include "platform/user/controls/controls.h"
 #include "platform/user/controls/wrap.h"
@@ -37,9 +39,10 @@ void take_text(HWND hwnd, StaticState& s, LPCSTR text) {
 void paint_text(HWND hwnd, HDC dc, const StaticState& s, const Rect& r) {
     look::fill(dc, r, look::kWindow);
     const text::Font& font = look::font_of(s.font);
-    auto lines = wrap_text(s.label.shown, r.width(),
-                           [&font](std::string_view piece) { return text::text_width(font, piece); });
     int lh = look::line_height(s.font);
+    auto lines = wrap_text(
+        s.label.shown, r.width(), [&font](std::string_view piece) { return text::text_width(font, piece); },
+        std::max(1, r.height() / std::max(1, lh)));
     COLORREF ink = IsWindowEnabled(hwnd) ? look::kWindowText : look::kGrayText;
     DWORD align = kind_of(hwnd);
     std::string_view shown(s.label.shown);
