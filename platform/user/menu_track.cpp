@@ -2,8 +2,6 @@
 // on an item) and the keyboard (Up, Down, the underlined letters, Enter,
 // Escape, Alt or Alt+Space to close) choose a command; everything else the
 // program is doing (timers, painting) goes on meanwhile.
-#include <algorithm>
-
 #include "platform/user/menu.h"
 #include "platform/user/menu_popup.h"
 #include "platform/user/window.h"
@@ -96,6 +94,10 @@ void on_mouse(Tracking& t, const MSG& msg) {
         if (t.opened_at && msg.time + 1 - t.opened_at <= kDoubleClickMs && on_box(t.owner, screen) &&
             choosable(t.owner, item_of(SC_CLOSE)))
             t.chosen = SC_CLOSE;
+        return;
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+        if (!inside) t.done = true;
         return;
     case WM_LBUTTONUP:
         if (!t.button_down) return;
