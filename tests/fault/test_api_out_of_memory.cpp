@@ -170,14 +170,23 @@ TEST_F(OutOfMemory, FontsFailAsZero) {
 }
 
 TEST_F(OutOfMemory, DialogsFailAsMinusOne) {
-    sweep({"DialogBox", [] { return DialogBox(1, MAKEINTRESOURCE(2001), 0, EndsAtOnce) == 7; }, [] {}});
+    sweep({"DialogBox",
+           [] {
+               const int16_t r = DialogBox(1, MAKEINTRESOURCE(2001), 0, EndsAtOnce);
+               EXPECT_TRUE(r == 7 || r == -1) << r;
+               return r == 7;
+           },
+           [] {}});
 }
 
 TEST_F(OutOfMemory, MessageBoxesFailAsZero) {
     sweep({"MessageBox",
            [this] {
                keys("Return");
-               return MessageBox(0, "\x83\x81\x83\x62\x83Z\x81[\x83W", "Fault", MB_OK | MB_ICONHAND) == IDOK;
+               const int16_t r =
+                   MessageBox(0, "\x83\x81\x83\x62\x83Z\x81[\x83W", "Fault", MB_OK | MB_ICONHAND);
+               EXPECT_TRUE(r == IDOK || r == 0) << r;
+               return r == IDOK;
            },
            [] {}});
 }
