@@ -1,19 +1,25 @@
 #!/bin/bash
 # What the saver costs on a real X server: runs pelorin.scr /s on Xvfb at
-# 1920x1080 and 3840x2160, and at 3840x2160 with display scale 2 (the same
-# saver twice the size), with EraseFlag 0 and 1 (falling mode), and prints
-# for each run the CPU time of the saver and of the X server, the saver's
-# peak memory, the bytes handed to the server per tick and the time to the
-# first painted frame, against the goals.
+# 1920x1080 and 3840x2160 (and at 3840x2160 with display scale 2, the same
+# saver twice the size) and prints, against the goals:
+# - the start-up, as the median of several runs from the exec of
+#   pelorin.scr: until the screen is covered and both grabs are held (the
+#   keeper's cover; without a keeper, the saver window), and until the first
+#   ball frame reached the server;
+# - for EraseFlag 0 and 1 (falling mode), over SECONDS (default 20) of
+#   steady animation that start 2 seconds after the saver showed: the CPU
+#   time of the saver (keeper and child together) and of the X server, the
+#   saver's peak memory, the bytes handed to the server per tick;
+# - what the keeper itself costs while the saver runs: CPU, wake-ups,
+#   resident memory (all of it, proportional, private) and, given the
+#   malloc counter of the tests, the allocations of a short and a long run.
 #
-#   bash bench/x11_bench.sh path/to/pelorin.scr [SECONDS]
-#
-# CPU is measured over SECONDS (default 20) of steady animation that start
-# 2 seconds after the saver showed; the start-up (reading the screen, the
-# first full paint) is printed apart.
+#   bash bench/x11_bench.sh path/to/pelorin.scr [SECONDS [path/to/libmalloc_counter.so]]
 set -u
-SCR=${1:?usage: x11_bench.sh path/to/pelorin.scr [SECONDS]}
+SCR=${1:?usage: x11_bench.sh path/to/pelorin.scr [SECONDS [libmalloc_counter.so]]}
 SECONDS_MEASURED=${2:-20}
+MALLOC_COUNTER=${3:-}
+STARTS=${PELORIN_BENCH_STARTS:-7}
 for t in Xvfb xdotool; do
     command -v "$t" >/dev/null || { echo "SKIP: $t is not installed"; exit 0; }
 done
@@ -30,14 +36,23 @@ trap cleanup EXIT
 
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null || echo 0; }
 vm_hwm_kb() { awk '/VmHWM/ { print $2 }' "/proc/$1/status" 2>/dev/null || echo 0; }
+wakeups() { awk '/^voluntary_ctxt_switches/ { v = $2 } /^nonvoluntary_ctxt_switches/ { n = $2 } END { print v + n }' "/proc/$1/status" 2>/dev/null || echo 0; }
 # Where the resident memory is: private, file (shared libraries), shared images.
 rss_parts() {
     awk '/RssAnon/ { a = $2 } /RssFile/ { f = $2 } /RssShmem/ { s = $2 }
          END { printf "anonymous %d MiB, files %d MiB, shared memory %d MiB", a / 1024, f / 1024, s / 1024 }' \
         "/proc/$1/status" 2>/dev/null
 }
+# Resident, proportional and private (clean and dirty) memory in KiB.
+memory_kb() {
+    awk '/^Rss:/ { r = $2 } /^Pss:/ { p = $2 } /^Private_Clean:/ { c = $2 } /^Private_Dirty:/ { d = $2 }
+         END { print r, p, c + d }' "/proc/$1/smaps_rollup" 2>/dev/null
+}
 secs() { awk -v t="$1" -v hz="$HZ" 'BEGIN { printf "%.3f", t / hz }'; }
 percent() { awk -v t="$1" -v hz="$HZ" -v s="$2" 'BEGIN { printf "%.3f", 100 * t / hz / s }'; }
+median() { sort -n | awk '{ v[NR] = $1 } END { if (NR) printf "%.1f", v[int((NR + 1) / 2)]; else print "?" }'; }
+# The keeper's child (the program that draws), or nothing without a keeper.
+child_of() { pgrep -P "$1" 2>/dev/null | head -1; }
 
 start_server() {
     local fifo="$WORK/displayfd.$1" n=""
@@ -56,41 +71,97 @@ stop_server() {
     wait "$XVFB" 2>/dev/null
 }
 
-declare -A TICK_CPU SERVER_CPU
 FAILED=0
 goal() {
     if [ "$2" = 1 ]; then echo "    ok    $1"; else echo "    MISS  $1"; FAILED=1; fi
 }
 
-run() {
+settings() {
+    mkdir -p "$1"
+    printf '[ScreenSaver.Pelorin]\r\nEraseFlag=%s\r\nBoundFlag=1001\r\nPaletteMode=0\r\nPWProtected=0\r\n' \
+        "$2" >"$1/control.ini"
+}
+
+# Starts the saver with the exec time in PELORIN_STATS_T0; SAVER is its pid.
+start_saver() {
+    local windir=$1 err=$2
+    shift 2
+    (
+        export PELORIN_WINDIR="$windir" PELORIN_STATS=1 PELORIN_VIDEO=x11 "$@"
+        PELORIN_STATS_T0=$EPOCHREALTIME exec "$SCR" /s
+    ) 2>"$err" &
+    SAVER=$!
+    PIDS+=("$SAVER")
+}
+
+end_saver() {
+    xdotool key Escape
+    wait "$1"
+}
+
+# Start-ups of the saver, EraseFlag 1: the median times to the cover and to
+# the first frame.
+startups() {
+    local size=$1 i cover first
+    local windir="$WORK/win-start-$size"
+    settings "$windir" 1
+    : >"$WORK/covers"
+    : >"$WORK/firsts"
+    for i in $(seq "$STARTS"); do
+        start_saver "$windir" "$WORK/start.$i"
+        sleep 1.5
+        end_saver "$SAVER"
+        cover=$(awk '/stats: cover up/ { print $(NF - 1) }' "$WORK/start.$i")
+        # Without a keeper the saver window covers the screen, the grabs
+        # taken before it.
+        [ -n "$cover" ] || cover=$(awk '/stats: saver window shown/ { print $(NF - 1) }' "$WORK/start.$i")
+        first=$(awk '/first frame/ { print $5 }' "$WORK/start.$i")
+        echo "${cover:-999}" >>"$WORK/covers"
+        echo "${first:-999}" >>"$WORK/firsts"
+    done
+    local cover_median first_median first_limit
+    cover_median=$(median <"$WORK/covers")
+    first_median=$(median <"$WORK/firsts")
+    first_limit=$([ "$size" = 1920x1080 ] && echo 60 || echo 150)
+    echo "$size start-up, median of $STARTS runs from the exec"
+    echo "  covered, both grabs held  $cover_median ms (runs: $(tr '\n' ' ' <"$WORK/covers"))"
+    echo "  first ball frame          $first_median ms (runs: $(tr '\n' ' ' <"$WORK/firsts"))"
+    goal "covered and grabbed within 15 ms" "$(awk -v f="$cover_median" 'BEGIN { print (f <= 15) }')"
+    goal "first frame within $first_limit ms" "$(awk -v f="$first_median" -v l="$first_limit" 'BEGIN { print (f <= l) }')"
+}
+
+declare -A TICK_CPU SERVER_CPU
+steady() {
     local size=$1 erase=$2 scale=$3 w=${1%x*} h=${1#*x}
     local windir="$WORK/win-$size-$erase-$scale"
-    mkdir -p "$windir"
-    printf '[ScreenSaver.Pelorin]\r\nEraseFlag=%s\r\nBoundFlag=1001\r\nPaletteMode=0\r\nPWProtected=0\r\n' \
-        "$erase" >"$windir/control.ini"
-    PELORIN_WINDIR="$windir" PELORIN_STATS=1 PELORIN_VIDEO=x11 PELORIN_SCALE="$scale" "$SCR" /s 2>"$WORK/stats" &
-    local pid=$!
-    PIDS+=("$pid")
+    settings "$windir" "$erase"
+    start_saver "$windir" "$WORK/stats" PELORIN_SCALE="$scale"
+    local pid=$SAVER
     sleep 2
-    local s0 x0 s1 x1 hwm
-    s0=$(cpu_ticks "$pid")
+    local child k0 k1 s0 x0 s1 x1 c0 c1 hwm wake0 wake1 kmem
+    child=$(child_of "$pid")
+    k0=$(cpu_ticks "$pid")
+    c0=0
+    [ -n "$child" ] && c0=$(cpu_ticks "$child")
     x0=$(cpu_ticks "$XVFB")
+    wake0=$(wakeups "$pid")
     sleep "$SECONDS_MEASURED"
-    s1=$(cpu_ticks "$pid")
+    k1=$(cpu_ticks "$pid")
+    c1=0
+    [ -n "$child" ] && c1=$(cpu_ticks "$child")
     x1=$(cpu_ticks "$XVFB")
-    hwm=$(vm_hwm_kb "$pid")
+    wake1=$(wakeups "$pid")
+    hwm=$(vm_hwm_kb "${child:-$pid}")
+    kmem=$(memory_kb "$pid")
     local parts
-    parts=$(rss_parts "$pid")
-    xdotool key Escape
-    wait "$pid"
+    parts=$(rss_parts "${child:-$pid}")
+    end_saver "$pid"
     local status=$?
-    local first whole partial_mean partial_max steps
-    first=$(awk '/first frame/ { print $5 }' "$WORK/stats")
-    steps=$(awk '/stats: .* at [0-9.]+ ms$/ { sub(/.*stats: /, ""); printf "%s%s", sep, $0; sep = ", " }' "$WORK/stats")
+    local whole partial_mean partial_max
     whole=$(awk '/whole-window presents/ { print $5 }' "$WORK/stats" | tr -d ,)
     partial_mean=$(awk '/partial presents/ { print $11 }' "$WORK/stats")
     partial_max=$(awk '/partial presents/ { print $13 }' "$WORK/stats")
-    local saver=$((s1 - s0)) server=$((x1 - x0))
+    local saver=$((k1 - k0 + c1 - c0)) server=$((x1 - x0))
     local screen_bytes=$((w * h * 4)) block=$((192 * 320 * 4 * scale * scale))
     # The ball's three bitmaps (image, mask, scratch) hold a block each, at
     # device resolution: scale x scale times the pixels of scale 1.
@@ -98,24 +169,50 @@ run() {
     TICK_CPU[$size-$erase-$scale]=$saver
     SERVER_CPU[$size-$erase-$scale]=$server
     echo "$size scale $scale EraseFlag=$erase (exit $status)"
-    echo "  saver CPU       $(secs "$saver") s over ${SECONDS_MEASURED} s = $(percent "$saver" "$SECONDS_MEASURED") % of a core; start-up $(secs "$s0") s"
+    echo "  saver CPU       $(secs "$saver") s over ${SECONDS_MEASURED} s = $(percent "$saver" "$SECONDS_MEASURED") % of a core (keeper and child)"
     echo "  X server CPU    $(secs "$server") s over ${SECONDS_MEASURED} s = $(percent "$server" "$SECONDS_MEASURED") % of a core"
-    echo "  peak memory     $((hwm / 1024)) MiB (VmHWM; screen $((screen_bytes / 1048576)) MiB); now $parts"
+    echo "  peak memory     $((hwm / 1024)) MiB (VmHWM of the program; screen $((screen_bytes / 1048576)) MiB); now $parts"
     echo "  per tick        mean ${partial_mean:-?} bytes, max ${partial_max:-?} bytes (block $block); whole-window presents ${whole:-?}"
-    echo "  first frame     ${first:-?} ms after start ($steps)"
     goal "saver at most 0.3 % of a core" "$(awk -v t="$saver" -v hz="$HZ" -v s="$SECONDS_MEASURED" 'BEGIN { print (t / hz <= 0.003 * s) }')"
     goal "X server at most 0.3 % of a core" "$(awk -v t="$server" -v hz="$HZ" -v s="$SECONDS_MEASURED" 'BEGIN { print (t / hz <= 0.003 * s) }')"
     goal "a tick sends no more than its block" "$([ "${partial_max:-999999999}" -le "$block" ] && echo 1 || echo 0)"
     goal "peak memory at most 2 screens + 6 MiB + the larger blocks ($((limit_kb / 1024)) MiB)" "$([ "$hwm" -le "$limit_kb" ] && echo 1 || echo 0)"
-    goal "first frame within 60 ms" "$(awk -v f="${first:-999}" 'BEGIN { print (f <= 60) }')"
+    if [ -n "$child" ]; then
+        local rss pss private
+        read -r rss pss private <<<"$kmem"
+        echo "  keeper          CPU $(secs $((k1 - k0))) s, $((wake1 - wake0)) wake-ups; resident $rss KiB, proportional $pss KiB, private $private KiB"
+        goal "the keeper adds under 2 MiB (proportional)" "$([ "${pss:-99999}" -lt 2048 ] && echo 1 || echo 0)"
+        goal "the keeper sleeps (at most one wake-up a second)" "$([ $((wake1 - wake0)) -le "$SECONDS_MEASURED" ] && echo 1 || echo 0)"
+    fi
+}
+
+# The keeper's mallocs over a short and a long run; equal when it allocates
+# nothing while the saver runs.
+keeper_allocations() {
+    [ -n "$MALLOC_COUNTER" ] || return 0
+    local windir="$WORK/win-malloc" n short long
+    settings "$windir" 0
+    for n in 2 $((2 + SECONDS_MEASURED)); do
+        start_saver "$windir" "$WORK/malloc.$n" LD_PRELOAD="$MALLOC_COUNTER"
+        sleep "$n"
+        [ -n "$(child_of "$SAVER")" ] || { echo "  (no keeper: allocations not measured)"; end_saver "$SAVER"; return 0; }
+        end_saver "$SAVER"
+    done
+    # The keeper ends last, after its child: its count is the last line.
+    short=$(awk '/malloc calls/ { n = $3 } END { print n }' "$WORK/malloc.2")
+    long=$(awk '/malloc calls/ { n = $3 } END { print n }' "$WORK/malloc.$((2 + SECONDS_MEASURED))")
+    echo "keeper allocations: ${short:-?} in a 2 s run, ${long:-?} in a $((2 + SECONDS_MEASURED)) s run"
+    goal "the keeper allocates nothing while the saver runs" "$([ -n "$short" ] && [ "$short" = "$long" ] && echo 1 || echo 0)"
 }
 
 for size in 1920x1080 3840x2160; do
     start_server "$size"
-    for erase in 0 1; do run "$size" "$erase" 1; done
+    startups "$size"
+    for erase in 0 1; do steady "$size" "$erase" 1; done
     if [ "$size" = 3840x2160 ]; then
-        for erase in 0 1; do run "$size" "$erase" 2; done
+        for erase in 0 1; do steady "$size" "$erase" 2; done
     fi
+    [ "$size" = 1920x1080 ] && keeper_allocations
     stop_server
 done
 

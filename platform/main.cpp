@@ -1,9 +1,14 @@
 // The executable's entry: reads the platform's settings, brings up a display
 // and hands the argument text to the program's entry.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
+
+#include <unistd.h>
 
 #include "platform/backend/headless/headless.h"
 #include "platform/backend/x11/x11.h"
@@ -30,11 +35,44 @@ constexpr HINSTANCE kOtherInstance = 0x0200;
 
 // The shipped data, found from the executable's own place: the build tree lays
 // it out as an installed tree does, so no path of the build is compiled in.
-std::string data_dir_beside_program() {
+std::filesystem::path own_program() {
     std::error_code ec;
     std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) return {};
+    return ec ? std::filesystem::path() : exe;
+}
+
+std::string data_dir_beside_program() {
+    const std::filesystem::path exe = own_program();
+    if (exe.empty()) return {};
     return (exe.parent_path() / PELORIN_DATA_FROM_BINDIR).lexically_normal().string();
+}
+
+std::string program_string(user::lock::ProgramString id) {
+    char text[256] = {};
+    LoadString(0, static_cast<UINT>(id), text, sizeof text);
+    return text;
+}
+
+// On X11 outside xscreensaver a run of the saver is two processes: this one
+// becomes the keeper, by exec, so that whoever started the saver waits for
+// the keeper and signals it; the keeper covers the screen and holds the
+// input, then starts this program again as its child. Returns only when the
+// keeper cannot be started; the saver then runs on its own, as it would
+// without a keeper.
+void become_keeper(int argc, char** argv) {
+    using user::lock::ProgramString;
+    const std::filesystem::path exe = own_program();
+    const std::string keeper = (exe.parent_path() / PELORIN_KEEPER_FROM_BINDIR).lexically_normal().string();
+    std::vector<std::string> words = {keeper, exe.string(), program_string(ProgramString::SettingsSection),
+                                      program_string(ProgramString::ProtectedKey),
+                                      program_string(ProgramString::ProfileFile)};
+    for (int i = 0; i < argc; ++i) words.emplace_back(argv[i]);
+    std::vector<char*> args;
+    for (std::string& w : words) args.push_back(w.data());
+    args.push_back(nullptr);
+    if (!exe.empty()) execv(keeper.c_str(), args.data());
+    std::fprintf(stderr, "pelorin.scr: cannot start the keeper %s (%s); the saver runs without it\n",
+                 keeper.c_str(), std::strerror(errno));
 }
 
 // The backend is handed the display's colours; its screen and resolution
@@ -63,18 +101,23 @@ int main(int argc, char** argv) {
     kernel::set_ime_enabled(o.ime_on);
     kernel::install_program_resources(ProgramResources);
 
+    const char* embed = std::getenv("XSCREENSAVER_WINDOW");
+    const bool embedded = embed && *embed;
+    std::string args =
+        kernel::argument_text({argv + 1, static_cast<size_t>(argc > 1 ? argc - 1 : 0)}, embedded);
+    const bool keeper_child = o.video == Video::X11 && backend::x11_keeper_child();
+    if (o.video == Video::X11 && !embedded && !keeper_child && kernel::asks_to_run(args))
+        become_keeper(argc, argv);
+
     auto b = open_display(o, error);
     if (!b) {
         std::fprintf(stderr, "pelorin.scr: %s\n", error.c_str());
         return 2;
     }
+    // The keeper applied the previous-instance rule, and holds the lock.
     kernel::InstanceLock instance;
-    bool other = instance.acquire(b->instance_key());
+    bool other = !keeper_child && instance.acquire(b->instance_key());
     install_backend(std::move(b));
-
-    const char* embed = std::getenv("XSCREENSAVER_WINDOW");
-    std::string args =
-        kernel::argument_text({argv + 1, static_cast<size_t>(argc > 1 ? argc - 1 : 0)}, embed && *embed);
     int16_t code = SaverEntry(kProgramInstance, other ? kOtherInstance : 0, args.data(), SW_SHOWNORMAL);
     user::destroy_all_windows();
     remove_backend();

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "platform/kernel/cp932.h"
+
 namespace pelorin::kernel {
 
 namespace {
@@ -26,6 +28,12 @@ std::string argument_text(std::span<const char* const> args, bool embedded) {
         first = false;
     }
     return text;
+}
+
+bool asks_to_run(std::string_view text) {
+    for (std::string_view run : {"/s", "-s", "s"})
+        if (equal_nocase(text, run)) return true;
+    return false;
 }
 
 } // namespace pelorin::kernel

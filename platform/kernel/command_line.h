@@ -4,6 +4,7 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace pelorin::kernel {
 
@@ -12,5 +13,10 @@ namespace pelorin::kernel {
 // display mode about its window (-root, -window, -window-id ID and
 // --window-id ID) are left out, so that "/s --window-id 0x600E22" runs.
 std::string argument_text(std::span<const char* const> args, bool embedded);
+
+// Whether the argument text runs the saver ("/s", "-s" or "s", in any case),
+// as the program's entry reads it: on X11 the platform covers the screen
+// before the program starts, so it has to know first.
+bool asks_to_run(std::string_view text);
 
 } // namespace pelorin::kernel

@@ -17,8 +17,12 @@ geometry=$(echo "$info" | awk '/-geometry/ { print $2 }')
     x11_fail "saver window geometry $geometry, not 800x600+0+0"
 echo "$info" | grep -q "Override Redirect State: yes" && x11_pass "override-redirect" ||
     x11_fail "the saver window is managed"
-toplevels=$(xwininfo -root -children | grep -c '^ *0x')
-[ "$toplevels" = 1 ] && x11_pass "one window" || x11_fail "$toplevels top-level windows"
+# The saver's window, over the keeper's cover.
+toplevels=$(xwininfo -root -children | grep '^ *0x')
+[ "$(echo "$toplevels" | wc -l)" = 2 ] && [ "$(echo "$toplevels" | grep -c '("pelorin.scr" "Pelorin")')" = 1 ] &&
+    [ "$(echo "$toplevels" | grep -c '("pelorin-cover" "Pelorin")')" = 1 ] &&
+    [ "$(echo "$toplevels" | head -1 | awk '{ print $1 }')" = "$w" ] && x11_pass "one window, over the cover" ||
+    x11_fail "top-level windows: $toplevels"
 
 x11_shot "$X11_WORK/a.png"
 sleep 0.4

@@ -17,6 +17,7 @@
 #include "platform/backend/x11/window.h"
 #include "platform/backend/x11/wm.h"
 #include "platform/backend/x11/x11.h"
+#include "platform/core/runtime.h"
 
 namespace pelorin::backend {
 
@@ -56,15 +57,6 @@ bool window_manager_running_on(Context& c) {
     return found;
 }
 
-// ":0.0" and ":0" are one display.
-std::string display_name(::Display* dpy) {
-    std::string name = DisplayString(dpy);
-    const size_t colon = name.rfind(':');
-    const size_t dot = name.rfind('.');
-    if (colon != std::string::npos && dot != std::string::npos && dot > colon) name.resize(dot);
-    return name;
-}
-
 class X11Backend final : public Backend {
 public:
     X11Backend(std::shared_ptr<Context> ctx, const Options& o)
@@ -99,6 +91,9 @@ public:
     InputHold hold_input(bool hold, std::string& why) override {
         Context& c = *ctx_;
         if (c.embed) return InputHold::HeldByHost;
+        // The keeper took the grabs before this program started and keeps
+        // them, and the stack, until it ends.
+        if (c.under_keeper()) return x11_grabs_unreliable() ? InputHold::XOnly : InputHold::Held;
         if (!hold) {
             c.guard.set_enforcing(false);
             XSelectInput(c.dpy, c.root, kRootEvents);
@@ -187,7 +182,7 @@ public:
     // A copy that draws into xscreensaver's window is not a second saver on
     // the display: it is the one for that window.
     std::string instance_key() const override {
-        std::string key = display_name(ctx_->dpy);
+        std::string key = xhold::display_key(ctx_->dpy);
         if (ctx_->embed) {
             char id[32];
             std::snprintf(id, sizeof id, "-window-0x%lx", static_cast<unsigned long>(ctx_->embed));
@@ -238,15 +233,34 @@ private:
             // animation, so until its next tick (at most one timer interval)
             // the socket waits; input then waits at most that long.
             const bool watch_x = !(deadline && timeout <= kQuietWaitMs && presents_pending());
-            pollfd fds[2] = {{ConnectionNumber(dpy), POLLIN, 0}, {signals_.fd(), POLLIN, 0}};
-            pollfd* first = watch_x ? &fds[0] : &fds[1];
-            const nfds_t count =
-                static_cast<nfds_t>(watch_x ? (signals_.ok() ? 2 : 1) : (signals_.ok() ? 1 : 0));
-            if (poll(first, count, timeout) > 0) {
+            // Negative descriptors are left out of the poll.
+            pollfd fds[3] = {{watch_x ? ConnectionNumber(dpy) : -1, POLLIN, 0},
+                             {signals_.ok() ? signals_.fd() : -1, POLLIN, 0},
+                             {ctx_->keeper.fd, POLLIN, 0}};
+            if (poll(fds, 3, timeout) > 0) {
                 if (watch_x) x_readable_ = (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
                 signal_ready_ = (fds[1].revents & POLLIN) != 0;
+                if (fds[2].revents) take_keeper_input();
             }
             if (!watch_x) x_readable_ = true;
+        }
+    }
+
+    // The input that the keeper's grabs brought, as the keeper hands it on.
+    // The keeper gone, nobody holds the screen any more: a locked saver has
+    // lost its lock.
+    void take_keeper_input() {
+        xhold::LinkInput in;
+        for (;;) {
+            const int got = xhold::receive_input(ctx_->keeper.fd, in);
+            if (got == 0) return;
+            if (got < 0) {
+                std::fprintf(stderr, "pelorin.scr: the keeper is gone; ending\n");
+                std::fflush(nullptr);
+                std::exit(display_lost_status());
+            }
+            XEvent e = xhold::event_of(in, ctx_->dpy, ctx_->root);
+            events_.translate(e);
         }
     }
 
@@ -269,6 +283,12 @@ std::unique_ptr<Backend> make_x11_backend(const Options& options, const ColorTab
     auto ctx = Context::open(colors, error);
     if (!ctx) return nullptr;
     return std::make_unique<X11Backend>(std::move(ctx), options);
+}
+
+bool x11_keeper_child() {
+    const char* v = std::getenv(xhold::kKeeperVariable);
+    const char* embed = std::getenv("XSCREENSAVER_WINDOW");
+    return v && *v && !(embed && *embed);
 }
 
 bool x11_grabs_unreliable() {

@@ -1,21 +1,13 @@
 #include "platform/backend/x11/stats.h"
 
+#include "platform/core/start_clock.h"
+
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 namespace pelorin::backend::x11 {
-
-namespace {
-const auto g_process_start = std::chrono::steady_clock::now();
-} // namespace
-
-double ms_since_process_start() {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - g_process_start)
-        .count();
-}
 
 Stats::Stats() {
     const char* v = std::getenv("PELORIN_STATS");
@@ -36,11 +28,11 @@ void Stats::record_present(size_t bytes, bool whole_window) {
 
 void Stats::mark(const char* step) {
     if (!enabled_ || mark_count_ == 8) return;
-    marks_[mark_count_++] = {step, ms_since_process_start()};
+    marks_[mark_count_++] = {step, ms_since_start()};
 }
 
 void Stats::first_frame() {
-    if (first_frame_ms_ < 0) first_frame_ms_ = ms_since_process_start();
+    if (first_frame_ms_ < 0) first_frame_ms_ = ms_since_start();
 }
 
 void Stats::print() const {

@@ -1,7 +1,7 @@
 // What presenting cost, printed on standard error at exit when PELORIN_STATS=1:
 // the bytes of pixels handed to the server per present, split into presents
 // of a whole window and partial ones (a tick's block), and the time from the
-// start of the process to the saver's first painted frame.
+// start to the saver's first painted frame.
 #pragma once
 
 #include <cstddef>
@@ -33,8 +33,5 @@ private:
     uint64_t whole_presents_ = 0, whole_bytes_ = 0;
     uint64_t partial_presents_ = 0, partial_bytes_ = 0, partial_max_ = 0;
 };
-
-// Milliseconds since the process started (static initialisation).
-double ms_since_process_start();
 
 } // namespace pelorin::backend::x11

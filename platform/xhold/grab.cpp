@@ -1,9 +1,9 @@
-#include "platform/backend/x11/grab.h"
+#include "platform/xhold/grab.h"
 
 #include <chrono>
 #include <thread>
 
-namespace pelorin::backend::x11 {
+namespace pelorin::xhold {
 
 namespace {
 
@@ -59,4 +59,4 @@ void InputGrab::release(::Display* dpy) {
     keyboard_ = pointer_ = false;
 }
 
-} // namespace pelorin::backend::x11
+} // namespace pelorin::xhold

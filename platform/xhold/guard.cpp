@@ -1,8 +1,8 @@
-#include "platform/backend/x11/guard.h"
+#include "platform/xhold/guard.h"
 
 #include <algorithm>
 
-namespace pelorin::backend::x11 {
+namespace pelorin::xhold {
 
 void StackGuard::keep(::Display* dpy, std::span<const Placed> bottom_to_top) {
     count_ = std::min(bottom_to_top.size(), kept_.size());
@@ -14,6 +14,12 @@ StackGuard::Placed* StackGuard::find(Window xid) {
     for (size_t i = 0; i < count_; ++i)
         if (kept_[i].xid == xid) return &kept_[i];
     return nullptr;
+}
+
+bool StackGuard::keeps(Window xid) const {
+    for (size_t i = 0; i < count_; ++i)
+        if (kept_[i].xid == xid) return true;
+    return false;
 }
 
 void StackGuard::moved(const Placed& now) {
@@ -88,4 +94,4 @@ void StackGuard::on_event(::Display* dpy, Window root, const XEvent& e) {
     XFlush(dpy);
 }
 
-} // namespace pelorin::backend::x11
+} // namespace pelorin::xhold

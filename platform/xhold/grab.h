@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "platform/backend/x11/xlib.h"
+#include <X11/Xlib.h>
 
-namespace pelorin::backend::x11 {
+namespace pelorin::xhold {
 
 class InputGrab {
 public:
@@ -25,4 +25,4 @@ private:
     bool pointer_ = false;
 };
 
-} // namespace pelorin::backend::x11
+} // namespace pelorin::xhold

@@ -12,9 +12,9 @@
 #include <cstddef>
 #include <span>
 
-#include "platform/backend/x11/xlib.h"
+#include <X11/Xlib.h>
 
-namespace pelorin::backend::x11 {
+namespace pelorin::xhold {
 
 class StackGuard {
 public:
@@ -37,6 +37,10 @@ public:
     void set_enforcing(bool on) { enforcing_ = on; }
     bool enforcing() const { return enforcing_; }
 
+    // The windows kept, bottom to top.
+    std::span<const Placed> kept() const { return {kept_.data(), count_}; }
+    bool keeps(Window xid) const;
+
     // One event of the root's substructure; undoes what it reports.
     void on_event(::Display* dpy, Window root, const XEvent& e);
     // Puts the kept windows on top, in their order.
@@ -52,4 +56,4 @@ private:
     bool enforcing_ = false;
 };
 
-} // namespace pelorin::backend::x11
+} // namespace pelorin::xhold

@@ -1,0 +1,97 @@
+#include "platform/keeper/cover.h"
+
+#include <X11/Xutil.h>
+
+namespace pelorin::keeper {
+
+namespace {
+
+Cursor make_hidden_cursor(::Display* dpy, Window root) {
+    static const char empty[1] = {0};
+    Pixmap bits = XCreateBitmapFromData(dpy, root, empty, 1, 1);
+    XColor black{};
+    Cursor c = XCreatePixmapCursor(dpy, bits, bits, &black, &black, 0, 0);
+    XFreePixmap(dpy, bits);
+    return c;
+}
+
+// The screen as it is, windows and all, copied by the server: nothing
+// crosses the connection.
+Pixmap copy_screen(::Display* dpy, Window root, int w, int h) {
+    const int screen = DefaultScreen(dpy);
+    Pixmap p = XCreatePixmap(dpy, root, static_cast<unsigned>(w), static_cast<unsigned>(h),
+                             static_cast<unsigned>(DefaultDepth(dpy, screen)));
+    XGCValues v{};
+    v.subwindow_mode = IncludeInferiors;
+    v.graphics_exposures = False;
+    GC gc = XCreateGC(dpy, p, GCSubwindowMode | GCGraphicsExposures, &v);
+    XCopyArea(dpy, root, p, gc, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h), 0, 0);
+    XFreeGC(dpy, gc);
+    return p;
+}
+
+} // namespace
+
+Cover::~Cover() { remove(); }
+
+bool Cover::show(::Display* dpy, std::string& why) {
+    dpy_ = dpy;
+    const int screen = DefaultScreen(dpy);
+    const Window root = RootWindow(dpy, screen);
+    width_ = snapshot_width_ = DisplayWidth(dpy, screen);
+    height_ = snapshot_height_ = DisplayHeight(dpy, screen);
+    snapshot_ = copy_screen(dpy, root, width_, height_);
+    hidden_ = make_hidden_cursor(dpy, root);
+
+    XSetWindowAttributes a{};
+    a.background_pixmap = snapshot_;
+    a.border_pixel = 0;
+    a.override_redirect = True;
+    a.event_mask = FocusChangeMask;
+    a.cursor = hidden_;
+    window_ = XCreateWindow(dpy, root, 0, 0, static_cast<unsigned>(width_), static_cast<unsigned>(height_), 0,
+                            CopyFromParent, InputOutput, CopyFromParent,
+                            CWBackPixmap | CWBorderPixel | CWOverrideRedirect | CWEventMask | CWCursor, &a);
+    if (!window_) {
+        why = "the X server made no window";
+        return false;
+    }
+    // Not the saver's class: tools and tests that look for the saver's
+    // window find the child's.
+    XClassHint hint{const_cast<char*>("pelorin-cover"), const_cast<char*>("Pelorin")};
+    XSetClassHint(dpy, window_, &hint);
+    XStoreName(dpy, window_, "Pelorin");
+    XMapRaised(dpy, window_);
+    return true;
+}
+
+void Cover::take_focus() {
+    if (window_) XSetInputFocus(dpy_, window_, RevertToParent, CurrentTime);
+}
+
+void Cover::paint_black() {
+    if (!window_) return;
+    XSetWindowBackground(dpy_, window_, BlackPixel(dpy_, DefaultScreen(dpy_)));
+    XClearWindow(dpy_, window_);
+}
+
+void Cover::cover_size(int width, int height) {
+    if (!window_ || width <= 0 || height <= 0) return;
+    width_ = width;
+    height_ = height;
+    XMoveResizeWindow(dpy_, window_, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
+}
+
+void Cover::remove() {
+    if (!dpy_) return;
+    if (window_) XDestroyWindow(dpy_, window_);
+    if (snapshot_) XFreePixmap(dpy_, snapshot_);
+    if (hidden_) XFreeCursor(dpy_, hidden_);
+    window_ = 0;
+    snapshot_ = 0;
+    hidden_ = 0;
+    XFlush(dpy_);
+    dpy_ = nullptr;
+}
+
+} // namespace pelorin::keeper

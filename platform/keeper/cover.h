@@ -1,0 +1,49 @@
+// The cover: one override-redirect window over the whole screen, showing a
+// copy of the screen that the server made into a pixmap (the desktop as it
+// was, which the child then takes as its snapshot), with no pointer of its
+// own. It holds the keyboard and the pointer on the root for as long as it
+// lives, and keeps the focus on itself.
+#pragma once
+
+#include <string>
+
+#include <X11/Xlib.h>
+
+namespace pelorin::keeper {
+
+class Cover {
+public:
+    Cover() = default;
+    ~Cover();
+    Cover(const Cover&) = delete;
+    Cover& operator=(const Cover&) = delete;
+
+    // Copies the screen, maps the cover above everything and gives it the
+    // focus. False, with why, when the server makes no window.
+    bool show(::Display* dpy, std::string& why);
+    // Takes the focus back for the cover.
+    void take_focus();
+    // A dead saver must not leave the frozen desktop on show.
+    void paint_black();
+    // The screen changed size: the cover follows.
+    void cover_size(int width, int height);
+    // Unmaps and frees everything (also what the destructor does).
+    void remove();
+
+    Window window() const { return window_; }
+    Pixmap snapshot() const { return snapshot_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    int snapshot_width() const { return snapshot_width_; }
+    int snapshot_height() const { return snapshot_height_; }
+
+private:
+    ::Display* dpy_ = nullptr;
+    Window window_ = 0;
+    Pixmap snapshot_ = 0;
+    Cursor hidden_ = 0;
+    int width_ = 0, height_ = 0;
+    int snapshot_width_ = 0, snapshot_height_ = 0;
+};
+
+} // namespace pelorin::keeper

@@ -1,0 +1,65 @@
+#include "platform/keeper/signals.h"
+
+#include <cerrno>
+#include <csignal>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace pelorin::keeper {
+
+namespace {
+
+constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGCHLD};
+volatile sig_atomic_t g_write_fd = -1;
+
+void on_signal(int signal) {
+    const int saved = errno;
+    if (g_write_fd >= 0) {
+        const char byte = static_cast<char>(signal);
+        (void)!write(g_write_fd, &byte, 1);
+    }
+    errno = saved;
+}
+
+} // namespace
+
+Signals::Signals() {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    read_fd_ = fds[0];
+    g_write_fd = fds[1];
+    struct sigaction sa {};
+    sa.sa_handler = on_signal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART | SA_NOCLDSTOP;
+    for (int s : kSignals) sigaction(s, &sa, nullptr);
+}
+
+Signals::~Signals() {
+    if (read_fd_ < 0) return;
+    struct sigaction sa {};
+    sa.sa_handler = SIG_DFL;
+    sigemptyset(&sa.sa_mask);
+    for (int s : kSignals) sigaction(s, &sa, nullptr);
+    const int w = g_write_fd;
+    g_write_fd = -1;
+    close(w);
+    close(read_fd_);
+}
+
+Signals::Taken Signals::take() {
+    Taken taken;
+    if (read_fd_ < 0) return taken;
+    char buf[64];
+    for (ssize_t n; (n = read(read_fd_, buf, sizeof buf)) > 0;) {
+        for (ssize_t i = 0; i < n; ++i) {
+            bool seen = false;
+            for (int s : taken) seen = seen || s == buf[i];
+            if (!seen && taken.count < taken.signals.size()) taken.signals[taken.count++] = buf[i];
+        }
+    }
+    return taken;
+}
+
+} // namespace pelorin::keeper
