@@ -7,8 +7,8 @@
 #include <string>
 
 #include "platform/core/options.h"
-#include "platform/kernel/windir.h"
 #include "platform/keeper/keeper.h"
+#include "platform/kernel/windir.h"
 
 int main(int argc, char** argv) {
     if (argc < 6) {

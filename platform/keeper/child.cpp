@@ -88,7 +88,8 @@ void Child::signal(int signal) {
 std::chrono::seconds Backoff::after_death(std::chrono::steady_clock::duration ran_for) {
     if (ran_for > kLongestWait) quick_deaths_ = 0;
     const int doublings = std::min(quick_deaths_++, 5);
-    return std::min(std::chrono::seconds(1 << doublings), std::chrono::duration_cast<std::chrono::seconds>(kLongestWait));
+    return std::min(std::chrono::seconds(1 << doublings),
+                    std::chrono::duration_cast<std::chrono::seconds>(kLongestWait));
 }
 
 std::string describe_end(int wait_status) {

@@ -12,10 +12,10 @@
 #include <unistd.h>
 
 #include "platform/core/start_clock.h"
-#include "platform/kernel/instance.h"
 #include "platform/keeper/child.h"
 #include "platform/keeper/cover.h"
 #include "platform/keeper/signals.h"
+#include "platform/kernel/instance.h"
 #include "platform/xhold/grab.h"
 #include "platform/xhold/guard.h"
 #include "platform/xhold/keeper_link.h"
@@ -45,7 +45,8 @@ int ignore_x_error(::Display*, XErrorEvent*) { return 0; }
 int on_io_error(::Display*) {
     std::fprintf(stderr, "pelorin.scr: the connection to the X server is gone; ending\n");
     const bool locked = protection_on();
-    if (locked) std::fprintf(stderr, "pelorin.scr: the password-protected saver lost its hold of the screen\n");
+    if (locked)
+        std::fprintf(stderr, "pelorin.scr: the password-protected saver lost its hold of the screen\n");
     std::fflush(nullptr);
     _exit(locked ? 1 : 0);
 }
@@ -107,14 +108,16 @@ private:
 };
 
 StackGuard::Placed Keeper::cover_placed() const {
-    return {cover_.window(), 0, 0, static_cast<unsigned>(cover_.width()), static_cast<unsigned>(cover_.height())};
+    return {cover_.window(), 0, 0, static_cast<unsigned>(cover_.width()),
+            static_cast<unsigned>(cover_.height())};
 }
 
 int Keeper::run() {
     dpy_ = XOpenDisplay(nullptr);
     if (!dpy_) {
         const char* name = std::getenv("DISPLAY");
-        std::fprintf(stderr, "pelorin.scr: cannot open the X display %s\n", name && *name ? name : "(DISPLAY is not set)");
+        std::fprintf(stderr, "pelorin.scr: cannot open the X display %s\n",
+                     name && *name ? name : "(DISPLAY is not set)");
         return 2;
     }
     fcntl(ConnectionNumber(dpy_), F_SETFD, FD_CLOEXEC);
@@ -152,7 +155,8 @@ bool Keeper::cover_screen() {
     // hidden one, or what the child set on its own windows.
     if (!grab_.take(dpy_, root_, None, why)) {
         if (protection_on())
-            std::fprintf(stderr, "pelorin.scr: the password-protected saver does not start: %s\n", why.c_str());
+            std::fprintf(stderr, "pelorin.scr: the password-protected saver does not start: %s\n",
+                         why.c_str());
         else
             std::fprintf(stderr, "pelorin.scr: the screen saver does not start: %s\n", why.c_str());
         return false;
@@ -167,7 +171,8 @@ bool Keeper::cover_screen() {
     XkbSetDetectableAutoRepeat(dpy_, True, &supported);
     XSync(dpy_, False);
     if (stats_on())
-        std::fprintf(stderr, "pelorin.scr: stats: cover up (mapped, both grabs held) at %.1f ms\n", ms_since_start());
+        std::fprintf(stderr, "pelorin.scr: stats: cover up (mapped, both grabs held) at %.1f ms\n",
+                     ms_since_start());
     close_sleep_lock();
     return true;
 }
@@ -191,7 +196,8 @@ void Keeper::start_child() {
 void Keeper::loop() {
     bool x_readable = true;
     while (!finished_) {
-        while (!finished_ && (XQLength(dpy_) > 0 || (x_readable && XEventsQueued(dpy_, QueuedAfterReading) > 0))) {
+        while (!finished_ &&
+               (XQLength(dpy_) > 0 || (x_readable && XEventsQueued(dpy_, QueuedAfterReading) > 0))) {
             XEvent e;
             XNextEvent(dpy_, &e);
             // What the child said before it changed its windows is heard
@@ -311,7 +317,8 @@ void Keeper::on_signals() {
         case SIGINT:
         case SIGHUP:
             if (protection_on()) {
-                std::fprintf(stderr, "pelorin.scr: %s ignored: the saver is locked\n", s == SIGINT ? "SIGINT" : "SIGHUP");
+                std::fprintf(stderr, "pelorin.scr: %s ignored: the saver is locked\n",
+                             s == SIGINT ? "SIGINT" : "SIGHUP");
                 break;
             }
             close_saver();

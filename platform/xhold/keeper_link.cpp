@@ -73,17 +73,18 @@ bool input_of(const XEvent& e, LinkInput& out) {
     switch (e.type) {
     case KeyPress:
     case KeyRelease:
-        out = {e.type, e.xkey.keycode, e.xkey.state, e.xkey.x_root, e.xkey.y_root,
-               static_cast<uint32_t>(e.xkey.time)};
+        out = {e.type,        e.xkey.keycode, e.xkey.state,
+               e.xkey.x_root, e.xkey.y_root,  static_cast<uint32_t>(e.xkey.time)};
         return true;
     case ButtonPress:
     case ButtonRelease:
-        out = {e.type, e.xbutton.button, e.xbutton.state, e.xbutton.x_root, e.xbutton.y_root,
-               static_cast<uint32_t>(e.xbutton.time)};
+        out = {e.type,           e.xbutton.button, e.xbutton.state,
+               e.xbutton.x_root, e.xbutton.y_root, static_cast<uint32_t>(e.xbutton.time)};
         return true;
     case MotionNotify:
-        out = {e.type, 0, e.xmotion.state, e.xmotion.x_root, e.xmotion.y_root,
-               static_cast<uint32_t>(e.xmotion.time)};
+        out = {e.type,           0,
+               e.xmotion.state,  e.xmotion.x_root,
+               e.xmotion.y_root, static_cast<uint32_t>(e.xmotion.time)};
         return true;
     default: return false;
     }

@@ -38,7 +38,7 @@ bool keeper_from_variable(const char* text, KeeperLink& out);
 
 // One input event, keeper to child.
 struct LinkInput {
-    int32_t type = 0; // KeyPress, KeyRelease, ButtonPress, ButtonRelease, MotionNotify
+    int32_t type = 0;    // KeyPress, KeyRelease, ButtonPress, ButtonRelease, MotionNotify
     uint32_t detail = 0; // the keycode or the button
     uint32_t state = 0;
     int32_t x_root = 0, y_root = 0;

@@ -90,6 +90,14 @@ x11_start_saver() {
     X11_PIDS+=("$X11_SAVER")
 }
 
+# The pid of the process that draws the saver: the keeper's child, or the
+# saver itself where it runs alone.
+x11_drawer() {
+    local child
+    child=$(pgrep -P "$X11_SAVER" 2>/dev/null | head -1)
+    echo "${child:-$X11_SAVER}"
+}
+
 # The id of the saver's window (a top-level window of the program's class
 # that covers the root), or nothing.
 x11_saver_window() {

@@ -20,6 +20,12 @@
 //                                 X, Y in WINDOW
 //   x11_probe bells SECONDS       prints "listening", then after SECONDS how many times the
 //                                 bell rang
+//   x11_probe log-input W H       maps a W x H window at 0, 0 that takes the focus, prints its
+//                                 id, then a line for every key and button event it gets
+//                                 ("key"/"button" and how: "real" or "forged"); a desktop
+//                                 window behind the saver that must get none
+//   x11_probe checks W H          maps a W x H window at 0, 0 of 16 x 16 cells in the 16
+//                                 standard colours, which every display format shows exactly
 //   x11_probe cursor [arrow]      prints what the pointer shows (XFixes): "hidden", or its
 //                                 size, hot spot and a digest of its pixels; with "arrow",
 //                                 what the standard arrow (left_ptr) shows, for comparing
@@ -108,6 +114,60 @@ int close_window(Display* d, Window w) {
     XSendEvent(d, w, False, NoEventMask, &e);
     XSync(d, False);
     return 0;
+}
+
+int checks(Display* d, int w, int h) {
+    const int s = DefaultScreen(d);
+    const unsigned long colours[16] = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080,
+                                       0x008080, 0xC0C0C0, 0x808080, 0xFF0000, 0x00FF00, 0xFFFF00,
+                                       0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+    XSetWindowAttributes a{};
+    a.event_mask = ExposureMask | StructureNotifyMask;
+    Window win = XCreateWindow(d, RootWindow(d, s), 0, 0, w, h, 0, CopyFromParent, InputOutput,
+                               CopyFromParent, CWEventMask, &a);
+    const GC gc = XCreateGC(d, win, 0, nullptr);
+    XMapRaised(d, win);
+    bool said = false;
+    for (XEvent e;;) {
+        XNextEvent(d, &e);
+        if (e.type != Expose || e.xexpose.count != 0) continue;
+        for (int row = 0; row < 16; ++row) {
+            for (int col = 0; col < 16; ++col) {
+                XSetForeground(d, gc, colours[(row + col) % 16]);
+                XFillRectangle(d, win, gc, col * w / 16, row * h / 16, (col + 1) * w / 16 - col * w / 16,
+                               (row + 1) * h / 16 - row * h / 16);
+            }
+        }
+        XSync(d, False);
+        if (!said) std::printf("0x%lx\n", win);
+        said = true;
+        std::fflush(stdout);
+    }
+}
+
+int log_input(Display* d, int w, int h) {
+    const int s = DefaultScreen(d);
+    XSetWindowAttributes a{};
+    a.background_pixel = 0x808080;
+    a.event_mask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask;
+    Window win = XCreateWindow(d, RootWindow(d, s), 0, 0, w, h, 0, CopyFromParent, InputOutput,
+                               CopyFromParent, CWBackPixel | CWEventMask, &a);
+    XMapRaised(d, win);
+    for (XEvent e;;) {
+        XNextEvent(d, &e);
+        if (e.type == MapNotify) break;
+    }
+    XSetInputFocus(d, win, RevertToParent, CurrentTime);
+    XSync(d, False);
+    std::printf("0x%lx\n", win);
+    std::fflush(stdout);
+    for (XEvent e;;) {
+        XNextEvent(d, &e);
+        const char* how = e.xany.send_event ? "forged" : "real";
+        if (e.type == KeyPress || e.type == KeyRelease) std::printf("key %s\n", how);
+        if (e.type == ButtonPress || e.type == ButtonRelease) std::printf("button %s\n", how);
+        std::fflush(stdout);
+    }
 }
 
 // The server tells of each bell that any client rings through XKB.
@@ -255,6 +315,10 @@ int main(int argc, char** argv) {
         return send_keys(d, window_arg(argv[2]), argv[3]);
     if (argc >= 5 && std::strcmp(argv[1], "send-click") == 0)
         return send_click(d, window_arg(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]));
+    if (argc >= 4 && std::strcmp(argv[1], "checks") == 0)
+        return checks(d, std::atoi(argv[2]), std::atoi(argv[3]));
+    if (argc >= 4 && std::strcmp(argv[1], "log-input") == 0)
+        return log_input(d, std::atoi(argv[2]), std::atoi(argv[3]));
     if (argc >= 3 && std::strcmp(argv[1], "bells") == 0) return count_bells(d, std::atoi(argv[2]));
     if (argc >= 2 && std::strcmp(argv[1], "cursor") == 0)
         return argc >= 3 && std::strcmp(argv[2], "arrow") == 0 ? print_arrow(d) : print_cursor(d);

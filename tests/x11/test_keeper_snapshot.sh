@@ -1,0 +1,53 @@
+# With EraseFlag 1 the desktop around the ball is the screen as it was when
+# the saver covered it, pixel for pixel, in each display format: for the
+# first saver, and for the one started after the first died, when the screen
+# shows the black cover and only the keeper's copy still holds the desktop.
+source "$(dirname "$0")/lib.sh"
+x11_setup 640x480
+x11_build_probe
+x11_settings 1 1002 0 1
+"$X11_PROBE" checks 640 480 >"$X11_WORK/checks.id" &
+X11_PIDS+=($!)
+for i in $(seq 50); do [ -s "$X11_WORK/checks.id" ] && break; sleep 0.1; done
+[ -s "$X11_WORK/checks.id" ] || { echo "FAIL: the probe made no window"; exit 1; }
+sleep 0.3
+x11_shot "$X11_WORK/desktop.png"
+
+# Passes when SHOT is the desktop but for the ball: fewer pixels than a
+# 64 x 64 square differ, and all of them inside one.
+only_the_ball() {
+    local shot=$1 what=$2 differ box
+    differ=$(x11_diff_pixels "$X11_WORK/desktop.png" "$shot")
+    compare -fuzz 0 "$X11_WORK/desktop.png" "$shot" -compose src -highlight-color white -lowlight-color black \
+        "$X11_WORK/diff.png" 2>/dev/null
+    box=$(x11_nonblack_box "$X11_WORK/diff.png")
+    read -r bw bh _ _ <<<"$box"
+    if [ "${differ:-99999}" -gt 0 ] && [ "$differ" -le 4096 ] && [ "${bw:-999}" -le 64 ] && [ "${bh:-999}" -le 64 ]; then
+        x11_pass "$what: the desktop but for the ball ($differ pixels, ${bw}x${bh})"
+    else
+        x11_fail "$what: $differ pixels differ, in ${bw:-?}x${bh:-?}"
+    fi
+}
+
+for colours in 16 256 direct; do
+    x11_start_saver PELORIN_COLORS=$colours
+    x11_wait_saver_shown || { x11_fail "$colours colours: no saver window"; continue; }
+    x11_shot "$X11_WORK/first.png"
+    only_the_ball "$X11_WORK/first.png" "$colours colours"
+    first=$(x11_drawer)
+    kill -SEGV "$first"
+    for i in $(seq 50); do
+        [ "$(x11_drawer)" != "$first" ] && [ "$(x11_drawer)" != "$X11_SAVER" ] && [ -n "$(x11_saver_window)" ] && break
+        sleep 0.1
+    done
+    if x11_wait_saver_shown && [ "$(x11_drawer)" != "$first" ]; then
+        x11_shot "$X11_WORK/again.png"
+        only_the_ball "$X11_WORK/again.png" "$colours colours, started again"
+    else
+        x11_fail "$colours colours: no saver after the first died"
+    fi
+    kill -TERM "$X11_SAVER"
+    x11_wait_exit "$X11_SAVER" 5
+    [ "$X11_STATUS" = 0 ] || x11_fail "$colours colours: after SIGTERM: $X11_STATUS"
+done
+x11_finish
