@@ -20,12 +20,15 @@ bool in_keeper() { return std::strcmp(program_invocation_short_name, "pelorin-ke
     __builtin_trap();
 }
 
-template <typename F> F next(const char* name) { return reinterpret_cast<F>(dlsym(RTLD_NEXT, name)); }
+template <typename F>
+F next(const char* name) {
+    return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
 
 } // namespace
 
-extern "C" int XPutImage(Display* d, Drawable w, GC gc, XImage* i, int sx, int sy, int dx, int dy, unsigned width,
-                         unsigned height) {
+extern "C" int XPutImage(Display* d, Drawable w, GC gc, XImage* i, int sx, int sy, int dx, int dy,
+                         unsigned width, unsigned height) {
     if (!in_keeper()) fault();
     using Fn = int (*)(Display*, Drawable, GC, XImage*, int, int, int, int, unsigned, unsigned);
     return next<Fn>("XPutImage")(d, w, gc, i, sx, sy, dx, dy, width, height);

@@ -1,7 +1,8 @@
 # With EraseFlag 1 the desktop around the ball is the screen as it was when
 # the saver covered it, pixel for pixel, in each display format: for the
 # first saver, and for the one started after the first died, when the screen
-# shows the black cover and only the keeper's copy still holds the desktop.
+# shows the black cover and only the keeper's copy still holds the desktop;
+# at display scale 1 and 2.
 source "$(dirname "$0")/lib.sh"
 x11_setup 640x480
 x11_build_probe
@@ -13,27 +14,29 @@ for i in $(seq 50); do [ -s "$X11_WORK/checks.id" ] && break; sleep 0.1; done
 sleep 0.3
 x11_shot "$X11_WORK/desktop.png"
 
-# Passes when SHOT is the desktop but for the ball: fewer pixels than a
-# 64 x 64 square differ, and all of them inside one.
+# Passes when SHOT is the desktop but for the ball: fewer pixels than the
+# ball's square (64 x 64 at scale 1) differ, and all of them inside one.
 only_the_ball() {
-    local shot=$1 what=$2 differ box
+    local shot=$1 what=$2 side=$((64 * $3)) differ box
     differ=$(x11_diff_pixels "$X11_WORK/desktop.png" "$shot")
     compare -fuzz 0 "$X11_WORK/desktop.png" "$shot" -compose src -highlight-color white -lowlight-color black \
         "$X11_WORK/diff.png" 2>/dev/null
     box=$(x11_nonblack_box "$X11_WORK/diff.png")
     read -r bw bh _ _ <<<"$box"
-    if [ "${differ:-99999}" -gt 0 ] && [ "$differ" -le 4096 ] && [ "${bw:-999}" -le 64 ] && [ "${bh:-999}" -le 64 ]; then
+    if [ "${differ:-99999}" -gt 0 ] && [ "$differ" -le $((side * side)) ] && [ "${bw:-999}" -le "$side" ] &&
+        [ "${bh:-999}" -le "$side" ]; then
         x11_pass "$what: the desktop but for the ball ($differ pixels, ${bw}x${bh})"
     else
         x11_fail "$what: $differ pixels differ, in ${bw:-?}x${bh:-?}"
     fi
 }
 
-for colours in 16 256 direct; do
-    x11_start_saver PELORIN_COLORS=$colours
+for run in "16 1" "256 1" "direct 1" "16 2" "256 2" "direct 2"; do
+    read -r colours scale <<<"$run"
+    x11_start_saver PELORIN_COLORS=$colours PELORIN_SCALE=$scale
     x11_wait_saver_shown || { x11_fail "$colours colours: no saver window"; continue; }
     x11_shot "$X11_WORK/first.png"
-    only_the_ball "$X11_WORK/first.png" "$colours colours"
+    only_the_ball "$X11_WORK/first.png" "$colours colours, scale $scale" "$scale"
     first=$(x11_drawer)
     kill -SEGV "$first"
     for i in $(seq 50); do
@@ -42,7 +45,7 @@ for colours in 16 256 direct; do
     done
     if x11_wait_saver_shown && [ "$(x11_drawer)" != "$first" ]; then
         x11_shot "$X11_WORK/again.png"
-        only_the_ball "$X11_WORK/again.png" "$colours colours, started again"
+        only_the_ball "$X11_WORK/again.png" "$colours colours, scale $scale, started again" "$scale"
     else
         x11_fail "$colours colours: no saver after the first died"
     fi
