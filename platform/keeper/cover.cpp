@@ -43,8 +43,11 @@ bool Cover::show(::Display* dpy, std::string& why) {
     snapshot_ = copy_screen(dpy, root, width_, height_);
     hidden_ = make_hidden_cursor(dpy, root);
 
+    // Mapped without a background, the cover shows what the screen showed
+    // (the same pixels as the copy) at no cost; the copy becomes its
+    // background once the input is held (show_copy).
     XSetWindowAttributes a{};
-    a.background_pixmap = snapshot_;
+    a.background_pixmap = None;
     a.border_pixel = 0;
     a.override_redirect = True;
     a.event_mask = FocusChangeMask;
@@ -63,6 +66,12 @@ bool Cover::show(::Display* dpy, std::string& why) {
     XStoreName(dpy, window_, "Pelorin");
     XMapRaised(dpy, window_);
     return true;
+}
+
+void Cover::show_copy() {
+    if (!window_) return;
+    XSetWindowBackgroundPixmap(dpy_, window_, snapshot_);
+    XClearWindow(dpy_, window_);
 }
 
 void Cover::take_focus() {

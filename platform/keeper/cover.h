@@ -21,6 +21,8 @@ public:
     // Copies the screen, maps the cover above everything and gives it the
     // focus. False, with why, when the server makes no window.
     bool show(::Display* dpy, std::string& why);
+    // Paints the copy into the cover, and keeps it there for exposures.
+    void show_copy();
     // Takes the focus back for the cover.
     void take_focus();
     // A dead saver must not leave the frozen desktop on show.

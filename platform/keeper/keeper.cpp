@@ -173,6 +173,8 @@ bool Keeper::cover_screen() {
     if (stats_on())
         std::fprintf(stderr, "pelorin.scr: stats: cover up (mapped, both grabs held) at %.1f ms\n",
                      ms_since_start());
+    cover_.show_copy();
+    XSync(dpy_, False);
     close_sleep_lock();
     return true;
 }
