@@ -12,7 +12,7 @@
 #   saver's peak memory, the bytes handed to the server per tick;
 # - what the keeper itself costs while the saver runs: CPU, wake-ups,
 #   resident memory (all of it, proportional, private) and, given the
-#   malloc counter of the tests, the allocations of a short and a long run.
+#   malloc counter of the tests, its allocations between two points of a run.
 #
 #   bash bench/x11_bench.sh path/to/pelorin.scr [SECONDS [path/to/libmalloc_counter.so]]
 set -u
@@ -186,23 +186,26 @@ steady() {
     fi
 }
 
-# The keeper's mallocs over a short and a long run; equal when it allocates
-# nothing while the saver runs.
+# The keeper's mallocs while the saver runs: its count read twice, 2 s
+# after the start and SECONDS later (on SIGUSR1, which the counter answers);
+# equal when it allocates nothing meanwhile.
 keeper_allocations() {
     [ -n "$MALLOC_COUNTER" ] || return 0
-    local windir="$WORK/win-malloc" n short long
+    local windir="$WORK/win-malloc" first second
     settings "$windir" 0
-    for n in 2 $((2 + SECONDS_MEASURED)); do
-        start_saver "$windir" "$WORK/malloc.$n" LD_PRELOAD="$MALLOC_COUNTER"
-        sleep "$n"
-        [ -n "$(child_of "$SAVER")" ] || { echo "  (no keeper: allocations not measured)"; end_saver "$SAVER"; return 0; }
-        end_saver "$SAVER"
-    done
-    # The keeper ends last, after its child: its count is the last line.
-    short=$(awk '/malloc calls/ { n = $3 } END { print n }' "$WORK/malloc.2")
-    long=$(awk '/malloc calls/ { n = $3 } END { print n }' "$WORK/malloc.$((2 + SECONDS_MEASURED))")
-    echo "keeper allocations: ${short:-?} in a 2 s run, ${long:-?} in a $((2 + SECONDS_MEASURED)) s run"
-    goal "the keeper allocates nothing while the saver runs" "$([ -n "$short" ] && [ "$short" = "$long" ] && echo 1 || echo 0)"
+    start_saver "$windir" "$WORK/malloc" LD_PRELOAD="$MALLOC_COUNTER" MALLOC_COUNTER_SIGUSR1=1
+    sleep 2
+    [ -n "$(child_of "$SAVER")" ] || { echo "  (no keeper: allocations not measured)"; end_saver "$SAVER"; return 0; }
+    kill -USR1 "$SAVER"
+    sleep "$SECONDS_MEASURED"
+    kill -USR1 "$SAVER"
+    sleep 0.2
+    end_saver "$SAVER"
+    first=$(awk '/malloc calls now/ { print $4; exit }' "$WORK/malloc")
+    second=$(awk '/malloc calls now/ { n = $4 } END { print n }' "$WORK/malloc")
+    echo "keeper allocations: ${first:-?} after 2 s, ${second:-?} after $((2 + SECONDS_MEASURED)) s"
+    goal "the keeper allocates nothing while the saver runs" \
+        "$([ -n "$first" ] && [ "$first" = "$second" ] && [ "$(grep -c 'malloc calls now' "$WORK/malloc")" = 2 ] && echo 1 || echo 0)"
 }
 
 for size in 1920x1080 3840x2160; do
