@@ -88,12 +88,15 @@ Surface::Surface(const Surface& o) { *this = o; }
 
 Surface& Surface::operator=(const Surface& o) {
     if (this == &o) return *this;
+    // The memory first: if it cannot be had, this surface stays as it was.
+    const int stride = o.width_ * bytes_per_pixel(o.format_);
+    PixelStore store(static_cast<size_t>(stride) * o.height_);
     format_ = o.format_;
     width_ = o.width_;
     height_ = o.height_;
-    stride_ = width_ * bytes_per_pixel(format_);
-    owned_.assign(static_cast<size_t>(stride_) * height_, 0);
-    data_ = owned_.empty() ? nullptr : owned_.data();
+    stride_ = stride;
+    owned_ = std::move(store);
+    data_ = owned_.data();
     for (int y = 0; y < height_; ++y) std::memcpy(row(y), o.row(y), stride_);
     track_dirty_ = o.track_dirty_;
     dirty_ = o.dirty_;
@@ -104,7 +107,7 @@ Surface::Surface(Surface&& o) noexcept { *this = std::move(o); }
 
 Surface& Surface::operator=(Surface&& o) noexcept {
     if (this == &o) return *this;
-    const bool was_owned = !o.owned_.empty() && o.data_ == o.owned_.data();
+    const bool was_owned = o.owned_.data() && o.data_ == o.owned_.data();
     format_ = o.format_;
     width_ = o.width_;
     height_ = o.height_;
@@ -113,7 +116,6 @@ Surface& Surface::operator=(Surface&& o) noexcept {
     data_ = was_owned ? owned_.data() : o.data_;
     track_dirty_ = o.track_dirty_;
     dirty_ = o.dirty_;
-    o.owned_.clear();
     o.data_ = nullptr;
     o.width_ = o.height_ = o.stride_ = 0;
     return *this;
@@ -162,8 +164,7 @@ void Surface::fill(const Rect& r, uint32_t value) {
 }
 
 void Surface::rebind(int width, int height, uint8_t* external, int stride) {
-    owned_.clear();
-    owned_.shrink_to_fit();
+    owned_ = PixelStore();
     const bool usable = external && width > 0 && height > 0 && stride >= width * bytes_per_pixel(format_);
     width_ = usable ? width : 0;
     height_ = usable ? height : 0;
@@ -173,12 +174,13 @@ void Surface::rebind(int width, int height, uint8_t* external, int stride) {
 
 void Surface::resize(int width, int height) {
     if (width <= 0 || height <= 0) width = height = 0;
+    const int stride = width * bytes_per_pixel(format_);
+    PixelStore store(static_cast<size_t>(stride) * height);
     width_ = width;
     height_ = height;
-    stride_ = width * bytes_per_pixel(format_);
-    owned_.assign(static_cast<size_t>(stride_) * height_, 0);
-    owned_.shrink_to_fit();
-    data_ = owned_.empty() ? nullptr : owned_.data();
+    stride_ = stride;
+    owned_ = std::move(store);
+    data_ = owned_.data();
 }
 
 } // namespace pelorin

@@ -3,9 +3,9 @@
 
 #include <cstdint>
 #include <span>
-#include <vector>
 
 #include "platform/core/geometry.h"
+#include "platform/core/pixel_store.h"
 
 namespace pelorin {
 
@@ -83,7 +83,7 @@ private:
     int width_ = 0;
     int height_ = 0;
     int stride_ = 0;
-    std::vector<uint8_t> owned_;
+    PixelStore owned_;
     uint8_t* data_ = nullptr;
     bool track_dirty_ = false;
     DirtyRegion dirty_;

@@ -6,11 +6,13 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
-volatile unsigned long g_calls = 0;
+// Lock-free, so the signal handler may read it.
+std::atomic<unsigned long> g_calls{0};
 using MallocFn = void* (*)(size_t);
 MallocFn g_real = nullptr;
 
@@ -18,7 +20,7 @@ MallocFn g_real = nullptr;
 void write_count(const char* label) {
     char digits[24];
     int n = 0;
-    unsigned long v = g_calls;
+    unsigned long v = g_calls.load(std::memory_order_relaxed);
     do {
         digits[n++] = static_cast<char>('0' + v % 10);
         v /= 10;
@@ -46,6 +48,6 @@ __attribute__((destructor)) void report() { write_count("malloc calls: "); }
 
 extern "C" void* malloc(size_t size) {
     if (!g_real) g_real = reinterpret_cast<MallocFn>(dlsym(RTLD_NEXT, "malloc"));
-    ++g_calls;
+    g_calls.fetch_add(1, std::memory_order_relaxed);
     return g_real(size);
 }
