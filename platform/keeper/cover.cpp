@@ -2,18 +2,11 @@
 
 #include <X11/Xutil.h>
 
+#include "platform/xhold/hidden_cursor.h"
+
 namespace pelorin::keeper {
 
 namespace {
-
-Cursor make_hidden_cursor(::Display* dpy, Window root) {
-    static const char empty[1] = {0};
-    Pixmap bits = XCreateBitmapFromData(dpy, root, empty, 1, 1);
-    XColor black{};
-    Cursor c = XCreatePixmapCursor(dpy, bits, bits, &black, &black, 0, 0);
-    XFreePixmap(dpy, bits);
-    return c;
-}
 
 // The screen as it is, windows and all, copied by the server: nothing
 // crosses the connection.
@@ -41,7 +34,7 @@ bool Cover::show(::Display* dpy, std::string& why) {
     width_ = snapshot_width_ = DisplayWidth(dpy, screen);
     height_ = snapshot_height_ = DisplayHeight(dpy, screen);
     snapshot_ = copy_screen(dpy, root, width_, height_);
-    hidden_ = make_hidden_cursor(dpy, root);
+    hidden_ = xhold::make_hidden_cursor(dpy, root);
 
     // Mapped without a background, the cover shows what the screen showed
     // (the same pixels as the copy) at no cost; the copy becomes its

@@ -11,10 +11,10 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include "platform/core/signal_pipe.h"
 #include "platform/core/start_clock.h"
 #include "platform/keeper/child.h"
 #include "platform/keeper/cover.h"
-#include "platform/keeper/signals.h"
 #include "platform/kernel/instance.h"
 #include "platform/xhold/grab.h"
 #include "platform/xhold/guard.h"
@@ -94,7 +94,7 @@ private:
     Cover cover_;
     xhold::InputGrab grab_;
     StackGuard guard_;
-    Signals signals_;
+    SignalPipe signals_{SIGTERM, SIGINT, SIGHUP, SIGCHLD};
     Child child_;
     Backoff backoff_;
     bool link_open_ = false;

@@ -203,7 +203,7 @@ private:
         ::Display* dpy = ctx_->dpy;
         for (;;) {
             if (signal_ready_) {
-                for (Ending e : signals_.take()) events_.push_terminate(e);
+                for (int s : signals_.take()) events_.push_terminate(x11::ending_of(s));
             }
             signal_ready_ = false;
             if (events_.pop(out)) return true;
@@ -269,7 +269,7 @@ private:
     std::shared_ptr<Context> ctx_;
     std::optional<double> dpi_;
     x11::EventTranslator events_;
-    x11::SignalPipe signals_;
+    SignalPipe signals_{SIGTERM, SIGINT, SIGHUP};
     Clock::time_point start_;
     int64_t wall_start_;
     bool x_readable_ = true;

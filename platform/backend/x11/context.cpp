@@ -10,6 +10,7 @@
 
 #include "platform/backend/x11/errors.h"
 #include "platform/backend/x11/window.h"
+#include "platform/xhold/hidden_cursor.h"
 
 namespace pelorin::backend::x11 {
 
@@ -28,15 +29,6 @@ void intern_atoms(::Display* dpy, Atoms& a) {
     Atom got[n];
     XInternAtoms(dpy, const_cast<char**>(names), n, False, got);
     for (int i = 0; i < n; ++i) *slots[i] = got[i];
-}
-
-Cursor make_invisible_cursor(::Display* dpy, Window root) {
-    static const char empty[1] = {0};
-    Pixmap bits = XCreateBitmapFromData(dpy, root, empty, 1, 1);
-    XColor black{};
-    Cursor c = XCreatePixmapCursor(dpy, bits, bits, &black, &black, 0, 0);
-    XFreePixmap(dpy, bits);
-    return c;
 }
 
 bool env_is(const char* name, const char* value) {
@@ -172,7 +164,7 @@ Cursor Context::cursor() {
     Cursor& c = shape_cursors[static_cast<size_t>(cursor_shape)];
     if (c) return c;
     switch (cursor_shape) {
-    case PointerShape::Hidden: c = make_invisible_cursor(dpy, root); break;
+    case PointerShape::Hidden: c = xhold::make_hidden_cursor(dpy, root); break;
     case PointerShape::Arrow: c = XCreateFontCursor(dpy, XC_left_ptr); break;
     case PointerShape::IBeam: c = XCreateFontCursor(dpy, XC_xterm); break;
     case PointerShape::Wait: c = XCreateFontCursor(dpy, XC_watch); break;

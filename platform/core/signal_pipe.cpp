@@ -1,4 +1,4 @@
-#include "platform/backend/x11/signals.h"
+#include "platform/core/signal_pipe.h"
 
 #include <cerrno>
 #include <csignal>
@@ -6,11 +6,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace pelorin::backend::x11 {
+namespace pelorin {
 
 namespace {
 
-constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 volatile sig_atomic_t g_write_fd = -1;
 
 void on_signal(int signal) {
@@ -22,17 +21,9 @@ void on_signal(int signal) {
     errno = saved;
 }
 
-Ending ending_of(int signal) {
-    switch (signal) {
-    case SIGINT: return Ending::Interrupt;
-    case SIGHUP: return Ending::Hangup;
-    default: return Ending::Close;
-    }
-}
-
 } // namespace
 
-SignalPipe::SignalPipe() {
+SignalPipe::SignalPipe(std::initializer_list<int> signals) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return;
     read_fd_ = fds[0];
@@ -40,8 +31,13 @@ SignalPipe::SignalPipe() {
     struct sigaction sa {};
     sa.sa_handler = on_signal;
     sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    for (int s : kSignals) sigaction(s, &sa, nullptr);
+    // A stopped child is no news; one that ended is.
+    sa.sa_flags = SA_RESTART | SA_NOCLDSTOP;
+    for (int s : signals) {
+        if (caught_count_ == caught_.size()) break;
+        caught_[caught_count_++] = s;
+        sigaction(s, &sa, nullptr);
+    }
 }
 
 SignalPipe::~SignalPipe() {
@@ -49,7 +45,7 @@ SignalPipe::~SignalPipe() {
     struct sigaction sa {};
     sa.sa_handler = SIG_DFL;
     sigemptyset(&sa.sa_mask);
-    for (int s : kSignals) sigaction(s, &sa, nullptr);
+    for (size_t i = 0; i < caught_count_; ++i) sigaction(caught_[i], &sa, nullptr);
     const int w = g_write_fd;
     g_write_fd = -1;
     close(w);
@@ -62,13 +58,12 @@ SignalPipe::Taken SignalPipe::take() {
     char buf[64];
     for (ssize_t n; (n = read(read_fd_, buf, sizeof buf)) > 0;) {
         for (ssize_t i = 0; i < n; ++i) {
-            const Ending e = ending_of(buf[i]);
             bool seen = false;
-            for (Ending t : taken) seen = seen || t == e;
-            if (!seen && taken.count < taken.endings.size()) taken.endings[taken.count++] = e;
+            for (int s : taken) seen = seen || s == buf[i];
+            if (!seen && taken.count < taken.signals.size()) taken.signals[taken.count++] = buf[i];
         }
     }
     return taken;
 }
 
-} // namespace pelorin::backend::x11
+} // namespace pelorin
