@@ -107,6 +107,34 @@ x11_saver_window() {
         awk -v g="$root" '/"pelorin.scr" "Pelorin"/ { for (i = 1; i <= NF; ++i) if ($i == g) { print $1; exit } }'
 }
 
+# The program's top-level windows other than the saver's (the prompt, the
+# notice, a menu), one id a line, bottom to top.
+x11_other_windows() {
+    local saver
+    saver=$(x11_saver_window)
+    xwininfo -root -children 2>/dev/null | awk -v s="$saver" '/"pelorin.scr" "Pelorin"/ && $1 != s { print $1 }'
+}
+
+# The first of them: the prompt, while it is the only one.
+x11_prompt_window() { x11_other_windows | head -1; }
+
+# Waits up to 5 s until COUNT of them are up; false when they are not.
+x11_wait_other_windows() {
+    local i
+    for i in $(seq 50); do
+        [ "$(x11_other_windows | wc -l)" = "$1" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# Stores the password "abc" (its encoded form under the Shift_JIS section
+# and key names) in control.ini.
+x11_store_password_abc() {
+    printf '\r\n[\x83X\x83N\x83\x8a\x81[\x83\x93 \x83Z\x81[\x83o\x81[]\r\n\x83p\x83X\x83\x8f\x81[\x83h=\xd7\x42\xd7\r\n' \
+        >>"$PELORIN_WINDIR/control.ini"
+}
+
 # Waits until the saver's window is mapped and has drawn for a moment.
 x11_wait_saver_shown() {
     local i w

@@ -6,17 +6,11 @@ source "$(dirname "$0")/lib.sh"
 x11_setup 640x480
 x11_settings 0 1002 0 1
 
-prompt_window() {
-    local saver
-    saver=$(x11_saver_window)
-    xwininfo -root -children | awk -v s="$saver" '/"pelorin.scr" "Pelorin"/ && $1 != s { print $1; exit }'
-}
-
 # Waits up to SECONDS for the prompt; true when it came.
 prompt_within() {
     local i
     for i in $(seq $(($1 * 10))); do
-        [ -n "$(prompt_window)" ] && return 0
+        [ -n "$(x11_prompt_window)" ] && return 0
         sleep 0.1
     done
     return 1
@@ -32,7 +26,7 @@ guess_wrong() {
     xdotool key Return
     sleep 0.3
     xdotool key Return
-    for i in $(seq 30); do [ -z "$(prompt_window)" ] && break; sleep 0.1; done
+    for i in $(seq 30); do [ -z "$(x11_prompt_window)" ] && break; sleep 0.1; done
 }
 
 x11_start_saver
@@ -55,13 +49,13 @@ else
     x11_pass "after five wrong guesses a key brings no prompt for 2 s"
 fi
 # The delay is 4 s from the notice; a key now and then, until the prompt comes.
-while [ -z "$(prompt_window)" ] && [ $((($(date +%s%N) - start) / 1000000)) -lt 8000 ]; do
+while [ -z "$(x11_prompt_window)" ] && [ $((($(date +%s%N) - start) / 1000000)) -lt 8000 ]; do
     xdotool key a
     sleep 0.3
 done
 ms=$((($(date +%s%N) - start) / 1000000))
-[ -n "$(prompt_window)" ] && [ "$ms" -ge 3000 ] && x11_pass "the prompt comes back after the delay ($ms ms)" ||
-    x11_fail "the prompt after $ms ms: '$(prompt_window)'"
+[ -n "$(x11_prompt_window)" ] && [ "$ms" -ge 3000 ] && x11_pass "the prompt comes back after the delay ($ms ms)" ||
+    x11_fail "the prompt after $ms ms: '$(x11_prompt_window)'"
 xdotool key Return
 x11_wait_exit "$X11_SAVER" 5
 [ "$X11_STATUS" = 0 ] && x11_pass "the right password still unlocks (status 0)" || x11_fail "at the end: $X11_STATUS"

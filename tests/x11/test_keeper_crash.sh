@@ -7,10 +7,9 @@
 source "$(dirname "$0")/lib.sh"
 x11_setup 640x480
 x11_build_probe
-# Protected, the password abc (its stored form under the Shift_JIS names).
+# Protected, with the password abc.
 x11_settings 0 1002 0 1
-printf '\r\n[\x83X\x83N\x83\x8a\x81[\x83\x93 \x83Z\x81[\x83o\x81[]\r\n\x83p\x83X\x83\x8f\x81[\x83h=\xd7\x42\xd7\r\n' \
-    >>"$PELORIN_WINDIR/control.ini"
+x11_store_password_abc
 xsetroot -solid '#ff00ff'
 
 "$X11_PROBE" log-input 640 480 >"$X11_WORK/desk.log" &

@@ -7,28 +7,11 @@ x11_setup 800x600
 x11_settings 0 1002 0 1
 x11_build_probe
 
-# The top-level windows other than the saver's, one id a line.
-other_windows() {
-    local saver
-    saver=$(x11_saver_window)
-    xwininfo -root -children | awk -v s="$saver" '/"pelorin.scr" "Pelorin"/ && $1 != s { print $1 }'
-}
-
-# Waits for COUNT windows besides the saver's.
-wait_windows() {
-    local i
-    for i in $(seq 50); do
-        [ "$(other_windows | wc -l)" = "$1" ] && return 0
-        sleep 0.1
-    done
-    return 1
-}
-
 x11_start_saver
 x11_wait_saver_shown || { echo "FAIL: no saver window"; exit 1; }
 xdotool key a
-if wait_windows 1; then
-    prompt=$(other_windows)
+if x11_wait_other_windows 1; then
+    prompt=$(x11_other_windows)
     info=$(xwininfo -id "$prompt")
     echo "$info" | grep -q "Override Redirect State: yes" && x11_pass "the prompt is a window of its own, unmanaged" ||
         x11_fail "the prompt window is managed"
@@ -51,15 +34,15 @@ fi
 
 xdotool type --delay 50 wrong
 xdotool key Return
-wait_windows 2 && x11_pass "a wrong password is refused with a notice" || x11_fail "no notice after a wrong password"
+x11_wait_other_windows 2 && x11_pass "a wrong password is refused with a notice" || x11_fail "no notice after a wrong password"
 xdotool key Return
-wait_windows 0 && x11_pass "the notice and the prompt close" || x11_fail "windows left after the notice"
+x11_wait_other_windows 0 && x11_pass "the notice and the prompt close" || x11_fail "windows left after the notice"
 sleep 0.5
 kill -0 "$X11_SAVER" 2>/dev/null && x11_pass "the saver goes on after a wrong password" ||
     x11_fail "the saver ended after a wrong password"
 
 xdotool key a
-wait_windows 1 || x11_fail "no second prompt"
+x11_wait_other_windows 1 || x11_fail "no second prompt"
 xdotool key Return
 x11_wait_exit "$X11_SAVER" 5
 [ "$X11_STATUS" = 0 ] && x11_pass "the right password ends it with 0" || x11_fail "after the right password: $X11_STATUS"

@@ -6,29 +6,13 @@ source "$(dirname "$0")/lib.sh"
 x11_setup 800x600
 x11_settings 0 1002 0 1
 
-# The top-level windows other than the saver's, one id a line.
-other_windows() {
-    local saver
-    saver=$(x11_saver_window)
-    xwininfo -root -children | awk -v s="$saver" '/"pelorin.scr"/ && $1 != s { print $1 }'
-}
-
-wait_windows() {
-    local i
-    for i in $(seq 50); do
-        [ "$(other_windows | wc -l)" = "$1" ] && return 0
-        sleep 0.1
-    done
-    return 1
-}
-
 geometry() { xwininfo -id "$1" | awk '/-geometry/ { print $2 }' | tr 'x+' '   '; }
 
 x11_start_saver
 x11_wait_saver_shown || { echo "FAIL: no saver window"; exit 1; }
 xdotool key a
-wait_windows 1 || { echo "FAIL: no prompt after a key"; exit 1; }
-prompt=$(other_windows)
+x11_wait_other_windows 1 || { echo "FAIL: no prompt after a key"; exit 1; }
+prompt=$(x11_other_windows)
 sleep 0.5
 read -r w h x y <<<"$(geometry "$prompt")"
 
@@ -64,11 +48,11 @@ diff=$(x11_diff_pixels "$X11_WORK/a.png" "$X11_WORK/b.png")
     x11_fail "nothing moved behind the prompt"
 
 xdotool mousemove $((x2 + 10)) $((y2 + 10)) click 1
-if wait_windows 2; then
+if x11_wait_other_windows 2; then
     x11_pass "a click on the box opens the system menu"
 else
     x11_fail "no system menu after a click on the box"
 fi
 xdotool key Escape
-wait_windows 1 && x11_pass "Escape closes the menu and leaves the prompt" || x11_fail "Escape left $(other_windows | wc -l) windows"
+x11_wait_other_windows 1 && x11_pass "Escape closes the menu and leaves the prompt" || x11_fail "Escape left $(x11_other_windows | wc -l) windows"
 x11_finish

@@ -4,16 +4,9 @@
 source "$(dirname "$0")/lib.sh"
 x11_setup 640x480
 x11_build_probe
-# Protected, the password abc (its stored form under the Shift_JIS names).
+# Protected, with the password abc.
 x11_settings 0 1002 0 1
-printf '\r\n[\x83X\x83N\x83\x8a\x81[\x83\x93 \x83Z\x81[\x83o\x81[]\r\n\x83p\x83X\x83\x8f\x81[\x83h=\xd7\x42\xd7\r\n' \
-    >>"$PELORIN_WINDIR/control.ini"
-
-prompt_window() {
-    local saver
-    saver=$(x11_saver_window)
-    xwininfo -root -children | awk -v s="$saver" '/"pelorin.scr" "Pelorin"/ && $1 != s { print $1; exit }'
-}
+x11_store_password_abc
 
 x11_start_saver
 x11_wait_saver_shown || { echo "FAIL: no saver window"; exit 1; }
@@ -22,20 +15,20 @@ saver=$(x11_saver_window)
 # x brings the prompt, abc and Return would unlock.
 "$X11_PROBE" send-keys "$saver" "xabc"
 sleep 1.5
-kill -0 "$X11_SAVER" 2>/dev/null && [ -z "$(prompt_window)" ] &&
+kill -0 "$X11_SAVER" 2>/dev/null && [ -z "$(x11_prompt_window)" ] &&
     x11_pass "the right password forged to the saver does nothing" ||
-    x11_fail "forged keys to the saver: running $(kill -0 "$X11_SAVER" 2>/dev/null && echo yes || echo no), prompt '$(prompt_window)'"
+    x11_fail "forged keys to the saver: running $(kill -0 "$X11_SAVER" 2>/dev/null && echo yes || echo no), prompt '$(x11_prompt_window)'"
 "$X11_PROBE" send-click "$saver" 300 200
 sleep 1
-[ -z "$(prompt_window)" ] && x11_pass "a forged click does nothing" || x11_fail "a forged click brought the prompt"
+[ -z "$(x11_prompt_window)" ] && x11_pass "a forged click does nothing" || x11_fail "a forged click brought the prompt"
 
 xdotool key x
-for i in $(seq 50); do [ -n "$(prompt_window)" ] && break; sleep 0.1; done
-prompt=$(prompt_window)
+for i in $(seq 50); do [ -n "$(x11_prompt_window)" ] && break; sleep 0.1; done
+prompt=$(x11_prompt_window)
 [ -n "$prompt" ] || { x11_fail "no prompt after a key"; x11_finish; }
 "$X11_PROBE" send-keys "$prompt" "abc"
 sleep 1.5
-kill -0 "$X11_SAVER" 2>/dev/null && [ "$(prompt_window)" = "$prompt" ] &&
+kill -0 "$X11_SAVER" 2>/dev/null && [ "$(x11_prompt_window)" = "$prompt" ] &&
     x11_pass "the right password forged into the prompt does nothing" ||
     x11_fail "the forged password unlocked or closed the prompt"
 
