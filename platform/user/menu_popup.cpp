@@ -142,14 +142,15 @@ HWND open_popup(HWND owner) {
     register_class();
     Layout l = lay_out();
     Point at = place(*o, l.size);
+    // Made first: once the window is there, nothing more can fail.
+    auto s = std::make_shared<PopupState>();
+    s->owner = owner;
     HWND popup = CreateWindowEx(0, kPopupClass, "", WS_POPUP, static_cast<int16_t>(at.x),
                                 static_cast<int16_t>(at.y), static_cast<int16_t>(l.size.width),
                                 static_cast<int16_t>(l.size.height), owner, 0, o->instance, nullptr);
     Window* w = find(popup);
     if (!w) return 0;
-    auto s = std::make_shared<PopupState>();
-    s->owner = owner;
-    w->dialog = s;
+    w->dialog = std::move(s);
     ShowWindow(popup, SW_SHOWNA);
     return popup;
 }

@@ -126,6 +126,27 @@ TEST_F(OutOfMemory, WindowsFailAsZero) {
     DestroyWindow(parent);
 }
 
+TEST_F(OutOfMemory, SystemMenusOpenOrLeaveNothing) {
+    HWND owner = CreateWindowEx(0, "FaultTest", "owner", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 10,
+                                10, 200, 100, 0, 0, 0, nullptr);
+    ASSERT_TRUE(owner);
+    bool opened = false;
+    sweep({"the system menu by Alt+Space",
+           [&] {
+               opened = false;
+               then([&] {
+                   for (HWND h : pelorin::user::z_order())
+                       if (auto* w = pelorin::user::find(h); w && w->visible && w->cls->name == "#32768")
+                           opened = true;
+               });
+               keys("Escape");
+               SendMessage(owner, WM_SYSCOMMAND, SC_KEYMENU, ' ');
+               return opened;
+           },
+           [] {}});
+    DestroyWindow(owner);
+}
+
 TEST_F(OutOfMemory, BitmapsAndContextsFailAsZero) {
     HDC dc = 0;
     HBITMAP bitmap = 0;
