@@ -29,9 +29,11 @@ uint64_t isqrt(uint64_t v) {
 int row_inset(int w, int h, int y) {
     if (y == (h - 1) / 2 || y == h / 2) return 0;
     // Centre test in doubled coordinates: dx^2 h^2 + dy^2 w^2 <= w^2 h^2.
+    // The product needs 128 bits for the largest boxes at a display scale.
+    using Wide = unsigned __int128;
     const uint64_t W = static_cast<uint64_t>(w), H = static_cast<uint64_t>(h);
     const uint64_t dy = static_cast<uint64_t>(std::abs(2 * y + 1 - h));
-    const uint64_t limit = W * W * (H * H - dy * dy) / (H * H);
+    const auto limit = static_cast<uint64_t>(Wide{W * W} * (H * H - dy * dy) / (H * H));
     int64_t dx = static_cast<int64_t>(isqrt(limit));
     if (((dx ^ (w - 1)) & 1) != 0) --dx; // dx = w - 1 - 2x has the parity of w - 1
     const int inset = dx < 0 ? w : static_cast<int>((w - 1 - dx) / 2);

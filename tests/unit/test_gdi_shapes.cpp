@@ -212,4 +212,17 @@ TEST(GdiPixel, SetPixelMapsToTheNearestColourAndGetPixelReadsWhatShows) {
     EXPECT_EQ(GetPixel(w.dc, -1, 0), 0xFFFFFFFFu);
 }
 
+// The largest box the coordinates allow, at every scale: a window onto a
+// part well inside the figure, away from its centre, is all inside.
+TEST(GdiEllipse, HugeBoxesStayExact) {
+    for (int scale = 1; scale <= kMaxScale; ++scale) {
+        DisplayFormat display_format(Format::Direct, {640 * scale, 480 * scale}, scale);
+        WindowDc w(Format::Direct, 40 * scale, 30 * scale, {-20000, -12000});
+        solid_ellipse(w, -32768, -32768, 32767, 32767);
+        for (int y = 0; y < 30 * scale; ++y)
+            for (int x = 0; x < 40 * scale; ++x)
+                ASSERT_EQ(w.at(x, y), kRed) << scale << ": " << x << "," << y;
+    }
+}
+
 } // namespace
