@@ -171,7 +171,10 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
         return set_profile_key(old ? std::string_view(*old) : std::string_view(), s, key, value);
     };
     try {
-        return update_profile_file(*path, edit) ? TRUE : FALSE;
+        if (!update_profile_file(*path, edit)) return FALSE;
+        // What a read of the key now gives, should the file turn unreadable.
+        if (key) remember_value(*path, s, key, value ? std::optional(trim_blanks(value)) : std::nullopt);
+        return TRUE;
     } catch (...) {
         return FALSE;
     }

@@ -222,3 +222,21 @@ TEST_F(ProfileRead, AnUnreadableFileGivesWhatWasReadLast) {
         EXPECT_EQ(read_string("s", "stored", ""), "") << how;
     }
 }
+
+// What the program wrote is what a read gives once the file turns unreadable,
+// not what was read before the write.
+TEST_F(ProfileRead, AnUnreadableFileGivesWhatWasWrittenLast) {
+    put_ini("[s]\r\nprotected=1\r\nstored=abc\r\ngone=1\r\n");
+    EXPECT_EQ(GetPrivateProfileInt("s", "protected", 0, "control.ini"), 1u);
+    EXPECT_EQ(read_string("s", "stored", ""), "abc");
+    EXPECT_EQ(read_string("s", "gone", ""), "1");
+    ASSERT_TRUE(WritePrivateProfileString("s", "protected", "0", "control.ini"));
+    ASSERT_TRUE(WritePrivateProfileString("s", "stored", " xyz ", "control.ini"));
+    ASSERT_TRUE(WritePrivateProfileString("s", "gone", nullptr, "control.ini"));
+    std::filesystem::remove_all(ini());
+    std::filesystem::create_directory(ini());
+    EXPECT_EQ(GetPrivateProfileInt("s", "protected", 1, "control.ini"), 0u);
+    EXPECT_EQ(read_string("s", "stored", ""), "xyz");
+    EXPECT_EQ(read_string("s", "gone", "dflt"), "dflt");
+    std::filesystem::remove_all(ini());
+}
