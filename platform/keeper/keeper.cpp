@@ -79,7 +79,7 @@ private:
     void loop();
     void on_event(XEvent& e);
     void on_signals();
-    void read_stacks();
+    void read_link();
     void apply_stack(const xhold::LinkStack& s);
     void check_focus();
     void start_child();
@@ -98,6 +98,8 @@ private:
     Child child_;
     Backoff backoff_;
     bool link_open_ = false;
+    // The child said that its saver ended as the program ended it.
+    bool released_ = false;
     bool closing_ = false;
     bool finished_ = false;
     int status_ = 0;
@@ -193,6 +195,7 @@ void Keeper::start_child() {
         return;
     }
     link_open_ = true;
+    released_ = false;
 }
 
 void Keeper::loop() {
@@ -204,7 +207,7 @@ void Keeper::loop() {
             XNextEvent(dpy_, &e);
             // What the child said before it changed its windows is heard
             // before the change itself.
-            read_stacks();
+            read_link();
             on_event(e);
         }
         if (finished_) break;
@@ -230,7 +233,7 @@ void Keeper::loop() {
         if (link_open_) fds[2].fd = child_.link_fd();
         if (poll(fds, 3, timeout) <= 0) continue;
         if (fds[1].revents & POLLIN) on_signals();
-        if (fds[2].revents) read_stacks();
+        if (fds[2].revents) read_link();
         if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) x_readable = true;
     }
 }
@@ -274,18 +277,19 @@ void Keeper::check_focus() {
     if (focus != cover_.window() && !guard_.keeps(focus)) cover_.take_focus();
 }
 
-void Keeper::read_stacks() {
+void Keeper::read_link() {
     if (!link_open_) return;
     xhold::LinkStack s;
     for (;;) {
-        const int got = xhold::receive_stack(child_.link_fd(), s);
-        if (got == 0) return;
-        if (got < 0) {
+        switch (xhold::receive_child_news(child_.link_fd(), s)) {
+        case xhold::ChildNews::Nothing: return;
+        case xhold::ChildNews::Stack: apply_stack(s); break;
+        case xhold::ChildNews::Released: released_ = true; break;
+        case xhold::ChildNews::Gone:
             // Gone, or talking nonsense: its end comes with SIGCHLD.
             link_open_ = false;
             return;
         }
-        apply_stack(s);
     }
 }
 
@@ -311,6 +315,8 @@ void Keeper::on_signals() {
     for (int s : signals_.take()) {
         switch (s) {
         case SIGCHLD: {
+            // What the child said before it ended is heard first.
+            read_link();
             int wait_status = 0;
             if (child_.reap(wait_status)) child_ended(wait_status);
             break;
@@ -350,16 +356,20 @@ void Keeper::child_ended(int wait_status) {
     const StackGuard::Placed cover = cover_placed();
     guard_.keep(dpy_, std::span(&cover, 1));
     cover_.take_focus();
-    if (closing_ || (WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0)) {
+    const bool status_0 = WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0;
+    // Status 0 is an unlock only when the child said that its saver ended:
+    // a child whose connection another client cut before its saver
+    // existed ends with 0 too.
+    if (closing_ || (status_0 && released_)) {
         finish(0);
         return;
     }
-    const std::string how = describe_end(wait_status);
     if (!protection_on()) {
-        std::fprintf(stderr, "pelorin.scr: the saver %s\n", how.c_str());
+        if (!status_0) std::fprintf(stderr, "pelorin.scr: the saver %s\n", describe_end(wait_status).c_str());
         finish(status_of_end(wait_status));
         return;
     }
+    const std::string how = status_0 ? "ended with status 0, not unlocked" : describe_end(wait_status);
     cover_.paint_black();
     const auto wait = backoff_.after_death(child_.ran_for());
     std::fprintf(stderr, "pelorin.scr: the saver %s; the screen stays locked, starting it again in %lld s\n",

@@ -100,6 +100,10 @@ bool begin_saver(HWND saver) {
 
 void forget(HWND hwnd) {
     if (!hwnd || hwnd != g_saver) return;
+    // A saver that goes without DestroyWindow was never made: a protected
+    // one has failed to lock, and its program's 0 is no unlock.
+    const Window* w = find(hwnd);
+    if (w && !w->destroying && protection_on()) refuse("its window cannot be made");
     g_saver = 0;
     if (backend::Backend* b = current_backend(); b && holds_for_itself(g_hold)) {
         std::string why;

@@ -13,7 +13,7 @@ namespace pelorin::xhold {
 
 namespace {
 
-enum class Kind : uint32_t { Input = 1, Stack = 2 };
+enum class Kind : uint32_t { Input = 1, Stack = 2, Released = 3 };
 
 struct InputPacket {
     Kind kind = Kind::Input;
@@ -124,6 +124,11 @@ bool send_stack(int fd, std::span<const StackGuard::Placed> bottom_to_top) {
     return send(fd, &p, size, MSG_NOSIGNAL) == static_cast<ssize_t>(size);
 }
 
+bool send_released(int fd) {
+    const Kind k = Kind::Released;
+    return send(fd, &k, sizeof k, MSG_NOSIGNAL) == static_cast<ssize_t>(sizeof k);
+}
+
 int receive_input(int fd, LinkInput& out) {
     InputPacket p;
     const ssize_t n = receive_packet(fd, &p, sizeof p);
@@ -139,16 +144,18 @@ int receive_input(int fd, LinkInput& out) {
     }
 }
 
-int receive_stack(int fd, LinkStack& out) {
+ChildNews receive_child_news(int fd, LinkStack& out) {
     StackPacket p;
     const ssize_t n = receive_packet(fd, &p, sizeof p);
-    if (n <= 0) return static_cast<int>(n);
+    if (n == 0) return ChildNews::Nothing;
+    if (n < 0) return ChildNews::Gone;
+    if (n == sizeof(Kind) && p.kind == Kind::Released) return ChildNews::Released;
     const size_t head = offsetof(StackPacket, stack.windows);
     if (static_cast<size_t>(n) < head || p.kind != Kind::Stack || p.stack.count > StackGuard::kMaxWindows ||
         static_cast<size_t>(n) != head + p.stack.count * sizeof(StackGuard::Placed))
-        return -1;
+        return ChildNews::Gone;
     out = p.stack;
-    return 1;
+    return ChildNews::Stack;
 }
 
 std::string display_key(::Display* dpy) {

@@ -5,7 +5,8 @@
 // other clients forge); the child sends the stack of its own windows, bottom
 // to top, before it maps, moves, raises or hides any of them, so that the
 // keeper's guard, which keeps the cover and those windows on top, never
-// undoes a change of the child's own. Xlib types only.
+// undoes a change of the child's own, and says when it lets the input go
+// at the end of its saver. Xlib types only.
 #pragma once
 
 #include <cstdint>
@@ -56,15 +57,23 @@ struct LinkStack {
     StackGuard::Placed windows[StackGuard::kMaxWindows];
 };
 
+// What the child tells the keeper: its stack, or that it let the input go
+// because its saver ended as the program ended it (an unlock, or a close).
+// A child that ends with status 0 without having said so was not unlocked.
+enum class ChildNews { Nothing, Stack, Released, Gone };
+
 // Sends one packet without blocking; false when it could not go (the peer
 // is gone or, for input, too far behind).
 bool send_input(int fd, const LinkInput& in);
 bool send_stack(int fd, std::span<const StackGuard::Placed> bottom_to_top);
-// Receives one packet of the expected kind without blocking: 1 when one
-// came, 0 when none is waiting, -1 when the peer is gone (or sent
-// something that is not such a packet).
+bool send_released(int fd);
+// Receives one input packet without blocking: 1 when one came, 0 when none
+// is waiting, -1 when the peer is gone (or sent something that is not such
+// a packet).
 int receive_input(int fd, LinkInput& out);
-int receive_stack(int fd, LinkStack& out);
+// Receives one packet from the child without blocking; Stack fills out.
+// Gone also for something that is no packet of the child's.
+ChildNews receive_child_news(int fd, LinkStack& out);
 
 // The display's key for the previous-instance rule: its name without the
 // screen (":0.0" and ":0" are one display).

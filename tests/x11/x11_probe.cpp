@@ -29,6 +29,12 @@
 //   x11_probe cursor [arrow]      prints what the pointer shows (XFixes): "hidden", or its
 //                                 size, hot spot and a digest of its pixels; with "arrow",
 //                                 what the standard arrow (left_ptr) shows, for comparing
+//   x11_probe kill-client WINDOW [SECONDS]
+//                                 ends the connection of the client that owns WINDOW
+//                                 (XKillClient, which any client may call); with SECONDS, also
+//                                 that of the next client to connect in its place, as soon as
+//                                 it has its first resource, within SECONDS; prints "killed"
+//                                 for each
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -291,6 +297,41 @@ int send_click(Display* d, Window w, int x, int y) {
     return 0;
 }
 
+bool g_request_failed = false;
+int note_error(Display*, XErrorEvent*) {
+    g_request_failed = true;
+    return 0;
+}
+
+bool kill_owner(Display* d, XID id) {
+    g_request_failed = false;
+    XKillClient(d, id);
+    XSync(d, False);
+    return !g_request_failed;
+}
+
+// A client's resources share the bits above these (the server's default
+// of 256 clients); its first, Xlib's default GC, is made as it connects.
+constexpr XID kResourceBits = 0x1fffff;
+
+int kill_client(Display* d, Window w, int seconds) {
+    XSetErrorHandler(note_error);
+    if (!kill_owner(d, w)) return 1;
+    std::puts("killed");
+    std::fflush(stdout);
+    if (seconds <= 0) return 0;
+    const XID base = w & ~kResourceBits;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < until) {
+        if (kill_owner(d, base)) {
+            std::puts("killed");
+            return 0;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return 1;
+}
+
 Window window_arg(const char* s) { return static_cast<Window>(std::strtoul(s, nullptr, 0)); }
 
 } // namespace
@@ -322,9 +363,11 @@ int main(int argc, char** argv) {
     if (argc >= 3 && std::strcmp(argv[1], "bells") == 0) return count_bells(d, std::atoi(argv[2]));
     if (argc >= 2 && std::strcmp(argv[1], "cursor") == 0)
         return argc >= 3 && std::strcmp(argv[2], "arrow") == 0 ? print_arrow(d) : print_cursor(d);
+    if (argc >= 3 && std::strcmp(argv[1], "kill-client") == 0)
+        return kill_client(d, window_arg(argv[2]), argc >= 4 ? std::atoi(argv[3]) : 0);
     std::fputs("usage: x11_probe try-grab | hold-grab SECONDS | window W H [PW PH [gone]] |"
                " coloured-window RGB W H | close WINDOW | lower WINDOW | send-keys WINDOW TEXT |"
-               " send-click WINDOW X Y | bells SECONDS | cursor [arrow]\n",
+               " send-click WINDOW X Y | bells SECONDS | cursor [arrow] | kill-client WINDOW [SECONDS]\n",
                stderr);
     return 2;
 }

@@ -92,8 +92,16 @@ public:
         Context& c = *ctx_;
         if (c.embed) return InputHold::HeldByHost;
         // The keeper took the grabs before this program started and keeps
-        // them, and the stack, until it ends.
-        if (c.under_keeper()) return x11_grabs_unreliable() ? InputHold::XOnly : InputHold::Held;
+        // them, and the stack, until it ends. Letting go, the saver has
+        // ended as the program ended it: the keeper hears so, for only then
+        // is the child's status 0 an unlock.
+        if (c.under_keeper()) {
+            if (!hold) {
+                xhold::send_released(c.keeper.fd);
+                return InputHold::Refused;
+            }
+            return x11_grabs_unreliable() ? InputHold::XOnly : InputHold::Held;
+        }
         if (!hold) {
             c.guard.set_enforcing(false);
             XSelectInput(c.dpy, c.root, kRootEvents);
