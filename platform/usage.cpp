@@ -39,6 +39,8 @@ constexpr const char kUsage[] =
     "  PELORIN_SCRIPT       an input script for the headless display\n"
     "  PELORIN_HELP_VIEWER  the command that opens help documents (xdg-open)\n"
     "  PELORIN_IME          on or off: the input method at start (off)\n"
+    "  PELORIN_SCALE        auto or 1 to 4: screen pixels across one pixel of\n"
+    "                       the saver (auto: from the desktop's dpi on X11)\n"
     "  PELORIN_X11_SHM      0 presents without shared memory\n"
     "  PELORIN_STATS        1 prints what presenting cost at exit (X11)\n"
     "\n"
