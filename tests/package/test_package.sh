@@ -69,13 +69,25 @@ for page in man1 ja/man1; do
   zcat "$root/usr/share/man/$page/pelorin.scr.1.gz" | grep -q "^\.TH PELORIN\.SCR 1 .*\"Pelorin $version\"" ||
     fail "the $page manual page does not name version $version"
 done
-if strings -a "$scr" | grep -F -q -e "$source" -e "$build"; then
-  fail "the installed program holds a path of the build: $(strings -a "$scr" | grep -F -m 3 -e "$source" -e "$build")"
-fi
+keeper="$root/usr/libexec/pelorin/pelorin-keeper"
+[[ -x $keeper ]] || fail "not installed: /usr/libexec/pelorin/pelorin-keeper"
+for exe in "$scr" "$keeper"; do
+  if strings -a "$exe" | grep -F -q -e "$source" -e "$build"; then
+    fail "installed ${exe#"$root"} holds a path of the build: $(strings -a "$exe" | grep -F -m 3 -e "$source" -e "$build")"
+  fi
+done
 
 # ---- the installed program ---------------------------------------------
 out=$("$scr" --version) || fail "--version ended with $?"
 [[ $out == "pelorin.scr $version" ]] || fail "--version says '$out'"
+# The keeper lies where the program looks for it, relative to its own
+# directory, and runs there (refusing, as it should, to be started by hand).
+from_bindir=$(strings -a "$scr" | grep -m 1 -x '[./]*/libexec/pelorin/pelorin-keeper' || true)
+[[ -n $from_bindir && $(readlink -f "$root/usr/bin/$from_bindir") == "$(readlink -f "$keeper")" ]] ||
+  fail "the program looks for its keeper at '$from_bindir' from usr/bin, not at the installed one"
+status=0
+out=$("$keeper" 2>&1) || status=$?
+[[ $status == 2 && $out == *"started by pelorin.scr"* ]] || fail "the installed keeper ended with $status: $out"
 
 # The configuration dialog, headless: F1 opens the installed help document,
 # OK writes back the settings it read from control.ini.
