@@ -115,6 +115,10 @@ StackGuard::Placed Keeper::cover_placed() const {
 }
 
 int Keeper::run() {
+    // Standard error may be a pipe whose reader went with a closed terminal:
+    // saying why a SIGHUP is ignored must not end the lock. The child, the
+    // saver, inherits this.
+    std::signal(SIGPIPE, SIG_IGN);
     dpy_ = XOpenDisplay(nullptr);
     if (!dpy_) {
         const char* name = std::getenv("DISPLAY");
