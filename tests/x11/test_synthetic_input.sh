@@ -18,6 +18,18 @@ sleep 1.5
 kill -0 "$X11_SAVER" 2>/dev/null && [ -z "$(x11_prompt_window)" ] &&
     x11_pass "the right password forged to the saver does nothing" ||
     x11_fail "forged keys to the saver: running $(kill -0 "$X11_SAVER" 2>/dev/null && echo yes || echo no), prompt '$(x11_prompt_window)'"
+# To the keeper's cover with no event mask the server hands them to the
+# keeper itself, which passes real input on to the saver.
+cover=$(xwininfo -root -children | awk '/"pelorin-cover" "Pelorin"/ { print $1 }')
+if [ -n "$cover" ]; then
+    "$X11_PROBE" send-keys "$cover" "xabc" owner
+    sleep 1.5
+    kill -0 "$X11_SAVER" 2>/dev/null && [ -z "$(x11_prompt_window)" ] &&
+        x11_pass "the right password forged to the keeper does nothing" ||
+        x11_fail "forged keys to the keeper: running $(kill -0 "$X11_SAVER" 2>/dev/null && echo yes || echo no), prompt '$(x11_prompt_window)'"
+else
+    x11_fail "no cover of the keeper"
+fi
 "$X11_PROBE" send-click "$saver" 300 200
 sleep 1
 [ -z "$(x11_prompt_window)" ] && x11_pass "a forged click does nothing" || x11_fail "a forged click brought the prompt"

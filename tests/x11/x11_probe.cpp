@@ -11,10 +11,12 @@
 //                                 the same in the colour 0xRRGGBB
 //   x11_probe close WINDOW        asks WINDOW to close as a window manager does
 //   x11_probe lower WINDOW        puts WINDOW at the bottom of the stack
-//   x11_probe send-keys WINDOW TEXT
+//   x11_probe send-keys WINDOW TEXT [owner]
 //                                 sends WINDOW a press and release of each character of
 //                                 TEXT, then of Return, with XSendEvent: keys any client
-//                                 can forge
+//                                 can forge; with "owner", with no event mask, which the
+//                                 server delivers to the client that made WINDOW whatever
+//                                 it selected
 //   x11_probe send-click WINDOW X Y
 //                                 the same with a press and release of the left button at
 //                                 X, Y in WINDOW
@@ -250,7 +252,7 @@ int lower(Display* d, Window w) {
     return 0;
 }
 
-void send_key(Display* d, Window w, KeySym sym) {
+void send_key(Display* d, Window w, KeySym sym, bool to_owner) {
     XKeyEvent k{};
     k.display = d;
     k.window = w;
@@ -263,16 +265,19 @@ void send_key(Display* d, Window w, KeySym sym) {
         k.type = type;
         XEvent e{};
         e.xkey = k;
-        XSendEvent(d, w, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &e);
+        if (to_owner)
+            XSendEvent(d, w, False, NoEventMask, &e);
+        else
+            XSendEvent(d, w, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &e);
     }
 }
 
-int send_keys(Display* d, Window w, const char* text) {
+int send_keys(Display* d, Window w, const char* text, bool to_owner) {
     for (const char* c = text; *c; ++c) {
         const char name[2] = {*c, 0};
-        send_key(d, w, XStringToKeysym(name));
+        send_key(d, w, XStringToKeysym(name), to_owner);
     }
-    send_key(d, w, XK_Return);
+    send_key(d, w, XK_Return, to_owner);
     XSync(d, False);
     return 0;
 }
@@ -353,7 +358,7 @@ int main(int argc, char** argv) {
     if (argc >= 3 && std::strcmp(argv[1], "close") == 0) return close_window(d, window_arg(argv[2]));
     if (argc >= 3 && std::strcmp(argv[1], "lower") == 0) return lower(d, window_arg(argv[2]));
     if (argc >= 4 && std::strcmp(argv[1], "send-keys") == 0)
-        return send_keys(d, window_arg(argv[2]), argv[3]);
+        return send_keys(d, window_arg(argv[2]), argv[3], argc >= 5 && std::strcmp(argv[4], "owner") == 0);
     if (argc >= 5 && std::strcmp(argv[1], "send-click") == 0)
         return send_click(d, window_arg(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]));
     if (argc >= 4 && std::strcmp(argv[1], "checks") == 0)
@@ -366,7 +371,7 @@ int main(int argc, char** argv) {
     if (argc >= 3 && std::strcmp(argv[1], "kill-client") == 0)
         return kill_client(d, window_arg(argv[2]), argc >= 4 ? std::atoi(argv[3]) : 0);
     std::fputs("usage: x11_probe try-grab | hold-grab SECONDS | window W H [PW PH [gone]] |"
-               " coloured-window RGB W H | close WINDOW | lower WINDOW | send-keys WINDOW TEXT |"
+               " coloured-window RGB W H | close WINDOW | lower WINDOW | send-keys WINDOW TEXT [owner] |"
                " send-click WINDOW X Y | bells SECONDS | cursor [arrow] | kill-client WINDOW [SECONDS]\n",
                stderr);
     return 2;
