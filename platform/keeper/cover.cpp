@@ -23,6 +23,27 @@ Pixmap copy_screen(::Display* dpy, Window root, int w, int h) {
     return p;
 }
 
+// The cover's window, not yet mapped, with no pointer of its own; without a
+// background it shows what the screen shows.
+Window make_window(::Display* dpy, Window root, int w, int h, Cursor hidden) {
+    XSetWindowAttributes a{};
+    a.background_pixmap = None;
+    a.border_pixel = 0;
+    a.override_redirect = True;
+    a.event_mask = FocusChangeMask;
+    a.cursor = hidden;
+    const Window window = XCreateWindow(
+        dpy, root, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h), 0, CopyFromParent, InputOutput,
+        CopyFromParent, CWBackPixmap | CWBorderPixel | CWOverrideRedirect | CWEventMask | CWCursor, &a);
+    if (!window) return 0;
+    // Not the saver's class: tools and tests that look for the saver's
+    // window find the child's.
+    XClassHint hint{const_cast<char*>("pelorin-cover"), const_cast<char*>("Pelorin")};
+    XSetClassHint(dpy, window, &hint);
+    XStoreName(dpy, window, "Pelorin");
+    return window;
+}
+
 } // namespace
 
 Cover::~Cover() { remove(); }
@@ -39,30 +60,30 @@ bool Cover::show(::Display* dpy, std::string& why) {
     // Mapped without a background, the cover shows what the screen showed
     // (the same pixels as the copy) at no cost; the copy becomes its
     // background once the input is held (show_copy).
-    XSetWindowAttributes a{};
-    a.background_pixmap = None;
-    a.border_pixel = 0;
-    a.override_redirect = True;
-    a.event_mask = FocusChangeMask;
-    a.cursor = hidden_;
-    window_ = XCreateWindow(dpy, root, 0, 0, static_cast<unsigned>(width_), static_cast<unsigned>(height_), 0,
-                            CopyFromParent, InputOutput, CopyFromParent,
-                            CWBackPixmap | CWBorderPixel | CWOverrideRedirect | CWEventMask | CWCursor, &a);
+    window_ = make_window(dpy, root, width_, height_, hidden_);
     if (!window_) {
         why = "the X server made no window";
         return false;
     }
-    // Not the saver's class: tools and tests that look for the saver's
-    // window find the child's.
-    XClassHint hint{const_cast<char*>("pelorin-cover"), const_cast<char*>("Pelorin")};
-    XSetClassHint(dpy, window_, &hint);
-    XStoreName(dpy, window_, "Pelorin");
     XMapRaised(dpy, window_);
     return true;
 }
 
+void Cover::remake() {
+    if (!dpy_) return;
+    const int screen = DefaultScreen(dpy_);
+    window_ = make_window(dpy_, RootWindow(dpy_, screen), width_, height_, hidden_);
+    if (!window_) return;
+    // Black first: should the copy be gone too (any client may free it),
+    // its request fails and black stays.
+    XSetWindowBackground(dpy_, window_, BlackPixel(dpy_, screen));
+    if (copy_shown_ && !black_) XSetWindowBackgroundPixmap(dpy_, window_, snapshot_);
+    XMapRaised(dpy_, window_);
+}
+
 void Cover::show_copy() {
     if (!window_) return;
+    copy_shown_ = true;
     XSetWindowBackgroundPixmap(dpy_, window_, snapshot_);
     XClearWindow(dpy_, window_);
 }
@@ -73,6 +94,7 @@ void Cover::take_focus() {
 
 void Cover::paint_black() {
     if (!window_) return;
+    black_ = true;
     XSetWindowBackground(dpy_, window_, BlackPixel(dpy_, DefaultScreen(dpy_)));
     XClearWindow(dpy_, window_);
 }

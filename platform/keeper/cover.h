@@ -27,6 +27,10 @@ public:
     void take_focus();
     // A dead saver must not leave the frozen desktop on show.
     void paint_black();
+    // Another client destroyed the cover (any client may destroy any
+    // window): a new one takes its place, mapped above everything, showing
+    // what the old one showed.
+    void remake();
     // The screen changed size: the cover follows.
     void cover_size(int width, int height);
     // Unmaps and frees everything (also what the destructor does).
@@ -46,6 +50,7 @@ private:
     Cursor hidden_ = 0;
     int width_ = 0, height_ = 0;
     int snapshot_width_ = 0, snapshot_height_ = 0;
+    bool copy_shown_ = false, black_ = false;
 };
 
 } // namespace pelorin::keeper

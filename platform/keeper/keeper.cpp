@@ -82,6 +82,7 @@ private:
     void read_link();
     void apply_stack(const xhold::LinkStack& s);
     void check_focus();
+    void replace_cover();
     void start_child();
     void child_ended(int wait_status);
     void close_saver();
@@ -267,9 +268,25 @@ void Keeper::on_event(XEvent& e) {
     case MapNotify:
     case CirculateNotify:
     case ReparentNotify: guard_.on_event(dpy_, root_, e); break;
+    case DestroyNotify:
+        if (e.xdestroywindow.window == cover_.window()) replace_cover();
+        break;
     case MappingNotify: XRefreshKeyboardMapping(&e.xmapping); break;
     default: break;
     }
+}
+
+// Any client may destroy any window: a cover destroyed by another client is
+// made again at once, under the child's windows, and takes the focus that
+// went with it.
+void Keeper::replace_cover() {
+    const Window old = cover_.window();
+    cover_.remake();
+    std::array<StackGuard::Placed, StackGuard::kMaxWindows> kept{};
+    size_t n = 0;
+    for (const StackGuard::Placed& p : guard_.kept()) kept[n++] = p.xid == old ? cover_placed() : p;
+    guard_.keep(dpy_, std::span(kept.data(), n));
+    check_focus();
 }
 
 // The focus belongs on the cover or on a window of the child; when another

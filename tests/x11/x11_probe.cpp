@@ -11,6 +11,7 @@
 //                                 the same in the colour 0xRRGGBB
 //   x11_probe close WINDOW        asks WINDOW to close as a window manager does
 //   x11_probe lower WINDOW        puts WINDOW at the bottom of the stack
+//   x11_probe destroy WINDOW      destroys WINDOW, which any client may do to any window
 //   x11_probe send-keys WINDOW TEXT [owner]
 //                                 sends WINDOW a press and release of each character of
 //                                 TEXT, then of Return, with XSendEvent: keys any client
@@ -252,6 +253,12 @@ int lower(Display* d, Window w) {
     return 0;
 }
 
+int destroy(Display* d, Window w) {
+    XDestroyWindow(d, w);
+    XSync(d, False);
+    return 0;
+}
+
 void send_key(Display* d, Window w, KeySym sym, bool to_owner) {
     XKeyEvent k{};
     k.display = d;
@@ -357,6 +364,7 @@ int main(int argc, char** argv) {
                       std::strtoul(argv[2], nullptr, 0));
     if (argc >= 3 && std::strcmp(argv[1], "close") == 0) return close_window(d, window_arg(argv[2]));
     if (argc >= 3 && std::strcmp(argv[1], "lower") == 0) return lower(d, window_arg(argv[2]));
+    if (argc >= 3 && std::strcmp(argv[1], "destroy") == 0) return destroy(d, window_arg(argv[2]));
     if (argc >= 4 && std::strcmp(argv[1], "send-keys") == 0)
         return send_keys(d, window_arg(argv[2]), argv[3], argc >= 5 && std::strcmp(argv[4], "owner") == 0);
     if (argc >= 5 && std::strcmp(argv[1], "send-click") == 0)
@@ -370,9 +378,10 @@ int main(int argc, char** argv) {
         return argc >= 3 && std::strcmp(argv[2], "arrow") == 0 ? print_arrow(d) : print_cursor(d);
     if (argc >= 3 && std::strcmp(argv[1], "kill-client") == 0)
         return kill_client(d, window_arg(argv[2]), argc >= 4 ? std::atoi(argv[3]) : 0);
-    std::fputs("usage: x11_probe try-grab | hold-grab SECONDS | window W H [PW PH [gone]] |"
-               " coloured-window RGB W H | close WINDOW | lower WINDOW | send-keys WINDOW TEXT [owner] |"
-               " send-click WINDOW X Y | bells SECONDS | cursor [arrow] | kill-client WINDOW [SECONDS]\n",
-               stderr);
+    std::fputs(
+        "usage: x11_probe try-grab | hold-grab SECONDS | window W H [PW PH [gone]] |"
+        " coloured-window RGB W H | close WINDOW | lower WINDOW | destroy WINDOW | send-keys WINDOW TEXT [owner] |"
+        " send-click WINDOW X Y | bells SECONDS | cursor [arrow] | kill-client WINDOW [SECONDS]\n",
+        stderr);
     return 2;
 }

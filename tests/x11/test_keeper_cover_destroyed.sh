@@ -1,0 +1,59 @@
+# Another X client destroys the keeper's cover, then the saver's window over
+# it, then kills the process that draws (any client may destroy any window;
+# the kill stands for anything that ends it): the screen stays covered
+# throughout, the frozen desktop or black, never the live desktop, the
+# keyboard stays held, and the saver that comes up again takes the password.
+source "$(dirname "$0")/lib.sh"
+x11_setup 640x480
+x11_build_probe
+x11_settings 0 1002 0 1
+x11_store_password_abc
+xsetroot -solid '#000080'
+
+x11_start_saver
+x11_wait_saver_shown || { echo "FAIL: no saver window"; exit 1; }
+# The live desktop from now on: magenta, which the frozen one is not.
+xsetroot -solid '#ff00ff'
+
+cover_window() { xwininfo -root -children | awk '/"pelorin-cover" "Pelorin"/ { print $1 }'; }
+
+# Passes when, within a few seconds, a cover is up and no pixel of the live
+# desktop shows.
+check_covered() {
+    local what=$1 shown="" i
+    for i in $(seq 20); do
+        sleep 0.1
+        x11_shot "$X11_WORK/shot.png"
+        shown=$(convert "$X11_WORK/shot.png" -fill black -opaque white -fill white -opaque '#ff00ff' \
+            -fill black +opaque white -format '%[fx:int(w*h*mean)]' info:)
+        [ "$shown" = 0 ] && [ -n "$(cover_window)" ] && break
+    done
+    if [ -n "$(cover_window)" ] && [ "$shown" = 0 ] && ! "$X11_PROBE" try-grab >/dev/null; then
+        x11_pass "$what: covered, keyboard held"
+    else
+        x11_fail "$what: cover '$(cover_window)', ${shown:-?} pixels of the desktop show"
+    fi
+}
+
+"$X11_PROBE" destroy "$(cover_window)"
+check_covered "cover destroyed"
+"$X11_PROBE" destroy "$(x11_saver_window)"
+check_covered "saver window destroyed too"
+"$X11_PROBE" destroy "$(cover_window)"
+check_covered "cover destroyed again"
+drawer=$(x11_drawer)
+kill -KILL "$drawer"
+sleep 0.3
+check_covered "while the saver starts again"
+
+for i in $(seq 60); do [ -n "$(x11_saver_window)" ] && break; sleep 0.1; done
+[ -n "$(x11_saver_window)" ] && x11_pass "a new saver came up" || x11_fail "no new saver"
+sleep 0.5
+xdotool key x
+for i in $(seq 50); do [ -n "$(x11_prompt_window)" ] && break; sleep 0.1; done
+xdotool type --delay 50 abc
+xdotool key Return
+x11_wait_exit "$X11_SAVER" 5
+[ "$X11_STATUS" = 0 ] && x11_pass "the right password ends it with 0" || x11_fail "after the password: $X11_STATUS"
+[ -z "$(cover_window)" ] && x11_pass "the cover is gone" || x11_fail "a cover is left"
+x11_finish
