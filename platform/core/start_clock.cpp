@@ -11,6 +11,9 @@ namespace {
 
 const auto g_process_start = std::chrono::steady_clock::now();
 
+// Seconds beyond this (the year 5138) are not a time of today.
+constexpr long long kMaxSeconds = 99'999'999'999;
+
 // "SECONDS.FRACTION" (a comma under some locales) as nanoseconds; -1 when
 // unset or not of that form.
 long long exec_time_ns() {
@@ -18,7 +21,10 @@ long long exec_time_ns() {
     if (!v || !*v) return -1;
     long long sec = 0, frac = 0, scale = 1'000'000'000;
     const char* p = v;
-    for (; *p >= '0' && *p <= '9'; ++p) sec = sec * 10 + (*p - '0');
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        sec = sec * 10 + (*p - '0');
+        if (sec > kMaxSeconds) return -1;
+    }
     if (*p == '.' || *p == ',') {
         for (++p; *p >= '0' && *p <= '9'; ++p) {
             if (scale > 1) {
