@@ -120,8 +120,14 @@ void move_window(HWND hwnd, bool by_mouse) {
     m.held = {m.at.x - w->rect.left, m.at.y - w->rect.top};
     HWND had_capture = GetCapture();
     SetCapture(hwnd);
+    // However the loop ends, out of memory too, the mouse is the window's no more.
+    struct GiveBack {
+        HWND hwnd, had;
+        ~GiveBack() {
+            if (IsWindow(hwnd) && GetCapture() == hwnd) SetCapture(had);
+        }
+    } give_back{hwnd, had_capture};
     run(m);
-    if (IsWindow(hwnd) && GetCapture() == hwnd) SetCapture(had_capture);
 }
 
 } // namespace pelorin::user

@@ -39,11 +39,13 @@ BOOL EndsAtOnce(HWND dialog, UINT msg, WPARAM, LPARAM) {
     return TRUE;
 }
 
-// A call, whether it worked, and the caller's release of what it got.
+// A call, whether it worked, and the caller's release of what it got; and
+// what it needs ready before each run (made with memory to spare).
 struct Call {
     const char* name;
     std::function<bool()> run;
     std::function<void()> release;
+    std::function<void()> prepare = [] {};
 };
 
 class OutOfMemory : public dialog_test::DialogTest {
@@ -67,12 +69,14 @@ protected:
     // A first run without a failure fills what the platform makes once
     // (stock objects, fonts, classes), so the sweep sees only the call itself.
     void sweep(const Call& c) {
+        c.prepare();
         ASSERT_TRUE(c.run()) << c.name << " fails with memory to spare";
         c.release();
         backend_->steps.clear();
         for (long n = 0; n < 100000; ++n) {
             const size_t handles_before = live_handles();
             const size_t windows_before = pelorin::user::z_order().size();
+            c.prepare();
             fail_allocation_after(n);
             const bool ok = c.run();
             const bool failed = disarm_allocation_failure();
@@ -144,6 +148,35 @@ TEST_F(OutOfMemory, SystemMenusOpenOrLeaveNothing) {
                return opened;
            },
            [] {}});
+    DestroyWindow(owner);
+}
+
+TEST_F(OutOfMemory, MovesEndWithTheCaptureGivenBack) {
+    HWND owner = CreateWindowEx(0, "FaultTest", "owner", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 10,
+                                10, 200, 100, 0, 0, 0, nullptr);
+    ASSERT_TRUE(owner);
+    sweep({"a move from the keyboard",
+           [&] {
+               RECT before;
+               GetWindowRect(owner, &before);
+               SendMessage(owner, WM_SYSCOMMAND, SC_MOVE, 0);
+               RECT after;
+               GetWindowRect(owner, &after);
+               EXPECT_EQ(GetCapture(), 0) << "the capture stays with the window";
+               MoveWindow(owner, 10, 10, 200, 100, FALSE);
+               return after.left == before.left + 30 * 8;
+           },
+           [this] {
+               // Keys that a failed move left unread go with it.
+               backend_->events.clear();
+               MSG m;
+               while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+           },
+           [this] {
+               // Enough keys that the input queue grows while the move runs.
+               for (int i = 0; i < 30; ++i) keys("Right");
+               keys("Return");
+           }});
     DestroyWindow(owner);
 }
 
