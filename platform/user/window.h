@@ -47,7 +47,7 @@ struct Window {
     bool erase = false;
     bool frame_dirty = false; // the non-client area must be drawn
 
-    // the dialog manager keeps its state here
+    // the dialog manager keeps its state here, and an open menu its popup's
     std::shared_ptr<void> dialog;
 
     bool is_child() const { return (style & WS_CHILD) != 0; }
