@@ -210,6 +210,9 @@ std::vector<Line> wrap_text(std::string_view s, int width,
                             const std::function<int(std::string_view)>& measure, int max_lines) {
     const std::vector<Char> chars = chars_of(s, measure);
     if (chars.empty()) return {};
+    // Every line takes at least one character: a tall control's limit need
+    // not be kept row by row past that.
+    max_lines = std::min(max_lines, static_cast<int>(std::min<size_t>(chars.size(), 0x7FFF)));
     if (max_lines > 0) {
         std::vector<Line> lines = Breaker(s, chars, width, max_lines).run();
         if (!lines.empty()) return lines;
