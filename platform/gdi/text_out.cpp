@@ -25,8 +25,7 @@ const text::Font* open_device_font(FontObject* f, int scale) {
     const text::Font* logical = open_engine_font(f);
     if (!logical || scale == 1) return logical;
     if (!f->device_font || f->device_scale != scale) {
-        const int height = text::metrics(*logical).height * scale;
-        f->device_font = text::open_font(std::string_view(f->face.data()), height, f->bold);
+        f->device_font = text::open_font(std::string_view(f->face.data()), f->height, f->bold, scale);
         f->device_scale = scale;
     }
     return f->device_font.get();

@@ -44,11 +44,11 @@ Rect blit(const Glyph& g, int x, int y, const Rect& area, Surface& surface, uint
 
 } // namespace
 
-std::shared_ptr<Font> open_font(std::string_view face_sjis, int pixel_height, bool bold) {
+std::shared_ptr<Font> open_font(std::string_view face_sjis, int pixel_height, bool bold, int scale) {
     // A face name from a template may carry its terminator.
     face_sjis = face_sjis.substr(0, face_sjis.find('\0'));
     const FaceChoice choice = choose_face(sjis_to_utf8(face_sjis), bold);
-    return cached_font(choice, usable_height(pixel_height), bold);
+    return cached_font(choice, usable_height(pixel_height) * std::max(1, scale), bold);
 }
 
 int points_to_pixels(int points) {

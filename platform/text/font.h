@@ -54,7 +54,10 @@ struct Metrics {
 // A negative height is taken by its size, 0 as 16 pixels. The same request
 // gives the same font back: fonts stay open and keep their glyphs for the run.
 // Draws set the surface's dirty rectangle for the pixels they touched.
-std::shared_ptr<Font> open_font(std::string_view face_sjis, int pixel_height, bool bold = false);
+// With a scale: the same face at scale times the cell that pixel_height
+// gives, for drawing at a display's device resolution.
+std::shared_ptr<Font> open_font(std::string_view face_sjis, int pixel_height, bool bold = false,
+                                int scale = 1);
 // Height in pixels of a point size at 96 dots per inch, rounded as MulDiv
 // rounds (11 points: 15 pixels, 12 points: 16).
 int points_to_pixels(int points);

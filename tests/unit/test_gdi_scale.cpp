@@ -231,4 +231,32 @@ TEST(GdiScale, TextIsRasterizedAtTheDeviceSize) {
     EXPECT_GT(ink, 200);
 }
 
+// The largest fonts too: their glyphs at scale 2 are twice as tall as at
+// scale 1, however tall the font.
+TEST(GdiScale, LargeFontsAreRasterizedAtTheDeviceSizeToo) {
+    const char* kanji = "\x8a\xbf";
+    auto ink_height = [&](int scale) {
+        DisplayFormat display_format(Format::Direct, {640 * scale, 480 * scale}, scale);
+        WindowDc w(Format::Direct, 420 * scale, 420 * scale);
+        HFONT font = CreateFont(-400, 0, 0, 0, 400, 0, 0, 0, 128, 0, 0, 0, 0, "MS Gothic");
+        HGDIOBJ old = SelectObject(w.dc, font);
+        SetBkMode(w.dc, TRANSPARENT);
+        SetTextColor(w.dc, RGB(255, 255, 255));
+        TextOut(w.dc, 0, 0, kanji, 2);
+        SelectObject(w.dc, old);
+        DeleteObject(font);
+        int top = -1, bottom = -1;
+        for (int y = 0; y < w.surface.height(); ++y)
+            for (int x = 0; x < w.surface.width(); ++x)
+                if (w.surface.get(x, y) == 0xFFFFFF) {
+                    if (top < 0) top = y;
+                    bottom = y + 1;
+                }
+        return bottom - top;
+    };
+    const int one = ink_height(1), two = ink_height(2);
+    ASSERT_GT(one, 200);
+    EXPECT_NEAR(two, 2 * one, 4) << one;
+}
+
 } // namespace
