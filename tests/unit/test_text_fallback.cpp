@@ -51,6 +51,43 @@ bool same_pixels(const Surface& a, const Surface& b) {
     return true;
 }
 
+// Standard error caught in a file of dir until finish(), which gives what was
+// said; a child that cannot catch it exits 3.
+class CaughtStderr {
+public:
+    explicit CaughtStderr(const std::string& dir) : log_(dir + "/stderr") {
+        std::fflush(stderr);
+        saved_ = dup(2);
+        const int caught = open(log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (saved_ < 0 || caught < 0 || dup2(caught, 2) < 0) std::_Exit(3);
+        close(caught);
+    }
+    // Whether nothing has been said so far.
+    bool silent() const {
+        std::fflush(stderr);
+        return std::filesystem::file_size(log_) == 0;
+    }
+    std::string finish() {
+        std::fflush(stderr);
+        dup2(saved_, 2);
+        close(saved_);
+        std::ifstream in(log_);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+private:
+    std::string log_;
+    int saved_ = -1;
+};
+
+int count_of(const std::string& said, const std::string& words) {
+    int n = 0;
+    for (size_t at = said.find(words); at != std::string::npos; at = said.find(words, at + 1)) ++n;
+    return n;
+}
+
 // Runs in the death-test child: opens and draws with no fonts at all, with
 // standard error caught in a file, and exits 0 only if all went as it should.
 [[noreturn]] void draw_without_fonts() {
@@ -58,12 +95,7 @@ bool same_pixels(const Surface& a, const Surface& b) {
     const char* dir = mkdtemp(dir_template);
     if (!dir) std::_Exit(2);
     use_empty_fontconfig(dir);
-    const std::string log = std::string(dir) + "/stderr";
-    std::fflush(stderr);
-    const int saved = dup(2);
-    const int caught = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (saved < 0 || caught < 0 || dup2(caught, 2) < 0) std::_Exit(3);
-    close(caught);
+    CaughtStderr caught(dir);
 
     std::string failures;
     auto gothic16 = open_font(kGothic, 16);
@@ -81,17 +113,8 @@ bool same_pixels(const Surface& a, const Surface& b) {
     if (ink_count(drawn(*gothic15, "OK")) == 0 || ink_count(drawn(*other, "OK")) == 0)
         failures += "OK not drawn; ";
 
-    std::fflush(stderr);
-    dup2(saved, 2);
-    close(saved);
-    std::ifstream in(log);
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string said = text.str();
-    int warnings = 0;
-    for (size_t at = said.find("fonts-ipafont-gothic"); at != std::string::npos;
-         at = said.find("fonts-ipafont-gothic", at + 1))
-        ++warnings;
+    const std::string said = caught.finish();
+    const int warnings = count_of(said, "fonts-ipafont-gothic");
     if (warnings != 1) failures += "warned " + std::to_string(warnings) + " times; ";
     std::fprintf(stderr, "%s[%s]\n", said.c_str(), failures.c_str());
     std::fflush(stderr);
@@ -131,12 +154,7 @@ Surface shifted(const Surface& s, int dy) {
     const char* dir = mkdtemp(dir_template);
     if (!dir) std::_Exit(2);
     use_droid_and_dejavu(dir);
-    const std::string log = std::string(dir) + "/stderr";
-    std::fflush(stderr);
-    const int saved = dup(2);
-    const int caught = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (saved < 0 || caught < 0 || dup2(caught, 2) < 0) std::_Exit(3);
-    close(caught);
+    CaughtStderr caught(dir);
 
     std::string failures;
     auto gothic = open_font(kGothic, 16);
@@ -153,24 +171,14 @@ Surface shifted(const Surface& s, int dy) {
         if (!same_pixels(drawn(*gothic, latin), shifted(drawn(*dejavu, latin), -dy)))
             failures += std::string("pixels of ") + latin + "; ";
     }
-    std::fflush(stderr);
-    if (std::filesystem::file_size(log) != 0) failures += "warned about drawable text; ";
+    if (!caught.silent()) failures += "warned about drawable text; ";
     // A character that no installed font has is a box, said once.
     if (text_width(*gothic, box_pair) != 4 * metrics(*gothic).avg_char_width) failures += "box width; ";
     if (ink_count(drawn(*gothic, box_pair)) == 0) failures += "no box; ";
     drawn(*dejavu, box_pair);
 
-    std::fflush(stderr);
-    dup2(saved, 2);
-    close(saved);
-    std::ifstream in(log);
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string said = text.str();
-    int warnings = 0;
-    for (size_t at = said.find("no installed font has"); at != std::string::npos;
-         at = said.find("no installed font has", at + 1))
-        ++warnings;
+    const std::string said = caught.finish();
+    const int warnings = count_of(said, "no installed font has");
     if (warnings != 1 || said.find("U+E000") == std::string::npos)
         failures += "warned " + std::to_string(warnings) + " times; ";
     std::fprintf(stderr, "%s[%s]\n", said.c_str(), failures.c_str());
