@@ -9,7 +9,8 @@ uint32_t random_state = 1;
 void SeedRandom(UINT seed) try { random_state = seed; }
 PELORIN_API_CATCH()
 
-int16_t NextRandom(void) {
+int16_t NextRandom(void) try {
     random_state = random_state * 214013u + 2531011u;
     return static_cast<int16_t>((random_state >> 16) & 0x7FFF);
 }
+PELORIN_API_CATCH(0)
