@@ -62,8 +62,9 @@ struct LinkStack {
 // A child that ends with status 0 without having said so was not unlocked.
 enum class ChildNews { Nothing, Stack, Released, Gone };
 
-// Sends one packet without blocking; false when it could not go (the peer
-// is gone or, for input, too far behind).
+// Sends one packet; false when it could not go (the peer is gone or, for
+// input, which never waits, too far behind). The child's packets wait for
+// room: the keeper must hear them.
 bool send_input(int fd, const LinkInput& in);
 bool send_stack(int fd, std::span<const StackGuard::Placed> bottom_to_top);
 bool send_released(int fd);
