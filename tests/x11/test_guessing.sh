@@ -56,7 +56,9 @@ done
 ms=$((($(date +%s%N) - start) / 1000000))
 [ -n "$(x11_prompt_window)" ] && [ "$ms" -ge 3000 ] && x11_pass "the prompt comes back after the delay ($ms ms)" ||
     x11_fail "the prompt after $ms ms: '$(x11_prompt_window)'"
-xdotool key Return
+# A key sent just after the one that brought the prompt is in its field.
+sleep 0.3
+xdotool key BackSpace BackSpace BackSpace BackSpace Return
 x11_wait_exit "$X11_SAVER" 5
 [ "$X11_STATUS" = 0 ] && x11_pass "the right password still unlocks (status 0)" || x11_fail "at the end: $X11_STATUS"
 x11_finish

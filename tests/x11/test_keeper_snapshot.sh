@@ -14,29 +14,34 @@ for i in $(seq 50); do [ -s "$X11_WORK/checks.id" ] && break; sleep 0.1; done
 sleep 0.3
 x11_shot "$X11_WORK/desktop.png"
 
-# Passes when SHOT is the desktop but for the ball: fewer pixels than the
-# ball's square (64 x 64 at scale 1) differ, and all of them inside one.
+# Passes when a shot of the screen is the desktop but for the ball: fewer
+# pixels than the ball's square (64 x 64 at scale 1) differ, and all of them
+# inside one. A saver just mapped may not have painted yet on a loaded
+# machine: a few shots are taken before it fails.
 only_the_ball() {
-    local shot=$1 what=$2 side=$((64 * $3)) differ box
-    differ=$(x11_diff_pixels "$X11_WORK/desktop.png" "$shot")
-    compare -fuzz 0 "$X11_WORK/desktop.png" "$shot" -compose src -highlight-color white -lowlight-color black \
-        "$X11_WORK/diff.png" 2>/dev/null
-    box=$(x11_nonblack_box "$X11_WORK/diff.png")
-    read -r bw bh _ _ <<<"$box"
-    if [ "${differ:-99999}" -gt 0 ] && [ "$differ" -le $((side * side)) ] && [ "${bw:-999}" -le "$side" ] &&
-        [ "${bh:-999}" -le "$side" ]; then
-        x11_pass "$what: the desktop but for the ball ($differ pixels, ${bw}x${bh})"
-    else
-        x11_fail "$what: $differ pixels differ, in ${bw:-?}x${bh:-?}"
-    fi
+    local what=$1 side=$((64 * $2)) shot="$X11_WORK/shot.png" differ box try
+    for try in 1 2 3 4 5 6; do
+        x11_shot "$shot"
+        differ=$(x11_diff_pixels "$X11_WORK/desktop.png" "$shot")
+        compare -fuzz 0 "$X11_WORK/desktop.png" "$shot" -compose src -highlight-color white -lowlight-color black \
+            "$X11_WORK/diff.png" 2>/dev/null
+        box=$(x11_nonblack_box "$X11_WORK/diff.png")
+        read -r bw bh _ _ <<<"$box"
+        if [ "${differ:-99999}" -gt 0 ] && [ "$differ" -le $((side * side)) ] && [ "${bw:-999}" -le "$side" ] &&
+            [ "${bh:-999}" -le "$side" ]; then
+            x11_pass "$what: the desktop but for the ball ($differ pixels, ${bw}x${bh})"
+            return
+        fi
+        sleep 0.5
+    done
+    x11_fail "$what: $differ pixels differ, in ${bw:-?}x${bh:-?}"
 }
 
 for run in "16 1" "256 1" "direct 1" "16 2" "256 2" "direct 2"; do
     read -r colours scale <<<"$run"
     x11_start_saver PELORIN_COLORS=$colours PELORIN_SCALE=$scale
     x11_wait_saver_shown || { x11_fail "$colours colours: no saver window"; continue; }
-    x11_shot "$X11_WORK/first.png"
-    only_the_ball "$X11_WORK/first.png" "$colours colours, scale $scale" "$scale"
+    only_the_ball "$colours colours, scale $scale" "$scale"
     first=$(x11_drawer)
     kill -SEGV "$first"
     for i in $(seq 50); do
@@ -44,8 +49,7 @@ for run in "16 1" "256 1" "direct 1" "16 2" "256 2" "direct 2"; do
         sleep 0.1
     done
     if x11_wait_saver_shown && [ "$(x11_drawer)" != "$first" ]; then
-        x11_shot "$X11_WORK/again.png"
-        only_the_ball "$X11_WORK/again.png" "$colours colours, scale $scale, started again" "$scale"
+        only_the_ball "$colours colours, scale $scale, started again" "$scale"
     else
         x11_fail "$colours colours: no saver after the first died"
     fi
