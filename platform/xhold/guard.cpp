@@ -87,6 +87,10 @@ void StackGuard::on_event(::Display* dpy, Window root, const XEvent& e) {
         break;
     case ReparentNotify:
         if (e.xreparent.event != root) return;
+        // Into another client's window (any client may reparent any
+        // window), where it need not show: back onto the root.
+        if (const Placed* p = find(e.xreparent.window); p && e.xreparent.parent != root)
+            XReparentWindow(dpy, p->xid, root, p->x, p->y);
         break;
     default: return;
     }

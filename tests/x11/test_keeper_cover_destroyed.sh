@@ -1,8 +1,10 @@
-# Another X client destroys the keeper's cover, then the saver's window over
-# it, then kills the process that draws (any client may destroy any window;
-# the kill stands for anything that ends it): the screen stays covered
-# throughout, the frozen desktop or black, never the live desktop, the
-# keyboard stays held, and the saver that comes up again takes the password.
+# Another X client moves the keeper's cover and the saver's window into an
+# unmapped window of its own, destroys the cover, then the saver's window
+# over it, then kills the process that draws (any client may reparent or
+# destroy any window; the kill stands for anything that ends it): the screen
+# stays covered throughout, the frozen desktop or black, never the live
+# desktop, the keyboard stays held, and the saver that comes up again takes
+# the password.
 source "$(dirname "$0")/lib.sh"
 x11_setup 640x480
 x11_build_probe
@@ -35,6 +37,15 @@ check_covered() {
     fi
 }
 
+saver=$(x11_saver_window)
+"$X11_PROBE" hide-inside "$(cover_window)" >/dev/null &
+X11_PIDS+=($!)
+check_covered "cover moved into another window"
+"$X11_PROBE" hide-inside "$saver" >/dev/null &
+X11_PIDS+=($!)
+check_covered "saver window moved into another window too"
+[ "$(xwininfo -children -root | awk -v s="$saver" '$1 == s' | wc -l)" = 1 ] &&
+    x11_pass "the saver window is back on the root" || x11_fail "the saver window is not on the root"
 "$X11_PROBE" destroy "$(cover_window)"
 check_covered "cover destroyed"
 "$X11_PROBE" destroy "$(x11_saver_window)"
