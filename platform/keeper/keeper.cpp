@@ -244,10 +244,13 @@ void Keeper::loop() {
 }
 
 void Keeper::on_event(XEvent& e) {
+    // Nothing that another client forges with XSendEvent is news: neither
+    // input nor a screen size, which would shrink the cover to nothing.
+    if (e.xany.send_event) return;
     xhold::LinkInput input;
     if (xhold::input_of(e, input)) {
-        // Forged events never get here: input_of drops them. A child that
-        // cannot keep up loses input, never the keeper its sleep.
+        // A child that cannot keep up loses input, never the keeper its
+        // sleep.
         if (link_open_) xhold::send_input(child_.link_fd(), input);
         return;
     }

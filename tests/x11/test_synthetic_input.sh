@@ -1,6 +1,8 @@
 # Keys and clicks that another client forges with XSendEvent are not the
 # user's: the saver and its prompt ignore them, the right password sent so
-# among them, while the same keys typed on the keyboard unlock.
+# among them, while the same keys typed on the keyboard unlock. Nor is a
+# forged change of the screen's size news: the cover and the saver keep
+# covering the screen, also while the saver starts again.
 source "$(dirname "$0")/lib.sh"
 x11_setup 640x480
 x11_build_probe
@@ -33,6 +35,30 @@ fi
 "$X11_PROBE" send-click "$saver" 300 200
 sleep 1
 [ -z "$(x11_prompt_window)" ] && x11_pass "a forged click does nothing" || x11_fail "a forged click brought the prompt"
+
+# The live desktop from now on: magenta.
+xsetroot -solid '#ff00ff'
+root_size=$(xwininfo -root | awk '/-geometry/ { print $2 }')
+cover=$(xwininfo -root -children | awk '/"pelorin-cover" "Pelorin"/ { print $1 }')
+geometry() { xwininfo -id "$1" 2>/dev/null | awk '/-geometry/ { print $2 }'; }
+desktop_shown() {
+    x11_shot "$X11_WORK/shot.png"
+    convert "$X11_WORK/shot.png" -fill black -opaque white -fill white -opaque '#ff00ff' -fill black +opaque white \
+        -format '%[fx:int(w*h*mean)]' info:
+}
+"$X11_PROBE" send-root-size 1 1
+sleep 0.5
+[ "$(geometry "$saver")" = "$root_size" ] && [ "$(geometry "$cover")" = "$root_size" ] && [ "$(desktop_shown)" = 0 ] &&
+    x11_pass "a forged screen size leaves the saver and the cover covering the screen" ||
+    x11_fail "after a forged screen size: saver $(geometry "$saver"), cover $(geometry "$cover") on $root_size"
+drawer=$(x11_drawer)
+kill -KILL "$drawer"
+sleep 0.3
+[ "$(geometry "$cover")" = "$root_size" ] && [ "$(desktop_shown)" = 0 ] &&
+    x11_pass "and the cover alone covers it while the saver starts again" ||
+    x11_fail "while the saver starts again: cover $(geometry "$cover") on $root_size"
+for i in $(seq 50); do [ "$(x11_drawer)" != "$drawer" ] && [ -n "$(x11_saver_window)" ] && break; sleep 0.1; done
+x11_wait_saver_shown || { x11_fail "no saver after the restart"; x11_finish; }
 
 xdotool key x
 for i in $(seq 50); do [ -n "$(x11_prompt_window)" ] && break; sleep 0.1; done

@@ -12,6 +12,9 @@
 //   x11_probe close WINDOW        asks WINDOW to close as a window manager does
 //   x11_probe lower WINDOW        puts WINDOW at the bottom of the stack
 //   x11_probe destroy WINDOW      destroys WINDOW, which any client may do to any window
+//   x11_probe send-root-size W H  tells every client that watches the root's structure, with
+//                                 XSendEvent, that the screen is now W x H (a forged
+//                                 ConfigureNotify of the root; the screen stays as it is)
 //   x11_probe hide-inside WINDOW  moves WINDOW into an unmapped window of the probe's own
 //                                 (XReparentWindow, which any client may do to any window),
 //                                 where it shows nowhere
@@ -262,6 +265,19 @@ int destroy(Display* d, Window w) {
     return 0;
 }
 
+int send_root_size(Display* d, int w, int h) {
+    XEvent e{};
+    XConfigureEvent& c = e.xconfigure;
+    c.type = ConfigureNotify;
+    c.display = d;
+    c.event = c.window = DefaultRootWindow(d);
+    c.width = w;
+    c.height = h;
+    XSendEvent(d, DefaultRootWindow(d), False, StructureNotifyMask, &e);
+    XSync(d, False);
+    return 0;
+}
+
 int hide_inside(Display* d, Window w) {
     const Window box = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
     XReparentWindow(d, w, box, 0, 0);
@@ -378,6 +394,8 @@ int main(int argc, char** argv) {
     if (argc >= 3 && std::strcmp(argv[1], "close") == 0) return close_window(d, window_arg(argv[2]));
     if (argc >= 3 && std::strcmp(argv[1], "lower") == 0) return lower(d, window_arg(argv[2]));
     if (argc >= 3 && std::strcmp(argv[1], "destroy") == 0) return destroy(d, window_arg(argv[2]));
+    if (argc >= 4 && std::strcmp(argv[1], "send-root-size") == 0)
+        return send_root_size(d, std::atoi(argv[2]), std::atoi(argv[3]));
     if (argc >= 3 && std::strcmp(argv[1], "hide-inside") == 0) return hide_inside(d, window_arg(argv[2]));
     if (argc >= 4 && std::strcmp(argv[1], "send-keys") == 0)
         return send_keys(d, window_arg(argv[2]), argv[3], argc >= 5 && std::strcmp(argv[4], "owner") == 0);
@@ -394,7 +412,7 @@ int main(int argc, char** argv) {
         return kill_client(d, window_arg(argv[2]), argc >= 4 ? std::atoi(argv[3]) : 0);
     std::fputs(
         "usage: x11_probe try-grab | hold-grab SECONDS | window W H [PW PH [gone]] |"
-        " coloured-window RGB W H | close WINDOW | lower WINDOW | destroy WINDOW | hide-inside WINDOW | send-keys WINDOW TEXT [owner] |"
+        " coloured-window RGB W H | close WINDOW | lower WINDOW | destroy WINDOW | hide-inside WINDOW | send-root-size W H | send-keys WINDOW TEXT [owner] |"
         " send-click WINDOW X Y | bells SECONDS | cursor [arrow] | kill-client WINDOW [SECONDS]\n",
         stderr);
     return 2;

@@ -200,6 +200,9 @@ void EventTranslator::translate(XEvent& e) {
         }
         break;
     case ConfigureNotify:
+        // A size of the screen is the server's news; one that another
+        // client forged with XSendEvent would shrink the saver to nothing.
+        if (e.xconfigure.window == ctx_.root && e.xany.send_event) break;
         if (e.xconfigure.window == ctx_.root) XRRUpdateConfiguration(&e);
         ctx_.guard.on_event(ctx_.dpy, ctx_.root, e);
         // A child of the root is reported twice while the guard watches: by
