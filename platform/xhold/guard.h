@@ -1,9 +1,9 @@
 // Keeps a stack of the program's own override-redirect windows where the
 // program put them, against every other client: mapped, on the root, at
 // their place and size, above every other window of the screen and in their
-// order. Xlib
-// only, with nothing of the rest of the backend, so that a process that
-// holds no more than one cover window can keep it with this too.
+// order. Xlib only, with nothing of the rest of the backend, so that a
+// process that holds no more than one cover window can keep it with this
+// too.
 //
 // It acts on the events that SubstructureNotifyMask on the root brings; the
 // owner selects that mask while the guard is to act.
