@@ -1,0 +1,219 @@
+#include "platform/core/link_protocol.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <type_traits>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+
+namespace pelorin::link {
+
+namespace {
+
+// Every byte of a packet is set, padding included: nothing of the sender's
+// memory goes over the link by accident.
+template <class T>
+T zeroed() {
+    static_assert(std::is_trivially_copyable_v<T>);
+    T m;
+    std::memset(static_cast<void*>(&m), 0, sizeof m);
+    return m;
+}
+
+bool send_packet(int fd, const void* p, size_t size, bool wait) {
+    const int flags = MSG_NOSIGNAL | (wait ? 0 : MSG_DONTWAIT);
+    for (;;) {
+        const ssize_t n = send(fd, p, size, flags);
+        if (n == static_cast<ssize_t>(size)) return true;
+        if (n < 0 && errno == EINTR) continue;
+        return false;
+    }
+}
+
+bool send_small(int fd, Kind kind, uint32_t value, int32_t x, int32_t y, bool wait) {
+    auto m = zeroed<SmallMessage>();
+    m.kind = kind;
+    m.value = value;
+    m.x = x;
+    m.y = y;
+    return send_packet(fd, &m, sizeof m, wait);
+}
+
+bool layout_ok(const ImageLayout& l, bool may_be_none) {
+    if (l.id < 0) return may_be_none;
+    return l.width > 0 && l.height > 0 && l.width <= 32767 && l.height <= 32767 && l.stride >= l.width * 4 &&
+           l.stride <= 32767 * 4 * 2;
+}
+
+bool valid(const Message& m) {
+    switch (m.kind) {
+    case Kind::Screen: return layout_ok(m.screen.image, false) && layout_ok(m.screen.snapshot, true);
+    case Kind::Input:
+        return m.input.input >= InputKind::KeyDown && m.input.input <= InputKind::ButtonUp &&
+               m.input.button <= static_cast<uint32_t>(backend::Button::Middle) && m.input.text[2] == 0;
+    case Kind::Present:
+        if (m.present.count == 0 || m.present.count > PresentMessage::kMaxRects) return false;
+        for (uint32_t i = 0; i < m.present.count; ++i) {
+            const int32_t* r = m.present.rects[i];
+            if (r[0] > r[2] || r[1] > r[3]) return false;
+        }
+        return true;
+    case Kind::Cursor: return m.small.value <= static_cast<uint32_t>(backend::PointerShape::Wait);
+    default: return true;
+    }
+}
+
+size_t size_of(Kind k) {
+    switch (k) {
+    case Kind::Screen: return sizeof(ScreenMessage);
+    case Kind::Input: return sizeof(InputMessage);
+    case Kind::Present: return sizeof(PresentMessage);
+    default: return sizeof(SmallMessage);
+    }
+}
+
+bool from_keeper(Kind k) { return k == Kind::Screen || k == Kind::Input || k == Kind::Ping; }
+
+bool from_program(Kind k) {
+    switch (k) {
+    case Kind::Present:
+    case Kind::Cursor:
+    case Kind::Warp:
+    case Kind::Beep:
+    case Kind::Released:
+    case Kind::Pong: return true;
+    default: return false;
+    }
+}
+
+Received receive(int fd, Message& out, bool (*expected)(Kind)) {
+    Message m;
+    std::memset(static_cast<void*>(&m), 0, sizeof m);
+    // One byte more than the largest message tells a long packet from a
+    // whole one; MSG_TRUNC gives the packet's real size.
+    alignas(Message) unsigned char buf[sizeof(Message) + 1];
+    for (;;) {
+        const ssize_t n = recv(fd, buf, sizeof buf, MSG_DONTWAIT | MSG_TRUNC);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return Received::Nothing;
+        if (n < static_cast<ssize_t>(sizeof(Kind))) return Received::Gone;
+        Kind kind;
+        std::memcpy(&kind, buf, sizeof kind);
+        if (!expected(kind) || static_cast<size_t>(n) != size_of(kind)) return Received::Gone;
+        std::memcpy(static_cast<void*>(&m.small), buf, static_cast<size_t>(n));
+        m.kind = kind;
+        if (!valid(m)) return Received::Gone;
+        out = m;
+        return Received::Message;
+    }
+}
+
+} // namespace
+
+bool send_screen(int fd, const ScreenMessage& s) {
+    auto m = zeroed<ScreenMessage>();
+    m.kind = Kind::Screen;
+    m.serial = s.serial;
+    m.image = s.image;
+    m.snapshot = s.snapshot;
+    m.pointer_x = s.pointer_x;
+    m.pointer_y = s.pointer_y;
+    m.dpi_milli = s.dpi_milli;
+    return send_packet(fd, &m, sizeof m, false);
+}
+
+bool send_input(int fd, const InputMessage& in) {
+    auto m = zeroed<InputMessage>();
+    m.kind = Kind::Input;
+    m.input = in.input;
+    m.x = in.x;
+    m.y = in.y;
+    m.button = in.button;
+    m.vk = in.vk;
+    m.shift = in.shift;
+    m.ctrl = in.ctrl;
+    m.alt = in.alt;
+    std::memcpy(m.text, in.text, 2);
+    return send_packet(fd, &m, sizeof m, false);
+}
+
+bool send_ping(int fd, uint32_t serial) { return send_small(fd, Kind::Ping, serial, 0, 0, false); }
+
+bool send_present(int fd, std::span<const Rect> rects) {
+    while (!rects.empty()) {
+        auto m = zeroed<PresentMessage>();
+        m.kind = Kind::Present;
+        m.count = static_cast<uint32_t>(std::min<size_t>(rects.size(), PresentMessage::kMaxRects));
+        for (uint32_t i = 0; i < m.count; ++i) {
+            const Rect& r = rects[i];
+            m.rects[i][0] = r.left;
+            m.rects[i][1] = r.top;
+            m.rects[i][2] = r.right;
+            m.rects[i][3] = r.bottom;
+        }
+        if (!send_packet(fd, &m, sizeof m, true)) return false;
+        rects = rects.subspan(m.count);
+    }
+    return true;
+}
+
+bool send_cursor(int fd, backend::PointerShape shape) {
+    return send_small(fd, Kind::Cursor, static_cast<uint32_t>(shape), 0, 0, true);
+}
+bool send_warp(int fd, Point p) { return send_small(fd, Kind::Warp, 0, p.x, p.y, true); }
+bool send_beep(int fd) { return send_small(fd, Kind::Beep, 0, 0, 0, true); }
+bool send_released(int fd) { return send_small(fd, Kind::Released, 0, 0, 0, true); }
+bool send_pong(int fd, uint32_t serial) { return send_small(fd, Kind::Pong, serial, 0, 0, true); }
+
+Received receive_from_keeper(int fd, Message& out) { return receive(fd, out, from_keeper); }
+Received receive_from_program(int fd, Message& out) { return receive(fd, out, from_program); }
+
+std::string variable_text(int fd) { return std::to_string(fd); }
+
+std::optional<int> fd_from_variable(const char* text, int expected_peer, std::string& why) {
+    if (!text || !*text || std::strlen(text) > 9 ||
+        !std::all_of(text, text + std::strlen(text), [](char c) { return c >= '0' && c <= '9'; })) {
+        why = "its value is no descriptor number";
+        return std::nullopt;
+    }
+    const int fd = std::atoi(text);
+    int type = 0;
+    socklen_t len = sizeof type;
+    if (fcntl(fd, F_GETFD) == -1 || getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &len) != 0 ||
+        type != SOCK_SEQPACKET) {
+        why = "its descriptor is no packet socket";
+        return std::nullopt;
+    }
+    ucred peer{};
+    len = sizeof peer;
+    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &len) != 0 || peer.pid != expected_peer) {
+        why = "the other end of its socket is not the process that started this one";
+        return std::nullopt;
+    }
+    return fd;
+}
+
+backend::KeyInfo key_of(const InputMessage& m) {
+    backend::KeyInfo k;
+    k.vk = m.vk;
+    k.shift = m.shift != 0;
+    k.ctrl = m.ctrl != 0;
+    k.alt = m.alt != 0;
+    std::memcpy(k.text, m.text, 2);
+    k.text[2] = 0;
+    return k;
+}
+
+void set_key(InputMessage& m, const backend::KeyInfo& k) {
+    m.vk = k.vk;
+    m.shift = k.shift;
+    m.ctrl = k.ctrl;
+    m.alt = k.alt;
+    std::memcpy(m.text, k.text, 2);
+    m.text[2] = 0;
+}
+
+} // namespace pelorin::link
