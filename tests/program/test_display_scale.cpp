@@ -12,6 +12,7 @@
 #include "dialog_screen.h"
 #include "harness.h"
 #include "platform/backend/headless/png.h"
+#include "tests/support/param_names.h"
 
 using namespace dialog_screen;
 
@@ -84,7 +85,14 @@ RunShots RunSaver(int scale, const char* bound) {
     return out;
 }
 
-class ScaledBall : public ::testing::TestWithParam<const char*> {};
+struct BallMode {
+    const char* name;
+    const char* bound;
+};
+
+void PrintTo(const BallMode& m, std::ostream* os) { *os << m.name; }
+
+class ScaledBall : public ::testing::TestWithParam<BallMode> {};
 
 // Same start time, same logical screen: the ball is where it was, doubled,
 // on every tick; it is a smooth disc; everything around it is the desktop
@@ -92,7 +100,7 @@ class ScaledBall : public ::testing::TestWithParam<const char*> {};
 // Where the screen's edge cuts the ball, the cut through the smooth disc and
 // the one through the coarse disc may differ by a device pixel.
 TEST_P(ScaledBall, FollowsTheScaleOneBallTickByTick) {
-    RunShots one = RunSaver(1, GetParam()), two = RunSaver(2, GetParam());
+    RunShots one = RunSaver(1, GetParam().bound), two = RunSaver(2, GetParam().bound);
     ASSERT_EQ(two.ticks.size(), one.ticks.size());
     bool moved = false;
     int whole = 0;
@@ -124,9 +132,9 @@ TEST_P(ScaledBall, FollowsTheScaleOneBallTickByTick) {
     EXPECT_GT(whole, kTicks / 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, ScaledBall, ::testing::Values("1001", "1002"), [](const auto& info) {
-    return std::string(info.param[3] == '1' ? "Falling" : "Billiard");
-});
+INSTANTIATE_TEST_SUITE_P(Modes, ScaledBall,
+                         ::testing::Values(BallMode{"Falling", "1001"}, BallMode{"Billiard", "1002"}),
+                         pelorin::test::NameFromPrint());
 
 // Connected areas of one colour, as boxes in reading order, leaving out
 // specks and the areas inside others (the insides of letters).
@@ -243,6 +251,8 @@ struct MouseCase {
     bool ends;
 };
 
+void PrintTo(const MouseCase& c, std::ostream* os) { *os << c.name; }
+
 class ScaledMouseRule : public ::testing::TestWithParam<MouseCase> {};
 
 // At scale 2 the rule's 3 pixels are 6 device pixels.
@@ -263,6 +273,6 @@ INSTANTIATE_TEST_SUITE_P(Saver, ScaledMouseRule,
                                            MouseCase{"EightDiagonal", "move 604 404\n", true},
                                            MouseCase{"SevenInsideTheLastPixel", "move 607 401\n", false},
                                            MouseCase{"SevenUpIntoTheFourth", "move 600 393\n", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         pelorin::test::NameFromPrint());
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include "harness.h"
 #include "platform/backend/headless/png.h"
+#include "tests/support/param_names.h"
 
 using pelorin::testing::control_ini;
 using pelorin::testing::ProgramRun;
@@ -58,6 +59,10 @@ struct DisplayCase {
     const char* colors;
     const char* bound;
 };
+
+void PrintTo(const DisplayCase& c, std::ostream* os) {
+    *os << c.colors << " colours " << (c.bound[3] == '1' ? "falling" : "billiard");
+}
 
 class SaverAnimation : public ::testing::TestWithParam<DisplayCase> {};
 
@@ -123,12 +128,7 @@ INSTANTIATE_TEST_SUITE_P(Displays, SaverAnimation,
                          ::testing::Values(DisplayCase{"16", "1001"}, DisplayCase{"16", "1002"},
                                            DisplayCase{"256", "1001"}, DisplayCase{"256", "1002"},
                                            DisplayCase{"direct", "1001"}, DisplayCase{"direct", "1002"}),
-                         [](const auto& info) {
-                             return std::string(info.param.colors == std::string("16")    ? "C16"
-                                                : info.param.colors == std::string("256") ? "C256"
-                                                                                          : "Direct") +
-                                    (info.param.bound == std::string("1001") ? "Falling" : "Billiard");
-                         });
+                         pelorin::test::NameFromPrint());
 
 // Screens smaller than the start margins still run and end normally.
 TEST(SaverAnimationTiny, SmallScreensRunAndEnd) {

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "harness.h"
+#include "tests/support/param_names.h"
 
 using pelorin::testing::control_ini;
 using pelorin::testing::ProgramRun;
@@ -52,6 +53,8 @@ struct MouseCase {
     bool ends;
 };
 
+void PrintTo(const MouseCase& c, std::ostream* os) { *os << c.name; }
+
 class MouseRule : public ::testing::TestWithParam<MouseCase> {};
 
 TEST_P(MouseRule, DistanceFromTheFirstMoveDecides) {
@@ -72,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
                   true},
         MouseCase{"BackAndForthStays", "move 303 200\nwait 60\nmove 297 200\nwait 60\nmove 300 203\n", false},
         MouseCase{"FirstMoveOnlyRecords", "", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    pelorin::test::NameFromPrint());
 
 TEST(SaverRun, FirstMoveFarAwayOnlyRecords) {
     ProgramRun p;

@@ -10,6 +10,7 @@
 #include "platform/gdi/display.h"
 #include "platform/user/window.h"
 #include "tests/saver/saver_window_fixture.h"
+#include "tests/support/param_names.h"
 
 using pelorin::Format;
 using pelorin::ObjectKind;
@@ -155,13 +156,7 @@ TEST_P(SaverFrameTest, ComposesOverThePatternedDesktop) {
     EXPECT_GT(ballPixels, 0) << m.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, SaverFrameTest, ::testing::ValuesIn(kModes),
-                         [](const ::testing::TestParamInfo<Mode>& info) {
-                             std::string n = info.param.name;
-                             for (char& c : n)
-                                 if (c == ' ') c = '_';
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Modes, SaverFrameTest, ::testing::ValuesIn(kModes), pelorin::test::NameFromPrint());
 
 class SaverPaletteTest : public saver_test::SaverWindowFixture {
 protected:
@@ -266,12 +261,7 @@ TEST_P(SaverLifetimeTest, TicksKeepTheObjectCountAndDestroyFreesAll) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, SaverLifetimeTest, ::testing::ValuesIn(kModes),
-                         [](const ::testing::TestParamInfo<Mode>& info) {
-                             std::string n = info.param.name;
-                             for (char& c : n)
-                                 if (c == ' ') c = '_';
-                             return n;
-                         });
+                         pelorin::test::NameFromPrint());
 
 class SaverFailureTest : public saver_test::SaverWindowFixture {};
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/saver/saver_state.h"
+#include "tests/support/param_names.h"
 
 using saver_test::DrawsTaken;
 using saver_test::NthDraw;
@@ -22,6 +23,8 @@ struct FallingFlight {
     int relaunchTick;
     int exitX, exitY; // where the ball was when it counted as gone
 };
+
+void PrintTo(const FallingFlight& f, std::ostream* os) { *os << "gravity " << f.gravity; }
 
 class FallingFlightTest : public ::testing::TestWithParam<FallingFlight> {};
 
@@ -82,13 +85,16 @@ std::vector<int> GravitySevenImpacts() {
 
 INSTANTIATE_TEST_SUITE_P(Trajectories, FallingFlightTest,
                          ::testing::Values(FallingFlight{1, {29, 28, 27, 26, 25, 24, 23}, 385, 705, 414},
-                                           FallingFlight{7, GravitySevenImpacts(), 173, 493, 610}));
+                                           FallingFlight{7, GravitySevenImpacts(), 173, 493, 610}),
+                         pelorin::test::NameFromPrint());
 
 struct FallingTick {
     const char* name;
     int16_t x, y, velocityY, stepX, gravity;
     int16_t expectX, expectY, expectVelocityY;
 };
+
+void PrintTo(const FallingTick& t, std::ostream* os) { *os << t.name; }
 
 class FallingTickTest : public ::testing::TestWithParam<FallingTick> {};
 
@@ -114,7 +120,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, FallingTickTest,
                              FallingTick{"at rest on the edge", 100, 430, -2, 5, 2, 105, 430, 0},
                              FallingTick{"rising through the edge", 100, 450, -9, 5, 2, 105, 443, -7},
                              // No side walls: the ball leaves to the left without turning.
-                             FallingTick{"no side wall", -60, 200, 0, -5, 1, -65, 201, 1}));
+                             FallingTick{"no side wall", -60, 200, 0, -5, 1, -65, 201, 1}),
+                         pelorin::test::NameFromPrint());
 
 TEST(FallingRelaunch, HappensJustPastEachExit) {
     struct Exit {
@@ -173,6 +180,8 @@ struct BilliardTick {
     bool vertical, horizontal;
 };
 
+void PrintTo(const BilliardTick& t, std::ostream* os) { *os << t.name; }
+
 class BilliardTickTest : public ::testing::TestWithParam<BilliardTick> {};
 
 // Each bounce negates its own component, draws both magnitudes anew with the
@@ -222,7 +231,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BilliardTick{"right", BOUNCE_BILLIARD, 570, 200, 12, 24, 1, false, true},
                       BilliardTick{"left", BOUNCE_BILLIARD, 4, 200, -8, -28, 1, false, true},
                       // Three moves: the step and one per bounce.
-                      BilliardTick{"corner", BOUNCE_BILLIARD, 570, 410, 12, 12, 2, true, true}));
+                      BilliardTick{"corner", BOUNCE_BILLIARD, 570, 410, 12, 12, 2, true, true}),
+    pelorin::test::NameFromPrint());
 
 TEST(BilliardTick, HorizontalBounceMayLeaveTheBallOutsideForTheNextTick) {
     ResetAnimation(BOUNCE_BILLIARD, COLORCLASS_256, 1, 640, 480);

@@ -3,6 +3,7 @@
 #include "tests/support/dialog_fixture.h"
 
 #include "platform/user/window.h"
+#include "tests/support/param_names.h"
 
 namespace {
 
@@ -141,6 +142,8 @@ struct CloseCase {
     bool cancels;
 };
 
+void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.name; }
+
 class DialogClose : public DialogTest, public ::testing::WithParamInterface<CloseCase> {};
 
 TEST_P(DialogClose, TheCloseCommandBecomesCancelUnlessTakenOrGreyed) {
@@ -167,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DialogClose,
                          ::testing::Values(CloseCase{"default", false, false, true},
                                            CloseCase{"taken", true, false, false},
                                            CloseCase{"greyed", false, true, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         pelorin::test::NameFromPrint());
 
 TEST_F(DialogModal, SystemKeysSwitchAwayUnlessTheDialogRefuses) {
     HWND other = make_popup("other", 320);

@@ -5,6 +5,7 @@
 
 #include "platform/user/menu.h"
 #include "platform/user/window.h"
+#include "tests/support/param_names.h"
 
 namespace {
 
@@ -113,6 +114,8 @@ struct DriveCase {
     WPARAM chosen; // 0: nothing
 };
 
+void PrintTo(const DriveCase& c, std::ostream* os) { *os << c.name; }
+
 class SystemMenuDrive : public SystemMenu, public ::testing::WithParamInterface<DriveCase> {};
 
 TEST_P(SystemMenuDrive, ChoosesTheCommandItShould) {
@@ -178,12 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     t.alt_alone();
                                 },
                                 0}),
-    [](const auto& info) {
-        std::string n;
-        for (char ch : std::string(info.param.name))
-            if (std::isalnum(static_cast<unsigned char>(ch))) n += ch;
-        return n;
-    });
+    pelorin::test::NameFromPrint());
 
 TEST_F(SystemMenu, MoveStartsTheKeyboardMove) {
     auto start = std::make_shared<RECT>();

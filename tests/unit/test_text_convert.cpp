@@ -1,7 +1,10 @@
 // Shift_JIS (CP932) to Unicode and back.
+#include <cctype>
+
 #include <gtest/gtest.h>
 
 #include "platform/text/font.h"
+#include "tests/support/param_names.h"
 
 namespace pelorin::text {
 namespace {
@@ -10,6 +13,22 @@ struct SjisCase {
     const char* sjis;
     const char* utf8;
 };
+
+// Named by the text: ASCII letters and digits as they are, every other
+// code point as U and its hex digits (a test name is ASCII).
+void PrintTo(const SjisCase& c, std::ostream* os) {
+    const auto* p = reinterpret_cast<const unsigned char*>(c.utf8);
+    while (*p) {
+        if (std::isalnum(*p)) {
+            *os << *p++;
+            continue;
+        }
+        const int extra = *p >= 0xF0 ? 3 : *p >= 0xE0 ? 2 : *p >= 0xC0 ? 1 : 0;
+        unsigned code = *p++ & (extra ? 0x3F >> extra : 0x7F);
+        for (int i = 0; i < extra && *p; ++i) code = (code << 6) | (*p++ & 0x3F);
+        *os << " U" << std::hex << std::uppercase << code << std::dec << ' ';
+    }
+}
 
 class SjisToUtf8 : public testing::TestWithParam<SjisCase> {};
 
@@ -26,7 +45,8 @@ INSTANTIATE_TEST_SUITE_P(
                     SjisCase{"\x82\x6c\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4e", "ＭＳ ゴシック"},
                     SjisCase{"Pelorin \x82\xcc\x90\xdd\x92\xe8", "Pelorin の設定"},
                     // CP932 keeps 0x5C a backslash, and control bytes pass through.
-                    SjisCase{"C:\\WINDOWS", "C:\\WINDOWS"}, SjisCase{"(\x1eS\x1f\xbe)", "(\x1eS\x1fｾ)"}));
+                    SjisCase{"C:\\WINDOWS", "C:\\WINDOWS"}, SjisCase{"(\x1eS\x1f\xbe)", "(\x1eS\x1fｾ)"}),
+    pelorin::test::NameFromPrint());
 
 TEST(SjisToUnicode, HalfWidthKatakanaAreSingleBytes) {
     EXPECT_EQ(sjis_to_unicode("\xb7\xac\xdd\xbe\xd9"), U"\uFF77\uFF6C\uFF9D\uFF7E\uFF99");

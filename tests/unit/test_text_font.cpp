@@ -9,6 +9,7 @@
 #include "platform/core/surface.h"
 #include "platform/text/face_match.h"
 #include "platform/text/font.h"
+#include "tests/support/param_names.h"
 
 namespace pelorin::text {
 namespace {
@@ -97,6 +98,12 @@ struct FormatCase {
     uint32_t background;
     uint32_t ink;
 };
+
+void PrintTo(const FormatCase& c, std::ostream* os) {
+    *os << (c.format == Format::Planar16     ? "Planar16"
+            : c.format == Format::Indexed256 ? "Indexed256"
+                                             : "Direct");
+}
 
 class DrawText : public testing::TestWithParam<FormatCase> {
 protected:
@@ -226,13 +233,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, DrawText,
                          testing::Values(FormatCase{Format::Planar16, 7, 15},
                                          FormatCase{Format::Indexed256, 0, 255},
                                          FormatCase{Format::Direct, 0xFFFFFF, 0x000080}),
-                         [](const auto& info) {
-                             switch (info.param.format) {
-                             case Format::Planar16: return std::string("Planar16");
-                             case Format::Indexed256: return std::string("Indexed256");
-                             default: return std::string("Direct");
-                             }
-                         });
+                         pelorin::test::NameFromPrint());
 
 } // namespace
 } // namespace pelorin::text
