@@ -91,8 +91,8 @@ TEST_F(DialogUnits, SizesComeFromTheDialogFontsAverageWidthAndHeight) {
     EXPECT_EQ(DialogBox(1, MAKEINTRESOURCE(DLG_CONFIGURE), 0, RecordingDialog), 0);
 }
 
-// The texts of the templates that take more than one line, broken as
-// Japanese text is broken, fit their controls with the font as installed.
+// The texts of the templates that take more than one line, filled line by
+// line as Japanese text is, fit their controls with the font as installed.
 // (A one-line label can be too long for its control: 新しいパスワードの再入力(R):
 // of dialog 2000 is, and its mnemonic falls on a second line that is cut off.)
 TEST_F(DialogUnits, TheWrappedTextsFitTheirControls) {
@@ -110,8 +110,7 @@ TEST_F(DialogUnits, TheWrappedTextsFitTheirControls) {
                 const int room = r.bottom / pelorin::user::look::line_height(font);
                 if (room < 2) continue;
                 const auto lines = pelorin::user::controls::wrap_text(
-                    shown, r.right, [&f](std::string_view p) { return pelorin::text::text_width(f, p); },
-                    room);
+                    shown, r.right, [&f](std::string_view p) { return pelorin::text::text_width(f, p); });
                 EXPECT_LE(static_cast<int>(lines.size()), room) << id << ": " << sjis_to_utf8(shown);
                 for (const auto& l : lines)
                     EXPECT_LE(pelorin::text::text_width(

@@ -12,11 +12,11 @@ using pelorin::text::sjis_to_utf8;
 using pelorin::text::utf8_to_sjis;
 
 // Eight pixels a byte: a double-byte character is sixteen.
-std::vector<std::string> wrapped(const std::string& utf8, int width, int max_lines = 0) {
+std::vector<std::string> wrapped(const std::string& utf8, int width) {
     std::string s = utf8_to_sjis(utf8);
     std::vector<std::string> out;
     for (const auto& l : pelorin::user::controls::wrap_text(
-             s, width, [](std::string_view piece) { return static_cast<int>(piece.size()) * 8; }, max_lines))
+             s, width, [](std::string_view piece) { return static_cast<int>(piece.size()) * 8; }))
         out.push_back(sjis_to_utf8(std::string_view(s).substr(l.begin, l.end - l.begin)));
     return out;
 }
@@ -27,24 +27,28 @@ struct WrapCase {
     std::vector<std::string> lines;
 };
 
-TEST(DialogWrap, JapaneseBreaksBetweenWordsWhereItCanAndNeverAgainstKinsoku) {
+TEST(DialogWrap, LinesAreFilledAndKinsokuMovesTheFewestCharacters) {
     const WrapCase cases[] = {
-        // Inside one run of kana there is nothing better than filling the line.
+        // Filled as far as each line goes, inside a katakana word too.
         {"あいうえお", 48, {"あいう", "えお"}},
-        {"ｷｬﾝｾﾙｷｬﾝｾﾙ", 40, {"ｷｬﾝｾﾙ", "ｷｬﾝｾﾙ"}},
-        // A katakana word stays whole where the line can end before it.
-        {"このスクリーンを", 96, {"この", "スクリーンを"}},
-        // Closing punctuation never starts a line, and a break after it comes first.
-        {"あいう。えお", 48, {"あい", "う。", "えお"}},
-        {"あい（う", 48, {"あい", "（う"}},
+        {"このスクリーンを", 96, {"このスクリー", "ンを"}},
+        {"このスクリーンを", 80, {"このスク", "リーンを"}},
+        // Kinsoku: what may not start a line takes the character before it along...
+        {"あいう。えお", 48, {"あい", "う。え", "お"}},
         {"あいうっと", 48, {"あい", "うっと"}},
         {"あいうー", 48, {"あい", "うー"}},
-        // Latin words break at blanks, a file name or a number not at all.
+        {"あいうｯと", 48, {"あい", "うｯと"}},
+        // ...and one that may not end it goes along itself.
+        {"あい（う", 48, {"あい", "（う"}},
+        {"あいう」。え", 48, {"あい", "う」。", "え"}},
+        // Single-byte text breaks at blanks only, next to a double-byte character at either side.
         {"hello world foo", 96, {"hello world", "foo"}},
         {"ab cd", 24, {"ab", "cd"}},
         {"a CONTROL.INI", 96, {"a", "CONTROL.INI"}},
         {"Windows画面", 64, {"Windows", "画面"}},
-        // ...unless a word is wider than the line.
+        {"画面Windows", 64, {"画面", "Windows"}},
+        {"ｷｬﾝｾﾙｷｬﾝｾﾙ", 40, {"ｷｬﾝｾﾙ", "ｷｬﾝｾﾙ"}},
+        // A single-byte word longer than the line is cut where it fills it.
         {"abcdefghij", 40, {"abcde", "fghij"}},
         {"a\nb", 100, {"a", "b"}},
         {"a\n\nb", 100, {"a", "", "b"}},
@@ -52,15 +56,6 @@ TEST(DialogWrap, JapaneseBreaksBetweenWordsWhereItCanAndNeverAgainstKinsoku) {
     };
     for (const WrapCase& c : cases)
         EXPECT_EQ(wrapped(c.text, c.width), c.lines) << c.text << " in " << c.width;
-}
-
-// Breaking between words may take a line more; where the lines are counted
-// (a static control's height) the text still gets as few as it can.
-TEST(DialogWrap, AGivenNumberOfLinesComesBeforeTheBetterBreaks) {
-    EXPECT_EQ(wrapped("あアいイウ山川谷", 64).size(), 3u);
-    EXPECT_EQ(wrapped("あアいイウ山川谷", 64, 2).size(), 2u);
-    EXPECT_EQ(wrapped("あアいイウ山川谷", 64, 1).size(), 3u)
-        << "what cannot fit falls back to the best lines";
 }
 
 TEST(DialogLabel, TheMnemonicLetterIsUnderlinedAndItsKanaHidden) {

@@ -40,9 +40,8 @@ void paint_text(HWND hwnd, HDC dc, const StaticState& s, const Rect& r) {
     look::fill(dc, r, look::kWindow);
     const text::Font& font = look::font_of(s.font);
     int lh = look::line_height(s.font);
-    auto lines = wrap_text(
-        s.label.shown, r.width(), [&font](std::string_view piece) { return text::text_width(font, piece); },
-        std::max(1, r.height() / std::max(1, lh)));
+    auto lines = wrap_text(s.label.shown, r.width(),
+                           [&font](std::string_view piece) { return text::text_width(font, piece); });
     COLORREF ink = IsWindowEnabled(hwnd) ? look::kWindowText : look::kGrayText;
     DWORD align = kind_of(hwnd);
     std::string_view shown(s.label.shown);

@@ -1,9 +1,10 @@
-// Line breaking of static text as Japanese text is broken: never before
-// closing brackets, 、。，．・：；？！ー or small kana, never after opening
-// brackets, inside a run of Latin letters and digits only at a blank, always
-// at a line feed; and, of the breaks that are allowed, those between words
-// (after punctuation or a blank, where the kind of character changes) before
-// those inside a word (スクリー／ン, してく／ださい).
+// Line breaking of static text as Japanese Windows 3.1 broke it: each line
+// filled as far as it goes, a break allowed between any two double-byte
+// characters and, inside a run of single-byte characters, only at a blank;
+// always at a line feed. Kinsoku: no line starts with a closing bracket,
+// 、。，．・：；？！ー or a small kana, and none ends with an opening
+// bracket; where the filled break would do so, the fewest characters move
+// to the next line.
 #pragma once
 
 #include <functional>
@@ -15,10 +16,9 @@
 namespace pelorin::user::controls {
 
 // The lines of text no wider than width (a character wider than the width
-// alone takes a line of its own); measure gives the width of a piece, and
-// widths add up. With max_lines, no more lines than that when the text can
-// be broken into so few at all.
+// alone takes a line of its own, and a single-byte word longer than the
+// line is cut); measure gives the width of a piece, and widths add up.
 std::vector<Line> wrap_text(std::string_view text, int width,
-                            const std::function<int(std::string_view)>& measure, int max_lines = 0);
+                            const std::function<int(std::string_view)>& measure);
 
 } // namespace pelorin::user::controls
