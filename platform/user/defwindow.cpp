@@ -43,8 +43,8 @@ LRESULT on_syscommand(HWND hwnd, WPARAM cmd, LPARAM lp) {
         return 0;
     }
     case SC_TASKLIST:
-        // The task list is another program: switching to it deactivates ours.
-        deactivate_program();
+        // No task list exists here: it opens and closes at once, and the
+        // window that asked for it stays active.
         return 0;
     default: return 0;
     }

@@ -172,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DialogClose,
                                            CloseCase{"greyed", false, true, false}),
                          pelorin::test::NameFromPrint());
 
-TEST_F(DialogModal, SystemKeysSwitchAwayUnlessTheDialogRefuses) {
+TEST_F(DialogModal, SystemKeysSwitchAwayUnlessTheDialogRefusesAndTheTaskListLeavesItActive) {
     HWND other = make_popup("other", 320);
     bool refuse = true;
     g_extra = [&refuse](HWND d, UINT m, WPARAM w, LPARAM) -> BOOL {
@@ -188,9 +188,11 @@ TEST_F(DialogModal, SystemKeysSwitchAwayUnlessTheDialogRefuses) {
     keys("alt+Escape");
     then([other] { EXPECT_EQ(GetActiveWindow(), other); });
     then([] { SetActiveWindow(g_dialog); });
-    keys("ctrl+Escape");
+    // There is no task list to switch to: the dialog stays active and hears Escape.
+    keys("ctrl+Escape alt+space w Escape");
     then([] {
-        EXPECT_EQ(GetActiveWindow(), 0);
+        EXPECT_EQ(GetActiveWindow(), g_dialog);
+        EXPECT_EQ(codes_from(IDCANCEL), (std::vector<WORD>{BN_CLICKED}));
         end_dialog();
     });
     run(kForm, RecordingDialog);
