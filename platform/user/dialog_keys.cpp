@@ -108,8 +108,9 @@ void use_mnemonic(HWND dialog, HWND control, LRESULT code) {
 }
 
 bool press_mnemonic(HWND dialog, char ch) {
-    char key = look::upper_ascii(ch);
-    if (!((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9'))) return false;
+    const char key = look::upper_ascii(ch);
+    if (!((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9') || look::is_half_width_kana(ch)))
+        return false;
     std::vector<HWND> all = controls_of(dialog);
     int n = static_cast<int>(all.size());
     int start = -1;
@@ -123,7 +124,7 @@ bool press_mnemonic(HWND dialog, char ch) {
         if (code & DLGC_WANTCHARS) continue;
         if (w->proc == controls::static_proc && ((w->style & SS_NOPREFIX) || (w->style & 0x0F) == SS_ICON))
             continue;
-        if (look::mnemonic_of(w->text) != key) continue;
+        if (!look::is_mnemonic(look::parse_label(w->text), ch)) continue;
         use_mnemonic(dialog, c, code);
         return true;
     }
@@ -133,6 +134,10 @@ bool press_mnemonic(HWND dialog, char ch) {
 bool alt_held(const MSG& msg) { return (static_cast<DWORD>(msg.lParam) & (1u << 29)) != 0; }
 
 bool letter_or_digit(WPARAM vk) { return (vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9'); }
+
+// In kana mode a letter key types a katakana: its mnemonic is the kana's,
+// which the WM_SYSCHAR that follows carries, not the letter's.
+bool types_kana(const MSG& msg) { return look::is_half_width_kana(typed_text(msg)[0]); }
 
 } // namespace
 
@@ -144,7 +149,7 @@ bool handle_message(HWND dialog, MSG& msg) {
         break;
     case WM_SYSKEYDOWN:
         // Taken here, the key makes no WM_SYSCHAR; any other reaches DefWindowProc.
-        if (alt_held(msg) && letter_or_digit(msg.wParam) &&
+        if (alt_held(msg) && letter_or_digit(msg.wParam) && !types_kana(msg) &&
             press_mnemonic(dialog, static_cast<char>(msg.wParam)))
             return true;
         break;

@@ -83,6 +83,7 @@ Label parse_label(std::string_view text) {
         }
         if (c == '\x1f') {
             ++i;
+            if (i < text.size() && label.kana == 0 && is_half_width_kana(text[i])) label.kana = text[i];
             i += char_length(text, i);
             continue;
         }
@@ -94,6 +95,16 @@ Label parse_label(std::string_view text) {
 }
 
 char mnemonic_of(std::string_view text) { return parse_label(text).mnemonic; }
+
+bool is_half_width_kana(char c) {
+    const auto b = static_cast<uint8_t>(c);
+    return b >= 0xA6 && b <= 0xDF;
+}
+
+bool is_mnemonic(const Label& label, char typed) {
+    if (is_half_width_kana(typed)) return label.kana == typed;
+    return label.mnemonic != 0 && label.mnemonic == upper_ascii(typed);
+}
 
 void draw_label_text(HDC dc, HFONT font, const Label& label, size_t begin, size_t end, int x, int y,
                      COLORREF ink) {

@@ -98,15 +98,22 @@ int average_width(HFONT font);
 size_t char_length(std::string_view sjis, size_t i);
 
 // A label as shown: 0x1E marks the mnemonic letter after it, 0x1F hides the
-// kana after it (the letter's twin, which this keyboard does not type).
+// half-width katakana after it, the letter's twin that a keyboard in kana
+// mode types.
 struct Label {
     std::string shown;
     int underline = -1; // byte offset in shown of the mnemonic letter
     char mnemonic = 0;  // upper case; 0 when there is none
+    char kana = 0;      // the katakana byte; 0 when there is none
 };
 Label parse_label(std::string_view text);
 char mnemonic_of(std::string_view text);
 char upper_ascii(char c);
+// A half-width katakana byte (of JIS X 0201, kept as it is in Shift_JIS).
+bool is_half_width_kana(char c);
+// Whether a typed character (a letter, a digit or a katakana byte) is the
+// label's mnemonic.
+bool is_mnemonic(const Label& label, char typed);
 
 // Draws shown[begin, end) with its top left at x, y over what is there,
 // underlining the mnemonic letter when it falls inside.

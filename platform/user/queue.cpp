@@ -106,6 +106,12 @@ void post_input(const MSG& msg, const char* text) {
     q.push_back(im);
 }
 
+const char* typed_text(const MSG& key) {
+    const bool last = key.hwnd == g_last_key.hwnd && key.message == g_last_key.message &&
+                      key.wParam == g_last_key.wParam && key.time == g_last_key.time;
+    return last ? g_last_key_text : "";
+}
+
 bool queue_idle() { return posted().empty() && input().empty() && !g_quit; }
 
 void clear_messages() {

@@ -90,6 +90,9 @@ void present_dirty();
 
 // Messages (queue.cpp).
 void post_input(const MSG& msg, const char* text);
+// The Shift_JIS bytes that a key message just taken from the queue types
+// (what TranslateMessage will post), or "".
+const char* typed_text(const MSG& key);
 // Waits for the next message (GetMessage without the quit test); false only
 // when there is no display left. Modal loops are built on it.
 bool wait_message(MSG& out, HWND hwnd, UINT first, UINT last);

@@ -109,6 +109,8 @@ TEST(ConfigDialog, ClicksAndKeysChangeTheSettingsThatOkWrites) {
         {"mnemonic", Written(0, 0, 1001, 0), "key alt+r\nkey Return\n", Written(1, 0, 1001, 0)},
         {"mnemonic lower", Written(1, 1, 1002, 0), "key alt+R\nkey alt+r\nkey alt+r\nkey Return\n",
          Written(0, 1, 1002, 0)},
+        // ﾛ, the kana of the pair (R, ﾛ), typed in kana mode.
+        {"kana mnemonic", Written(0, 0, 1001, 0), "key ﾛ\nkey Return\n", Written(1, 0, 1001, 0)},
     };
     for (const ClickCase& c : cases) {
         Outcome o = Configure(c.before, c.script);

@@ -200,6 +200,10 @@ protected:
             then([this, key = *k] { press(key); });
         }
     }
+    // One key as a backend gives it (a kana key: its letter's code and the katakana it types).
+    void key(const pelorin::backend::KeyInfo& k) {
+        then([this, k] { press(k); });
+    }
     void type(const std::string& utf8) {
         std::vector<pelorin::backend::KeyInfo> ks;
         std::string bad;

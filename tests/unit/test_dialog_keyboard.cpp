@@ -168,6 +168,49 @@ TEST_F(DialogKeys, MnemonicsLeadFromLabelsToFieldsAndPressButtons) {
     run(kForm, RecordingDialog);
 }
 
+// A keyboard in kana mode: each letter key types a katakana (on the JIS
+// layout ﾅ is the U key, ｷ the G key, ﾉ the K key, ﾍ the ^ key).
+pelorin::backend::KeyInfo kana_key(uint16_t vk, char kana, bool alt) {
+    pelorin::backend::KeyInfo k;
+    k.vk = vk;
+    k.alt = alt;
+    k.text[0] = kana;
+    return k;
+}
+
+TEST_F(DialogKeys, KanaMnemonicsActAsTheLatinOnesWithAndWithoutAlt) {
+    keys("Tab Tab Tab");
+    expect_focus(IDOK, "three tabs");
+    key(kana_key('U', '\xc5', true)); // Alt+ﾅ: the label's field
+    expect_focus(101, "alt+ﾅ");
+    key(kana_key('G', '\xb7', true)); // Alt+ｷ: the check box
+    then([] {
+        EXPECT_EQ(focus_id(), 102);
+        EXPECT_EQ(IsDlgButtonChecked(g_dialog, 102), 1u);
+    });
+    key(kana_key('G', '\xb7', false)); // ｷ alone, where the focus takes no characters
+    then([] { EXPECT_EQ(IsDlgButtonChecked(g_dialog, 102), 0u); });
+    // The K key types ﾉ in kana mode: it is not the K of Keep.
+    key(kana_key('K', '\xc9', true));
+    then([] { EXPECT_EQ(IsDlgButtonChecked(g_dialog, 102), 0u); });
+    key(kana_key(0xDE, '\xcd', true)); // Alt+ﾍ presses Help
+    then([] {
+        EXPECT_EQ(g_commands.back(), (Command{106, BN_CLICKED}));
+        EXPECT_EQ(focus_id(), 102);
+    });
+    // In the edit the katakana is text.
+    key(kana_key('U', '\xc5', true));
+    key(kana_key('G', '\xb7', false));
+    then([] {
+        char buf[8];
+        GetDlgItemText(g_dialog, 101, buf, sizeof buf);
+        EXPECT_STREQ(buf, "\xb7");
+        EXPECT_EQ(IsDlgButtonChecked(g_dialog, 102), 0u);
+    });
+    finish();
+    run(kForm, RecordingDialog);
+}
+
 TEST_F(DialogKeys, NextDlgCtlTakesAControlOrMovesByTabStops) {
     then([] { SendMessage(g_dialog, WM_NEXTDLGCTL, item(IDCANCEL), 1); });
     expect_focus(IDCANCEL, "a named control");

@@ -63,6 +63,7 @@ TEST(DialogLabel, TheMnemonicLetterIsUnderlinedAndItsKanaHidden) {
         pelorin::user::look::parse_label(utf8_to_sjis("ﾊﾟｽﾜｰﾄﾞの設定(\x1eS\x1fｾ)..."));
     EXPECT_EQ(sjis_to_utf8(l.shown), "ﾊﾟｽﾜｰﾄﾞの設定(S)...");
     EXPECT_EQ(l.mnemonic, 'S');
+    EXPECT_EQ(l.kana, '\xbe'); // ｾ
     ASSERT_GE(l.underline, 0);
     EXPECT_EQ(l.shown[static_cast<size_t>(l.underline)], 'S');
     EXPECT_EQ(pelorin::user::look::mnemonic_of(utf8_to_sjis("パスワード オプション")), 0);
