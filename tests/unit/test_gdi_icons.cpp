@@ -1,6 +1,7 @@
 // Icons: loading stock and program icons and drawing them with transparency.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/gdi/icon.h"
@@ -30,19 +31,69 @@ TEST(GdiIcon, StockIconsLoadOnceEachAndDifferFromEachOther) {
     EXPECT_EQ(LoadIcon(0, nullptr), 0);
 }
 
-TEST(GdiIcon, HandIsARedDiscWithAWhiteCrossAndTransparentCorners) {
-    const Surface* s = icon_surface(LoadIcon(0, IDI_HAND));
-    ASSERT_NE(s, nullptr);
-    EXPECT_EQ(s->format(), Format::Direct);
-    EXPECT_EQ(s->size(), (Size{32, 32}));
-    uint32_t corner;
-    std::memcpy(&corner, s->row(0), 4);
-    EXPECT_EQ(corner, 0u) << "transparent";
-    uint32_t centre, rim;
-    std::memcpy(&centre, s->row(15) + 4 * 15, 4);
-    std::memcpy(&rim, s->row(15) + 4 * 4, 4);
-    EXPECT_EQ(centre, 0xFFFFFFFFu) << "white, opaque";
-    EXPECT_EQ(rim, 0xFFFF0000u) << "red, opaque";
+uint32_t argb_at(const Surface& s, int x, int y) {
+    uint32_t v;
+    std::memcpy(&v, s.row(y) + 4 * x, 4);
+    return v;
+}
+
+// The signs of the message boxes are flat, as Windows 3.1 drew them: no
+// grey shadow, a black outline, a face colour and a mark; the hand is an
+// octagonal stop sign (long straight edges), the others are round.
+TEST(GdiIcon, MessageBoxSignsAreTheFlatSignsOfWindows31) {
+    constexpr uint32_t kBlack = 0xFF000000, kWhite = 0xFFFFFFFF;
+    struct Sign {
+        LPCSTR id;
+        uint32_t face, mark;
+        bool octagon;
+    };
+    const Sign signs[] = {
+        {IDI_HAND, 0xFFFF0000, kWhite, true},
+        {IDI_EXCLAMATION, 0xFFFFFF00, kBlack, false},
+        {IDI_QUESTION, 0xFF008000, kWhite, false},
+        {IDI_ASTERISK, 0xFF0000FF, kWhite, false},
+    };
+    for (const Sign& sign : signs) {
+        const Surface* s = icon_surface(LoadIcon(0, sign.id));
+        ASSERT_NE(s, nullptr);
+        ASSERT_EQ(s->size(), (Size{32, 32}));
+        const int id = static_cast<int>(reinterpret_cast<uintptr_t>(sign.id));
+        int face = 0, mark = 0, left_edge = 32, straight = 0;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) {
+                const uint32_t c = argb_at(*s, x, y);
+                const bool opaque = (c >> 24) != 0;
+                // Left and right, top and bottom: the same outline.
+                EXPECT_EQ(opaque, (argb_at(*s, 31 - x, y) >> 24) != 0) << id << " at " << x << "," << y;
+                EXPECT_EQ(opaque, (argb_at(*s, x, 31 - y) >> 24) != 0) << id << " at " << x << "," << y;
+                if (!opaque) continue;
+                EXPECT_TRUE(c == kBlack || c == kWhite || c == sign.face)
+                    << id << " at " << x << "," << y << ": " << std::hex << c;
+                face += c == sign.face;
+                mark += c == sign.mark && x >= 8 && x < 24 && y >= 6 && y < 26;
+            }
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x)
+                if ((argb_at(*s, x, y) >> 24) != 0) {
+                    left_edge = std::min(left_edge, x);
+                    break;
+                }
+        for (int y = 0; y < 32; ++y) {
+            int x = 0;
+            while (x < 32 && (argb_at(*s, x, y) >> 24) == 0) ++x;
+            straight += x == left_edge;
+            if (x < 32) {
+                EXPECT_EQ(argb_at(*s, x, y), kBlack) << id << ": the outline in row " << y;
+            }
+        }
+        EXPECT_GT(face, 400) << id;
+        EXPECT_GT(mark, 30) << id;
+        if (sign.octagon) {
+            EXPECT_GE(straight, 13) << id << ": an octagon's side";
+        } else {
+            EXPECT_LE(straight, 11) << id << ": a disc's side";
+        }
+    }
 }
 
 TEST(GdiIcon, DrawIconKeepsTheBackgroundWhereTransparent) {
