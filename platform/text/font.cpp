@@ -24,12 +24,14 @@ int usable_height(int pixel_height) {
 
 // Fonts live for the whole run: dialogs create and delete their fonts again
 // and again, and should not reopen and re-render the face each time.
-std::shared_ptr<Font> cached_font(const FaceChoice& choice, int height, bool bold) {
-    using Key = std::tuple<std::string, int, int, bool>;
+std::shared_ptr<Font> cached_font(const FaceChoice& choice, int height, bool bold, int scale = 1,
+                                  int base_stroke = 0) {
+    using Key = std::tuple<std::string, int, int, bool, int, int>;
     static std::map<Key, std::shared_ptr<Font>> fonts;
-    Key key{choice.path, choice.index, height, bold};
+    Key key{choice.path, choice.index, height, bold, scale, base_stroke};
     auto it = fonts.find(key);
-    if (it == fonts.end()) it = fonts.emplace(key, std::make_shared<Font>(choice, height, bold)).first;
+    if (it == fonts.end())
+        it = fonts.emplace(key, std::make_shared<Font>(choice, height, bold, scale, base_stroke)).first;
     return it->second;
 }
 
@@ -48,7 +50,11 @@ std::shared_ptr<Font> open_font(std::string_view face_sjis, int pixel_height, bo
     // A face name from a template may carry its terminator.
     face_sjis = face_sjis.substr(0, face_sjis.find('\0'));
     const FaceChoice choice = choose_face(sjis_to_utf8(face_sjis), bold);
-    return cached_font(choice, usable_height(pixel_height) * std::max(1, scale), bold);
+    const int height = usable_height(pixel_height);
+    if (scale <= 1) return cached_font(choice, height, bold);
+    // Strokes at the scale are as many times as wide as the logical font's.
+    const int base_stroke = cached_font(choice, height, false)->upright_stroke();
+    return cached_font(choice, height * scale, bold, scale, base_stroke);
 }
 
 int points_to_pixels(int points) {

@@ -10,6 +10,8 @@ namespace {
 
 int round_div(long long num, long long den) { return static_cast<int>((2 * num + den) / (2 * den)); }
 
+constexpr int kMaxEvenedStroke = 2;
+
 bool is_control(char32_t c) { return c < 0x20 || c == 0x7F; }
 
 // The cell is exactly pixel_height tall: the face's ascender and descender
@@ -53,9 +55,10 @@ void warn_missing_glyph(char32_t c) {
 
 } // namespace
 
-Font::Font(const FaceChoice& choice, int pixel_height, bool bold)
+Font::Font(const FaceChoice& choice, int pixel_height, bool bold, int scale, int base_stroke)
     : choice_(choice), bold_(bold), pixel_height_(pixel_height), face_(open_face(choice.path, choice.index)),
-      embolden_(bold && !choice.bold_face) {
+      scale_(std::max(1, scale)), base_stroke_(base_stroke), embolden_(bold && !choice.bold_face),
+      weight_(weight_for(embolden_)) {
     if (face_ && !size_to_cell(face_.get(), pixel_height, metrics_.ascent)) face_.reset();
     metrics_.height = pixel_height;
     if (face_) metrics_.descent = pixel_height - metrics_.ascent;
@@ -103,9 +106,30 @@ void Font::measure_widths(int pixel_height) {
         FT_Face f = face_.get();
         const long scaled = FT_IS_SCALABLE(f) ? FT_MulFix(f->max_advance_width, f->size->metrics.x_scale)
                                               : f->size->metrics.max_advance;
-        max_width = static_cast<int>((scaled + 32) >> 6) + (embolden_ ? 1 : 0);
+        max_width = static_cast<int>((scaled + 32) >> 6) + weight_.overstrike;
     }
     metrics_.max_char_width = std::max({max_width, widest, metrics_.avg_char_width});
+}
+
+Weight Font::weight_for(bool embolden) const {
+    Weight w;
+    // Thin text is where the rounding of the strokes at each size shows: a
+    // one-pixel stroke becomes two or three at twice the size. Heavier
+    // strokes keep their proportion as the face renders them.
+    if (scale_ > 1 && base_stroke_ > 0 && base_stroke_ <= kMaxEvenedStroke) w.stroke = scale_ * base_stroke_;
+    if (embolden) w.overstrike = scale_;
+    return w;
+}
+
+int Font::upright_stroke() const {
+    if (!face_) return 1;
+    for (char32_t c : {U'\u53E3', U'H'}) {
+        const FT_UInt index = FT_Get_Char_Index(face_.get(), c);
+        if (index == 0) continue;
+        if (auto g = render_glyph(face_.get(), index, metrics_.ascent, Weight{}))
+            if (int w = upright_stroke_width(*g)) return w;
+    }
+    return 1;
 }
 
 const Glyph* Font::rendered(char32_t code) const {
@@ -113,7 +137,7 @@ const Glyph* Font::rendered(char32_t code) const {
     if (!face_) return nullptr;
     const FT_UInt index = FT_Get_Char_Index(face_.get(), code);
     if (index == 0) return nullptr;
-    auto g = render_glyph(face_.get(), index, metrics_.ascent, embolden_);
+    auto g = render_glyph(face_.get(), index, metrics_.ascent, weight_);
     if (!g) return nullptr;
     return &glyphs_.emplace(code, std::move(*g)).first->second;
 }
@@ -127,7 +151,7 @@ const Glyph* Font::from_fallback(char32_t code) const {
     for (Fallback& k : fallbacks_)
         if (k.choice == *other) f = &k;
     if (!f) {
-        Fallback k{*other, open_face(other->path, other->index), bold_ && !other->bold_face};
+        Fallback k{*other, open_face(other->path, other->index), weight_for(bold_ && !other->bold_face)};
         int ascent = 0;
         if (k.face && !size_to_cell(k.face.get(), pixel_height_, ascent)) k.face.reset();
         fallbacks_.push_back(std::move(k));
@@ -136,7 +160,7 @@ const Glyph* Font::from_fallback(char32_t code) const {
     if (!f->face) return nullptr;
     const FT_UInt index = FT_Get_Char_Index(f->face.get(), code);
     if (index == 0) return nullptr;
-    auto g = render_glyph(f->face.get(), index, metrics_.ascent, f->embolden);
+    auto g = render_glyph(f->face.get(), index, metrics_.ascent, f->weight);
     if (!g) return nullptr;
     return &glyphs_.emplace(code, std::move(*g)).first->second;
 }

@@ -15,7 +15,10 @@ namespace pelorin::text {
 
 class Font {
 public:
-    Font(const FaceChoice& choice, int pixel_height, bool bold);
+    // At a scale above 1 the font is the face drawn for a display scale
+    // times a logical font whose upright strokes are base_stroke wide: every
+    // stroke is scale times that, and simulated bold overstrikes by scale.
+    Font(const FaceChoice& choice, int pixel_height, bool bold, int scale = 1, int base_stroke = 0);
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;
 
@@ -27,15 +30,19 @@ public:
     // same cell and baseline; one that no installed font has (or without a
     // Unicode mapping) is a box one or two cells wide.
     const Glyph& glyph(const SjisUnit& unit) const;
+    // The width of the face's upright strokes at this size (those of 口, else
+    // of H), before any bold; 1 when the face has neither.
+    int upright_stroke() const;
 
 private:
     // Another face, opened on first need, sized to this font's cell.
     struct Fallback {
         FaceChoice choice;
         Face face;
-        bool embolden = false;
+        Weight weight;
     };
 
+    Weight weight_for(bool embolden) const;
     void measure_widths(int pixel_height);
     const Glyph* rendered(char32_t code) const;
     const Glyph* from_fallback(char32_t code) const;
@@ -45,7 +52,10 @@ private:
     bool bold_ = false;
     int pixel_height_ = 0;
     Face face_;
+    int scale_ = 1;
+    int base_stroke_ = 0;
     bool embolden_ = false;
+    Weight weight_;
     mutable std::vector<Fallback> fallbacks_;
     Metrics metrics_;
     Glyph narrow_box_;

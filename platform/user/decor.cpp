@@ -2,7 +2,6 @@
 // with its title, and the system-menu box; and the device pixels past the
 // last logical pixel of a full-screen window.
 #include "platform/gdi/dc.h"
-#include "platform/text/font.h"
 #include "platform/user/device.h"
 #include "platform/user/look.h"
 #include "platform/user/window.h"
@@ -38,20 +37,18 @@ void draw_caption(HDC dc, Window* w, Rect cap, bool active) {
                    DSTINVERT);
         text_left = sys.right;
     }
-    auto font = text::open_font("", text::points_to_pixels(10), true);
-    int tw = text::text_width(*font, w->text);
-    int th = text::metrics(*font).height;
+    // The title in the system font, 16 dots high, as the menus are drawn.
+    HFONT f = static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
+    int tw = look::text_width(f, w->text);
+    int th = look::line_height(f);
     int x = text_left + std::max(2, (cap.right - text_left - tw) / 2);
     int y = cap.top + std::max(0, (cap.height() - 1 - th) / 2);
-    HFONT f = CreateFont(static_cast<int16_t>(-text::points_to_pixels(10)), 0, 0, 0, 700, 0, 0, 0, 0, 0, 0, 0,
-                         0, "");
     HGDIOBJ old = SelectObject(dc, f);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, ink);
     TextOut(dc, static_cast<int16_t>(x), static_cast<int16_t>(y), w->text.c_str(),
             static_cast<int16_t>(w->text.size()));
     SelectObject(dc, old);
-    DeleteObject(f);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -232,6 +233,80 @@ TEST(ScaledDialogs, ConfigurationDialogIsTwiceAsLargeAndSharp) {
     EXPECT_NEAR(ink2.height(), 2 * ink1.height(), 2);
     EXPECT_NEAR(ink2.width(), 2 * ink1.width(), 2);
     EXPECT_TRUE(HasMixedBlock(ink2, [&](int x, int y) { return two.at(x, y) == Rgb{0, 0, 0}; }));
+}
+
+// What the strokes of some ink are: the most common length of its runs
+// along the rows (the upright strokes' width) and down the columns (the
+// flat strokes' height), its pixel count and its box.
+struct Strokes {
+    int across = 0, down = 0, pixels = 0;
+    Box box;
+};
+
+template <class Ink>
+Strokes StrokesIn(const Box& area, Ink ink) {
+    std::map<int, int> across, down;
+    Strokes out;
+    out.box = {area.right, area.bottom, area.left, area.top};
+    for (int y = area.top; y < area.bottom; y++)
+        for (int x = area.left, run = 0; x <= area.right; x++) {
+            if (x < area.right && ink(x, y)) {
+                run++, out.pixels++;
+                out.box.left = std::min(out.box.left, x), out.box.top = std::min(out.box.top, y);
+                out.box.right = std::max(out.box.right, x + 1),
+                out.box.bottom = std::max(out.box.bottom, y + 1);
+            } else if (run) {
+                across[run]++, run = 0;
+            }
+        }
+    for (int x = area.left; x < area.right; x++)
+        for (int y = area.top, run = 0; y <= area.bottom; y++) {
+            if (y < area.bottom && ink(x, y))
+                run++;
+            else if (run)
+                down[run]++, run = 0;
+        }
+    out.across = MostCommon(across);
+    out.down = MostCommon(down);
+    return out;
+}
+
+// Text at scale 2 weighs what scale 1 shows, twice: the caption's title (in
+// the system font) and a label's strokes are twice as wide and as tall, and
+// take four times the ink, give or take the shapes drawn afresh.
+TEST(ScaledDialogs, TextAtScaleTwoIsAsHeavyAsScaleOneDoubled) {
+    const Shot one = ShowDialog(1, {"/c"}, "", "wait 100\n");
+    const Shot two = ShowDialog(2, {"/c"}, "", "wait 100\n");
+    ASSERT_TRUE(one.ok() && two.ok());
+    const Box w1 = FindWindowOver(one, kTeal);
+    const Box c1 = ClientOf(one, w1);
+    ASSERT_FALSE(w1.empty() || c1.empty());
+    // The caption right of its system-menu box, and the line of the erase box.
+    const Box caption{c1.left + 22, w1.top + 4, c1.right, c1.top};
+    const config_layout::Layout& l = config_layout::ConfigLayout();
+    ASSERT_TRUE(l.ok);
+    const Point erase = l.erase();
+    const Box label{erase.x - 60, erase.y - 8, erase.x + 150, erase.y + 9};
+    struct Text {
+        const char* what;
+        Box area;
+        Rgb ink;
+    };
+    for (const Text& t : {Text{"caption", caption, kWhite}, Text{"label", label, Rgb{0, 0, 0}}}) {
+        const Strokes s1 = StrokesIn(t.area, [&](int x, int y) { return one.at(x, y) == t.ink; });
+        const Strokes s2 = StrokesIn(Scaled(t.area, 2), [&](int x, int y) { return two.at(x, y) == t.ink; });
+        SCOPED_TRACE(testing::Message() << t.what << ": " << s1.box << " " << s2.box);
+        ASSERT_GT(s1.pixels, 50);
+        EXPECT_EQ(s2.across, 2 * s1.across);
+        EXPECT_EQ(s2.down, 2 * s1.down);
+        EXPECT_NEAR(s2.pixels, 4 * s1.pixels, 4 * s1.pixels / 8) << s1.pixels << " " << s2.pixels;
+        EXPECT_NEAR(s2.box.left, 2 * s1.box.left, 2);
+        EXPECT_NEAR(s2.box.right, 2 * s1.box.right, 2);
+    }
+    // The title is the system font's, 16 dots high (its ink no taller than the cell).
+    const Strokes title = StrokesIn(caption, [&](int x, int y) { return one.at(x, y) == kWhite; });
+    EXPECT_GE(title.box.height(), 11);
+    EXPECT_LE(title.box.height(), 16);
 }
 
 // The prompt is centred on the logical screen: at scale 2, twice where it is at scale 1.

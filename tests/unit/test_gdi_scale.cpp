@@ -195,8 +195,9 @@ TEST(GdiScale, BitmapsAndRasterOperationsKeepDevicePixels) {
 }
 
 // Text is laid out in logical pixels and drawn with the glyphs of the font
-// at twice its height: the picture of a 16-pixel gothic at scale 2 is that
-// of the 32-pixel one at scale 1, and its extent does not change.
+// at twice its height: a 16-pixel gothic at scale 2 has the shapes of the
+// 32-pixel one (in the strokes of the 16-pixel one doubled), and its extent
+// does not change.
 TEST(GdiScale, TextIsRasterizedAtTheDeviceSize) {
     const char* text = "Ab\x83J\x83i\x8a\xbf"; // Ab, two katakana, a kanji
     auto draw = [&](int scale, int16_t height, DWORD& extent) {
@@ -218,17 +219,29 @@ TEST(GdiScale, TextIsRasterizedAtTheDeviceSize) {
     const Surface big = draw(1, -32, big_extent);
     EXPECT_EQ(scaled_extent, small_extent) << "logical metrics";
     EXPECT_EQ(LOWORD(big_extent), 2 * LOWORD(small_extent));
-    int ink = 0;
+    // The shapes of the face at 32 pixels, in the weight of 16 pixels doubled:
+    // the same ink box as the large font's, about as much ink.
+    int ink = 0, big_ink = 0;
+    Rect box, big_box;
     for (int y = 0; y < 80; ++y)
         for (int x = 0; x < 240; ++x) {
-            ASSERT_EQ(scaled.get(x, y), big.get(x, y)) << x << "," << y;
+            if (big.get(x, y) == 0xFFFFFF) {
+                ++big_ink;
+                big_box = big_box.unite({x, y, x + 1, y + 1});
+            }
             if (scaled.get(x, y) == 0xFFFFFF) {
                 ++ink;
+                box = box.unite({x, y, x + 1, y + 1});
                 EXPECT_TRUE(x >= 10 && x < 10 + 2 * LOWORD(small_extent) && y >= 6 &&
                             y < 6 + 2 * HIWORD(small_extent));
             }
         }
     EXPECT_GT(ink, 200);
+    EXPECT_NEAR(ink, big_ink, big_ink / 4);
+    EXPECT_NEAR(box.left, big_box.left, 1);
+    EXPECT_NEAR(box.top, big_box.top, 1);
+    EXPECT_NEAR(box.right, big_box.right, 1);
+    EXPECT_NEAR(box.bottom, big_box.bottom, 1);
 }
 
 // The largest fonts too: their glyphs at scale 2 are twice as tall as at
