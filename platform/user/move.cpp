@@ -1,11 +1,14 @@
-// The move loop: the window's own input moves it, everything else the
-// program is doing (the ball behind a prompt, painting) goes on meanwhile.
+// The move loop: the window's own input moves its outline, everything else
+// the program is doing (the ball behind a prompt, painting) goes on
+// meanwhile; the window goes where the outline is when the move ends.
 #include "platform/user/move.h"
 
 #include <algorithm>
 #include <optional>
 
 #include "platform/gdi/display.h"
+#include "platform/user/lock.h"
+#include "platform/user/outline.h"
 #include "platform/user/window.h"
 
 namespace pelorin::user {
@@ -19,10 +22,13 @@ struct Moving {
     HWND hwnd = 0;
     bool by_mouse = false;
     Rect start;
+    Rect to; // where the outline is
+    MoveOutline* outline = nullptr;
     Point held;                     // the caption point held, relative to the window's corner
     Point at;                       // where that point is on the screen
     std::optional<Point> last_seen; // keyboard moves follow the mouse from where it was first seen
     bool done = false;
+    bool cancelled = false;
 };
 
 Point on_screen(Point p) {
@@ -32,15 +38,15 @@ Point on_screen(Point p) {
 
 void place(Moving& m, Point to) {
     m.at = on_screen(to);
-    RECT r;
-    GetWindowRect(m.hwnd, &r);
-    MoveWindow(m.hwnd, static_cast<int16_t>(m.at.x - m.held.x), static_cast<int16_t>(m.at.y - m.held.y),
-               static_cast<int16_t>(r.right - r.left), static_cast<int16_t>(r.bottom - r.top), FALSE);
+    m.to = m.start.offset(m.at.x - m.held.x - m.start.left, m.at.y - m.held.y - m.start.top);
+    if (m.outline) m.outline->show(m.to);
 }
 
-void put_back(Moving& m) {
-    MoveWindow(m.hwnd, static_cast<int16_t>(m.start.left), static_cast<int16_t>(m.start.top),
-               static_cast<int16_t>(m.start.width()), static_cast<int16_t>(m.start.height()), FALSE);
+// The window itself moves once, where the outline was left.
+void finish(Moving& m) {
+    if (m.cancelled || m.to == m.start || !IsWindow(m.hwnd)) return;
+    MoveWindow(m.hwnd, static_cast<int16_t>(m.to.left), static_cast<int16_t>(m.to.top),
+               static_cast<int16_t>(m.to.width()), static_cast<int16_t>(m.to.height()), FALSE);
 }
 
 void on_mouse(Moving& m, const MSG& msg) {
@@ -73,7 +79,7 @@ void on_key(Moving& m, WPARAM vk) {
     case VK_DOWN: place(m, {m.at.x, m.at.y + kKeyStep}); return;
     case VK_RETURN: m.done = true; return;
     case VK_ESCAPE:
-        put_back(m);
+        m.cancelled = true;
         m.done = true;
         return;
     default: return;
@@ -100,6 +106,8 @@ void run(Moving& m) {
             if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) on_key(m, msg.wParam);
         } else {
             DispatchMessage(&msg);
+            // What was drawn beneath shows through the outline.
+            if (m.outline) m.outline->refresh();
         }
     }
 }
@@ -113,6 +121,7 @@ void move_window(HWND hwnd, bool by_mouse) {
     m.hwnd = hwnd;
     m.by_mouse = by_mouse;
     m.start = w->rect;
+    m.to = w->rect;
     // By the mouse, the point pressed; by the keyboard, the caption's middle.
     Point caption_middle{w->rect.left + w->rect.width() / 2,
                          w->rect.top + (w->client.left + w->client.top) / 2};
@@ -127,7 +136,15 @@ void move_window(HWND hwnd, bool by_mouse) {
             if (IsWindow(hwnd) && GetCapture() == hwnd) SetCapture(had);
         }
     } give_back{hwnd, had_capture};
-    run(m);
+    {
+        // As wide as the window's border: its frame, or one pixel.
+        MoveOutline outline(std::max(1, w->client.left), lock::role_for(*w));
+        m.outline = &outline;
+        outline.show(m.to);
+        run(m);
+        m.outline = nullptr;
+    }
+    finish(m);
 }
 
 } // namespace pelorin::user

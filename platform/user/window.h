@@ -71,6 +71,9 @@ bool has_caption(const Window* w);
 const std::vector<HWND>& z_order();
 void raise(Window* w);
 void sync_stacking();
+// Top-level surfaces that are no window's (a move's outline): stacked above
+// every window until taken away.
+void set_overlays(std::span<backend::TopLevel* const> tops);
 bool effectively_topmost(const Window* w);
 
 // Activation and focus (activation.cpp).

@@ -12,6 +12,10 @@ std::vector<HWND>& stack() {
     static std::vector<HWND> z;
     return z;
 }
+std::vector<backend::TopLevel*>& overlays() {
+    static std::vector<backend::TopLevel*> o;
+    return o;
+}
 } // namespace
 
 const std::vector<HWND>& z_order() { return stack(); }
@@ -42,6 +46,8 @@ void raise(Window* w) {
     sync_stacking();
 }
 
+void set_overlays(std::span<backend::TopLevel* const> tops) { overlays().assign(tops.begin(), tops.end()); }
+
 void sync_stacking() {
     auto& z = stack();
     z.erase(std::remove_if(z.begin(), z.end(), [](HWND h) { return !find(h); }), z.end());
@@ -55,6 +61,7 @@ void sync_stacking() {
         Window* w = find(h);
         if (w && w->visible && w->toplevel) shown.push_back(w->toplevel.get());
     }
+    shown.insert(shown.end(), overlays().begin(), overlays().end());
     b->restack(shown);
 }
 

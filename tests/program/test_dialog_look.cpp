@@ -102,6 +102,49 @@ TEST(DialogLook, MessageBoxIsCentredOverTheScreen) {
     EXPECT_EQ(after.at(box.left - 1, (box.top + box.bottom) / 2), kBlack);
 }
 
+Rgb Inverted(Rgb c) { return {255 - c.r, 255 - c.g, 255 - c.b}; }
+
+// A caption drag shows a grey outline, the window's size and its border's
+// width, XORed on every other pixel, and leaves the window where it is;
+// Escape takes the outline away and the screen is as it was, pixel for pixel.
+TEST(DialogLook, MovingShowsAnOutlineAndEscapeLeavesTheScreenAsItWas) {
+    const config_layout::Layout& l = config_layout::ConfigLayout();
+    ASSERT_TRUE(l.ok);
+    ProgramRun p;
+    UsePlainDesktop(p);
+    const int hx = l.window.left + 160, hy = l.client.top - 8; // on the caption
+    const int dx = 90, dy = 60;
+    p.set_script("wait 100\nshot " + p.path("before.png") + "\nmove " + std::to_string(hx) + " " +
+                 std::to_string(hy) + "\ndown left\nmove " + std::to_string(hx + dx / 2) + " " +
+                 std::to_string(hy + dy / 2) + "\nmove " + std::to_string(hx + dx) + " " +
+                 std::to_string(hy + dy) + "\nwait 100\nshot " + p.path("drag.png") +
+                 "\nkey Escape\nwait 100\nshot " + p.path("after.png") + "\nup left\nkey Escape\nwait 100\n");
+    ASSERT_EQ(p.run({"/c"}).exit_code, 1);
+    Keep(p.path("drag.png"), "dialog_move_outline.png");
+    Shot before = Load(p.path("before.png")), drag = Load(p.path("drag.png")),
+         after = Load(p.path("after.png"));
+    ASSERT_TRUE(before.ok() && drag.ok() && after.ok());
+    const Box w = l.window;
+    const Box to{w.left + dx, w.top + dy, w.right + dx, w.bottom + dy};
+    const int border = l.client.left - w.left;
+    ASSERT_GT(border, 0);
+    int outline = 0, other = 0;
+    for (int y = 0; y < drag.height; y++)
+        for (int x = 0; x < drag.width; x++) {
+            const bool in = x >= to.left && x < to.right && y >= to.top && y < to.bottom;
+            const bool core = x >= to.left + border && x < to.right - border && y >= to.top + border &&
+                              y < to.bottom - border;
+            const Rgb want = in && !core && (x + y) % 2 == 0 ? Inverted(before.at(x, y)) : before.at(x, y);
+            if (drag.at(x, y) == want)
+                outline += in && !core;
+            else
+                other++;
+        }
+    EXPECT_EQ(other, 0) << "pixels that are neither the screen before nor its outline";
+    EXPECT_GT(outline, 1000);
+    EXPECT_TRUE(after.rgb == before.rgb) << "the outline left something behind, or the window moved";
+}
+
 TEST(DialogLook, PasswordDialogsAreKeptForReview) {
     {
         ProgramRun p;

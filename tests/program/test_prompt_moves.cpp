@@ -59,6 +59,53 @@ TEST(PromptMoves, DraggedByItsCaptionOverTheRunningSaver) {
     Keep(p.path("moved.png"), "password_prompt_moved.png");
 }
 
+bool InRing(const Box& r, int width, int x, int y) {
+    const bool inside = x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+    const bool core =
+        x >= r.left + width && x < r.right - width && y >= r.top + width && y < r.bottom - width;
+    return inside && !core;
+}
+
+bool Inside(const Box& b, int x, int y) { return x >= b.left && x < b.right && y >= b.top && y < b.bottom; }
+
+// While the caption is held the prompt stays and a grey outline moves over
+// the saver, the ball going on behind it; Escape takes it away and leaves
+// nothing of it.
+TEST(PromptMoves, TheOutlineMovesOverTheRunningSaverAndLeavesNothing) {
+    ProgramRun p;
+    p.write_file("control.ini", Ini({"PWProtected=1", "BoundFlag=1002"}, &kStoredAbc));
+    p.set_script(kAsk + "shot " + p.path("before.png") +
+                 "\nmove 330 137\ndown left\nmove 300 120\nmove 230 60\nwait 100\nshot " + p.path("d1.png") +
+                 "\nwait 400\nshot " + p.path("d2.png") + "\nkey Escape\nwait 100\nshot " +
+                 p.path("after.png") + "\nup left\ntype abc\nkey Return\nwait 200\n");
+    auto r = p.run({"/s"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    Shot before = Load(p.path("before.png")), d1 = Load(p.path("d1.png")), d2 = Load(p.path("d2.png")),
+         after = Load(p.path("after.png"));
+    ASSERT_TRUE(before.ok() && d1.ok() && d2.ok() && after.ok());
+    const Box was = PromptIn(before);
+    ASSERT_FALSE(was.empty());
+    EXPECT_EQ(PromptIn(after), was);
+    // The window's box (its frame a few pixels outside the white client) moved by -100, -77.
+    const Box ring{was.left - 8 - 100, was.top - 30 - 77, was.right + 8 - 100, was.bottom + 8 - 77};
+    // The prompt's lower part, which the outline does not cross, is where it was.
+    int moved = 0;
+    for (int y = ring.bottom; y < was.bottom; ++y)
+        for (int x = was.left; x < was.right; ++x) moved += !(d1.at(x, y) == before.at(x, y));
+    EXPECT_EQ(moved, 0) << "the prompt itself moved with the outline";
+    auto white_in_ring = [&](const Shot& s) {
+        int n = 0;
+        for (int y = std::max(0, ring.top); y < ring.bottom; ++y)
+            for (int x = std::max(0, ring.left); x < ring.right; ++x)
+                if (InRing(ring, 16, x, y) && !Inside(was, x, y)) n += IsWhite(s, x, y);
+        return n;
+    };
+    EXPECT_GT(white_in_ring(d1), 300) << "no outline over the black saver";
+    EXPECT_LT(white_in_ring(after), 40) << "the outline left pixels behind";
+    EXPECT_GT(Differing(d1, d2, was), 0) << "the ball stood still behind the outline";
+    Keep(p.path("d1.png"), "password_prompt_outline.png");
+}
+
 TEST(PromptMoves, TheSystemMenuShowsCloseGreyedAndMovesByTheKeys) {
     ProgramRun p;
     p.write_file("control.ini", Ini({"PWProtected=1"}, &kStoredAbc));

@@ -1,6 +1,9 @@
-// Moving a dialog by its caption and by the keyboard move: the window
-// follows, part of its caption stays on the screen, Escape puts it back.
+// Moving a dialog by its caption and by the keyboard move: an outline
+// follows and the window goes there at the end, part of its caption stays
+// on the screen, Escape leaves it where it was.
 #include "tests/support/dialog_fixture.h"
+
+#include <functional>
 
 #include "platform/user/window.h"
 
@@ -32,7 +35,8 @@ protected:
     }
     // Presses on the caption, moves the mouse through the points (offsets
     // from the press), one step each, and releases at the last.
-    void drag(std::vector<Point> by, const char* key_before_release = nullptr) {
+    void drag(std::vector<Point> by, const char* key_before_release = nullptr,
+              std::function<void()> before_release = nullptr) {
         auto from = std::make_shared<Point>();
         then([this, from] {
             *from = caption_point();
@@ -42,6 +46,7 @@ protected:
         for (Point d : by)
             then([this, from, d] { raw(RawEvent::Kind::Motion, {from->x + d.x, from->y + d.y}); });
         if (key_before_release) keys(key_before_release);
+        if (before_release) then(before_release);
         then([this, from, last = by.back()] {
             raw(RawEvent::Kind::ButtonUp, {from->x + last.x, from->y + last.y});
         });
@@ -53,9 +58,13 @@ protected:
     }
 };
 
-TEST_F(DialogMove, TheCaptionDragsTheWindowAlong) {
+TEST_F(DialogMove, TheCaptionDragsAnOutlineAndTheWindowGoesThereOnRelease) {
     auto start = remember();
-    drag({{-5, 3}, {-20, 40}, {30, 25}});
+    drag({{-5, 3}, {-20, 40}, {30, 25}}, nullptr, [start] {
+        RECT r = rect_of(g_dialog);
+        EXPECT_EQ(r.left, start->left) << "the window stays while the outline moves";
+        EXPECT_EQ(r.top, start->top);
+    });
     then([start] {
         RECT r = rect_of(g_dialog);
         EXPECT_EQ(r.left, start->left + 30);
@@ -81,6 +90,20 @@ TEST_F(DialogMove, ThePointHeldStaysOnTheScreen) {
         });
     }
     then([] { end_dialog(); });
+    run(kForm, RecordingDialog);
+}
+
+TEST_F(DialogMove, TheKeyboardMoveGoesOnReturn) {
+    auto start = remember();
+    keys("alt+space m Right Right Down");
+    then([start] { EXPECT_EQ(rect_of(g_dialog).left, start->left) << "only the outline moved"; });
+    keys("Return");
+    then([start] {
+        RECT r = rect_of(g_dialog);
+        EXPECT_EQ(r.left, start->left + 16);
+        EXPECT_EQ(r.top, start->top + 8);
+        end_dialog();
+    });
     run(kForm, RecordingDialog);
 }
 
