@@ -1,5 +1,6 @@
 # Without a window manager the platform draws the prompt's caption: a drag
-# on it moves the prompt over the running saver, the place it leaves shows
+# on it moves a grey outline over the running saver and the prompt on
+# release, the place it leaves shows
 # the saver again, the ball goes on, and a click on the system-menu box
 # opens the system menu as a window of its own above the prompt.
 source "$(dirname "$0")/lib.sh"
@@ -23,6 +24,16 @@ for step in 1 2 3; do
     xdotool mousemove $((cx - 50 * step)) $((cy - 30 * step))
     sleep 0.1
 done
+sleep 0.3
+read -r w1 h1 x1 y1 <<<"$(geometry "$prompt")"
+[ "$x1" = "$x" ] && [ "$y1" = "$y" ] && x11_pass "the prompt stays while its outline moves" ||
+    x11_fail "the prompt moved to $x1,$y1 before the release"
+# The outline's left edge lies over the black saver: every other pixel lit.
+x11_shot "$X11_WORK/outline.png"
+edge=$(convert "$X11_WORK/outline.png" -crop "1x$((h - 60))+$((x - 150 + 1))+$((y - 90 + 30))" -fill white +opaque black \
+    -format '%[fx:int(100*mean)]' info:)
+[ "$edge" -ge 30 ] && x11_pass "the outline shows over the saver ($edge% of its edge lit)" ||
+    x11_fail "no outline over the saver ($edge% of its edge lit)"
 xdotool mouseup 1
 sleep 0.5
 read -r w2 h2 x2 y2 <<<"$(geometry "$prompt")"
