@@ -1,0 +1,46 @@
+# A keyboard in kana mode types half-width katakana: the kana of a label's
+# mnemonic pair works as its letter does, with Alt (ｻ of the retype label
+# of the change-password dialog) and alone (ﾛ of the protect box).
+source "$(dirname "$0")/lib.sh"
+command -v openbox >/dev/null || { echo "FAIL: openbox is missing (scripts/setup --test)"; exit 1; }
+x11_setup 800x600
+x11_settings 0 1001 0 1
+openbox >"$X11_WORK/openbox.log" 2>&1 &
+X11_PIDS+=($!)
+for i in $(seq 50); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+    sleep 0.1
+done
+
+"$X11_SCR" /c >"$X11_WORK/saver.out" 2>"$X11_WORK/saver.err" &
+X11_SAVER=$!
+X11_PIDS+=("$X11_SAVER")
+for i in $(seq 100); do
+    dialog=$(xdotool search --name "Pelorin" 2>/dev/null | head -1)
+    [ -n "$dialog" ] && xwininfo -id "$dialog" | grep -q IsViewable && break
+    sleep 0.1
+done
+[ -n "$dialog" ] || { echo "FAIL: no dialog window"; cat "$X11_WORK/saver.err"; exit 1; }
+sleep 0.3
+
+# No password yet: the focus is in the new-password field. Alt+ｻ leads to the
+# retype field, so the same text in both is accepted and stored.
+xdotool key alt+s
+sleep 0.5
+xdotool type ab
+xdotool key alt+kana_SA
+xdotool type ab
+xdotool key Return
+sleep 0.5
+key=$(printf '\x83\x70\x83\x58\x83\x8f\x81\x5b\x83\x68=')
+grep -aqF "$key" "$PELORIN_WINDIR/control.ini" && x11_pass "Alt+ｻ reached the retype field: the password is stored" ||
+    x11_fail "no password stored: $(cat -v "$PELORIN_WINDIR/control.ini")"
+
+# Back on OK, ﾛ alone clears the protect box, and Return writes it.
+xdotool key kana_RO
+sleep 0.2
+xdotool key Return
+x11_wait_exit "$X11_SAVER" 5
+[ "$X11_STATUS" = 1 ] && grep -aq "PWProtected=0" "$PELORIN_WINDIR/control.ini" &&
+    x11_pass "ﾛ toggled the protect box" || x11_fail "status $X11_STATUS, $(cat -v "$PELORIN_WINDIR/control.ini")"
+x11_finish
