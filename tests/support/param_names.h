@@ -32,7 +32,8 @@ inline std::string test_name(std::string_view text) {
 
 // The name generator for INSTANTIATE_TEST_SUITE_P: the case as it prints.
 struct NameFromPrint {
-    template <class P> std::string operator()(const ::testing::TestParamInfo<P>& info) const {
+    template <class P>
+    std::string operator()(const ::testing::TestParamInfo<P>& info) const {
         return test_name(::testing::PrintToString(info.param));
     }
 };
