@@ -6,6 +6,19 @@
 
 #define BLOCK_LEFT_MARGIN 64
 
+// Where the last block drawn in this window showed the ball's square.
+typedef struct tagSHOWNBALL {
+    BOOL shown;
+    int16_t x, y;
+} SHOWNBALL;
+
+static SHOWNBALL ShownBall;
+
+void ForgetShownBall(void)
+{
+    ShownBall.shown = FALSE;
+}
+
 void TakeDesktopSnapshot(HWND hwnd, HDC hdc)
 {
     HGDIOBJ oldBitmap = SelectObject(DesktopSnapshot.dc, DesktopSnapshot.bitmap);
@@ -91,6 +104,49 @@ static BOOL FrameCanBeDrawn(HGDIOBJ oldImage, HGDIOBJ oldMask, HGDIOBJ oldScratc
     return TRUE;
 }
 
+// One rectangle of the window painted with the background: black, or the
+// snapshot (selected by the caller) when the desktop is kept.
+static void PaintBackground(HDC windowDC, int left, int top, int right, int bottom)
+{
+    if (right <= left || bottom <= top)
+        return;
+    if (SaverSettings.EraseFlag) {
+        BitBlt(windowDC, (int16_t)left, (int16_t)top, (int16_t)(right - left), (int16_t)(bottom - top),
+               DesktopSnapshot.dc, (int16_t)left, (int16_t)top, SRCCOPY);
+    } else {
+        RECT r = {(int16_t)left, (int16_t)top, (int16_t)right, (int16_t)bottom};
+        FillRect(windowDC, &r, (HBRUSH)GetStockObject(BLACK_BRUSH));
+    }
+}
+
+static int Larger(int a, int b)
+{
+    return a > b ? a : b;
+}
+
+static int Smaller(int a, int b)
+{
+    return a < b ? a : b;
+}
+
+// The block's margins erase the previous ball only when the step fits in
+// them. What a longer step leaves of the previous square outside the new
+// block (the bands above and below it, then the parts beside it) gets the
+// background again; within the margins all four parts are empty.
+static void WipeBallLeftBehind(HDC windowDC, int blockX, int blockY, int blockHeight)
+{
+    if (!ShownBall.shown)
+        return;
+    int left = ShownBall.x, top = ShownBall.y;
+    int right = left + BALL_SIZE, bottom = top + BALL_SIZE;
+    int blockRight = blockX + SPRITE_WIDTH, blockBottom = blockY + blockHeight;
+    int middleTop = Larger(top, blockY), middleBottom = Smaller(bottom, blockBottom);
+    PaintBackground(windowDC, left, top, right, Smaller(bottom, blockY));
+    PaintBackground(windowDC, left, Larger(top, blockBottom), right, bottom);
+    PaintBackground(windowDC, left, middleTop, Smaller(right, blockX), middleBottom);
+    PaintBackground(windowDC, Larger(left, blockRight), middleTop, right, middleBottom);
+}
+
 static void SelectBack(HDC hdc, HGDIOBJ old)
 {
     if (old)
@@ -117,6 +173,10 @@ void DrawBallFrame(HWND hwnd)
             ComposeOverDesktop(windowDC, x, y, height);
         else
             BitBlt(windowDC, x, y, SPRITE_WIDTH, height, BallSprite.imageDC, 0, 0, SRCCOPY);
+        WipeBallLeftBehind(windowDC, x, y, height);
+        ShownBall.shown = TRUE;
+        ShownBall.x = BallMotion.x;
+        ShownBall.y = BallMotion.y;
     }
 
     SelectBack(DesktopSnapshot.dc, oldSnapshot);

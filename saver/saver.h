@@ -49,6 +49,8 @@ void TakeDesktopSnapshot(HWND hwnd, HDC hdc);
 void EraseSaverBackground(HWND hwnd, HDC hdc);
 void RefreshBallPalette(HWND hwnd);
 void DrawBallFrame(HWND hwnd);
+// A new window shows no ball yet: nothing to wipe before its first block.
+void ForgetShownBall(void);
 
 // ---- shared inside the animation -------------------------------------------
 

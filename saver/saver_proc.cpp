@@ -54,6 +54,7 @@ static void StartAnimation(HWND hwnd)
         AllocatePaletteRecord();
     BuildBallSprite(hwnd, windowDC);
     ReleaseDC(hwnd, windowDC);
+    ForgetShownBall();
 
     SaverTimer = SetTimer(hwnd, SAVER_TIMER_ID, SaverSettings.timerInterval, NULL);
     LaunchBall();

@@ -156,6 +156,53 @@ TEST_P(SaverFrameTest, ComposesOverThePatternedDesktop) {
     EXPECT_GT(ballPixels, 0) << m.name;
 }
 
+// A step longer than the block's margins: what the new block misses of the
+// previous ball gets the background again, and every pixel is exact, the
+// ball where the motion put it and the background everywhere else.
+TEST_P(SaverFrameTest, StepBeyondTheMarginsLeavesNoTrail) {
+    const Mode& m = GetParam();
+    struct Step {
+        int16_t dx, dy;
+    };
+    // Falling: at most 15 sideways, beyond the 128-pixel margin up or down.
+    // Billiard: beyond the 64-pixel margins sideways, down, and both.
+    const std::vector<Step> steps = m.boundFlag == BOUNCE_FALLING
+                                        ? std::vector<Step>{{15, 150}, {-15, -200}, {1, 129}, {0, 300}}
+                                        : std::vector<Step>{{100, 0}, {-90, 70}, {65, 65}, {0, -150}};
+    for (UINT erase : {0u, 1u}) {
+        ASSERT_TRUE(open_saver(SaverSetup{m.format, erase, m.boundFlag, 1}));
+        const std::vector<COLORREF> background =
+            erase ? read_bitmap(DesktopSnapshot.dc, DesktopSnapshot.bitmap, width(), height())
+                  : std::vector<COLORREF>(static_cast<size_t>(width()) * height(), kBlack);
+        BallMotion.x = 250;
+        BallMotion.y = 20;
+        BallMotion.gravity = 1;
+        const std::vector<bool> disc = reference_disc();
+        for (size_t i = 0; i < steps.size(); i++) {
+            const Step& step = steps[i];
+            if (m.boundFlag == BOUNCE_FALLING) {
+                BallMotion.stepX = step.dx;
+                BallMotion.velocityY = (int16_t)(step.dy - BallMotion.gravity);
+            } else {
+                BallMotion.velocityX = step.dx;
+                BallMotion.velocityY = step.dy;
+            }
+            const int16_t x = BallMotion.x, y = BallMotion.y;
+            AnimateTick(hwnd_);
+            ASSERT_EQ(BallMotion.x, x + step.dx) << "no bounce, no relaunch";
+            ASSERT_EQ(BallMotion.y, y + step.dy);
+            const std::vector<COLORREF> screen = read_window(), image = read_image();
+            for (int py = 0; py < height(); py++)
+                for (int px = 0; px < width(); px++) {
+                    const size_t at = static_cast<size_t>(py) * width() + px;
+                    ASSERT_EQ(screen[at], on_ball(disc, px, py) ? image_at(image, px, py) : background[at])
+                        << m.name << " EraseFlag " << erase << " step " << i << " at " << px << "," << py;
+                }
+        }
+        TearDown();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, SaverFrameTest, ::testing::ValuesIn(kModes), pelorin::test::NameFromPrint());
 
 class SaverPaletteTest : public saver_test::SaverWindowFixture {
