@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 
 #include "tests/support/gdi_fixture.h"
 
@@ -69,6 +70,81 @@ TEST(GdiBlit, RasterOperationsWorkOnStoredValuesInEveryFormat) {
                         << rc.name << " format " << int(fv.format) << " at " << x << "," << y;
             SelectObject(dst.dc, old);
             DeleteObject(brush);
+        }
+    }
+}
+
+// The slow reference: each bit of the pixel looked up in the truth table.
+uint32_t Rop3Reference(uint8_t table, uint32_t p, uint32_t s, uint32_t d, uint32_t mask) {
+    uint32_t r = 0;
+    for (int bit = 0; bit < 32; ++bit) {
+        if (!((mask >> bit) & 1)) continue;
+        const int k = static_cast<int>(((p >> bit) & 1) << 2 | ((s >> bit) & 1) << 1 | ((d >> bit) & 1));
+        r |= static_cast<uint32_t>((table >> k) & 1) << bit;
+    }
+    return r;
+}
+
+// A block of w x h at (x, y) from (sx, sy) of a source; the surfaces are as
+// wide as the block and its offset need, plus `spare` columns (none: whole
+// rows, one run of bytes). A stretch doubles the source both ways.
+struct RopShape {
+    const char* name;
+    int w, h, x, y, sx, sy, spare;
+    bool stretch;
+};
+
+const RopShape kRopShapes[] = {
+    {"one pixel", 1, 1, 0, 0, 0, 0, 2, false},
+    {"odd block at odd offsets", 13, 3, 3, 2, 5, 1, 3, false},
+    {"every step of a row and a tail", 37, 4, 1, 3, 2, 2, 1, false},
+    {"whole rows", 21, 3, 0, 0, 0, 0, 0, false},
+    {"stretched twice", 12, 4, 5, 1, 1, 2, 1, true},
+};
+
+// Every one of the 256 raster operations, in every format, on random pixels:
+// the destination is the reference's inside the block and untouched around it.
+TEST(GdiBlit, EveryRop3MatchesTheBitwiseReferenceInEveryFormat) {
+    std::mt19937 random(21);
+    for (const FormatValues& fv : kFormats) {
+        DisplayFormat display_format(fv.format);
+        const uint32_t mask = pixel_mask(fv.format);
+        for (const RopShape& shape : kRopShapes) {
+            const int read_w = shape.stretch ? (shape.w + 1) / 2 : shape.w;
+            const int read_h = shape.stretch ? (shape.h + 1) / 2 : shape.h;
+            WindowDc src(fv.format, shape.sx + read_w + shape.spare, shape.sy + read_h + 1);
+            for (int y = 0; y < src.surface.height(); ++y)
+                for (int x = 0; x < src.surface.width(); ++x) src.surface.set(x, y, random() & mask);
+            for (int table = 0; table < 256; ++table) {
+                WindowDc dst(fv.format, shape.x + shape.w + shape.spare, shape.y + shape.h + 1);
+                for (int y = 0; y < dst.surface.height(); ++y)
+                    for (int x = 0; x < dst.surface.width(); ++x) dst.surface.set(x, y, random() & mask);
+                const Surface before = dst.surface;
+                HBRUSH brush = CreateSolidBrush(fv.brush);
+                HGDIOBJ old = SelectObject(dst.dc, brush);
+                const DWORD rop = static_cast<DWORD>(table) << 16;
+                const auto w = static_cast<int16_t>(shape.w), h = static_cast<int16_t>(shape.h);
+                if (shape.stretch)
+                    EXPECT_TRUE(StretchBlt(dst.dc, shape.x, shape.y, w, h, src.dc, shape.sx, shape.sy,
+                                           static_cast<int16_t>(read_w), static_cast<int16_t>(read_h), rop));
+                else
+                    EXPECT_TRUE(BitBlt(dst.dc, shape.x, shape.y, w, h, src.dc, shape.sx, shape.sy, rop));
+                SelectObject(dst.dc, old);
+                DeleteObject(brush);
+                for (int y = 0; y < dst.surface.height(); ++y)
+                    for (int x = 0; x < dst.surface.width(); ++x) {
+                        const int u = x - shape.x, v = y - shape.y;
+                        uint32_t want = before.get(x, y);
+                        if (u >= 0 && v >= 0 && u < shape.w && v < shape.h) {
+                            const int su = shape.stretch ? u / 2 : u, sv = shape.stretch ? v / 2 : v;
+                            const uint32_t s = src.surface.get(shape.sx + su, shape.sy + sv);
+                            want = Rop3Reference(static_cast<uint8_t>(table), fv.pattern, s, want, mask);
+                        }
+                        ASSERT_EQ(dst.at(x, y), want)
+                            << "table 0x" << std::hex << table << std::dec << ", " << shape.name
+                            << ", format " << int(fv.format) << " at " << x << "," << y;
+                    }
+            }
         }
     }
 }
