@@ -102,23 +102,27 @@ void copy_block(const Sides& s, const Rect& dr, int dx, int dy) {
         apply_row(s.op, dst.row(dr.top), src ? src->row(dr.top + dy) : nullptr, total);
         return;
     }
-    uint8_t* buf = buffered ? scratch(n) : nullptr;
-    for (int i = 0; i < dr.height(); ++i) {
-        const int y = bottom_up ? dr.bottom - 1 - i : dr.top + i;
-        uint8_t* drow = dst.row(y) + static_cast<size_t>(dr.left) * bpp;
-        const uint8_t* srow = nullptr;
-        if (src) {
-            const Format sf = src->format();
-            srow = src->row(y + dy) + static_cast<size_t>(dr.left + dx) * bytes_per_pixel(sf);
-            if (convert) {
-                convert_row(srow, sf, buf, df, dr.width());
-                srow = buf;
-            } else if (buffered) {
-                std::memcpy(buf, srow, n);
-                srow = buf;
-            }
-        }
-        apply_row(s.op, drow, srow, n);
+    // Rows are walked by pointer, one stride a step.
+    const int first = bottom_up ? dr.bottom - 1 : dr.top;
+    uint8_t* drow = dst.row(first) + static_cast<ptrdiff_t>(dr.left) * bpp;
+    const ptrdiff_t dstep = bottom_up ? -dst.stride() : dst.stride();
+    const uint8_t* srow = nullptr;
+    ptrdiff_t sstep = 0;
+    if (src) {
+        srow = src->row(first + dy) + static_cast<ptrdiff_t>(dr.left + dx) * bytes_per_pixel(src->format());
+        sstep = bottom_up ? -src->stride() : src->stride();
+    }
+    if (!buffered) {
+        for (int i = 0; i < dr.height(); ++i, drow += dstep, srow += sstep) apply_row(s.op, drow, srow, n);
+        return;
+    }
+    uint8_t* buf = scratch(n);
+    for (int i = 0; i < dr.height(); ++i, drow += dstep, srow += sstep) {
+        if (convert)
+            convert_row(srow, src->format(), buf, df, dr.width());
+        else
+            std::memcpy(buf, srow, n);
+        apply_row(s.op, drow, buf, n);
     }
 }
 

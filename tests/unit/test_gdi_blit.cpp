@@ -5,6 +5,7 @@
 #include <functional>
 #include <random>
 
+#include "platform/gdi/rop.h"
 #include "tests/support/gdi_fixture.h"
 
 using namespace pelorin;
@@ -99,54 +100,66 @@ const RopShape kRopShapes[] = {
     {"odd block at odd offsets", 13, 3, 3, 2, 5, 1, 3, false},
     {"every step of a row and a tail", 37, 4, 1, 3, 2, 2, 1, false},
     {"whole rows", 21, 3, 0, 0, 0, 0, 0, false},
+    {"a long row", 71, 2, 2, 1, 3, 0, 1, false},
     {"stretched twice", 12, 4, 5, 1, 1, 2, 1, true},
 };
 
-// Every one of the 256 raster operations, in every format, on random pixels:
-// the destination is the reference's inside the block and untouched around it.
+// The row loops of one width for a scope, then the usual ones again.
+struct RowWidth {
+    explicit RowWidth(bool wide) { use_wide_rows(wide); }
+    ~RowWidth() { use_wide_rows(true); }
+};
+
+// Every one of the 256 raster operations, in every format, with the loops
+// of both widths, on random pixels: the destination is the reference's
+// inside the block and untouched around it.
 TEST(GdiBlit, EveryRop3MatchesTheBitwiseReferenceInEveryFormat) {
     std::mt19937 random(21);
-    for (const FormatValues& fv : kFormats) {
-        DisplayFormat display_format(fv.format);
-        const uint32_t mask = pixel_mask(fv.format);
-        for (const RopShape& shape : kRopShapes) {
-            const int read_w = shape.stretch ? (shape.w + 1) / 2 : shape.w;
-            const int read_h = shape.stretch ? (shape.h + 1) / 2 : shape.h;
-            WindowDc src(fv.format, shape.sx + read_w + shape.spare, shape.sy + read_h + 1);
-            for (int y = 0; y < src.surface.height(); ++y)
-                for (int x = 0; x < src.surface.width(); ++x) src.surface.set(x, y, random() & mask);
-            for (int table = 0; table < 256; ++table) {
-                WindowDc dst(fv.format, shape.x + shape.w + shape.spare, shape.y + shape.h + 1);
-                for (int y = 0; y < dst.surface.height(); ++y)
-                    for (int x = 0; x < dst.surface.width(); ++x) dst.surface.set(x, y, random() & mask);
-                const Surface before = dst.surface;
-                HBRUSH brush = CreateSolidBrush(fv.brush);
-                HGDIOBJ old = SelectObject(dst.dc, brush);
-                const DWORD rop = static_cast<DWORD>(table) << 16;
-                const auto w = static_cast<int16_t>(shape.w), h = static_cast<int16_t>(shape.h);
-                if (shape.stretch)
-                    EXPECT_TRUE(StretchBlt(dst.dc, shape.x, shape.y, w, h, src.dc, shape.sx, shape.sy,
-                                           static_cast<int16_t>(read_w), static_cast<int16_t>(read_h), rop));
-                else
-                    EXPECT_TRUE(BitBlt(dst.dc, shape.x, shape.y, w, h, src.dc, shape.sx, shape.sy, rop));
-                SelectObject(dst.dc, old);
-                DeleteObject(brush);
-                for (int y = 0; y < dst.surface.height(); ++y)
-                    for (int x = 0; x < dst.surface.width(); ++x) {
-                        const int u = x - shape.x, v = y - shape.y;
-                        uint32_t want = before.get(x, y);
-                        if (u >= 0 && v >= 0 && u < shape.w && v < shape.h) {
-                            const int su = shape.stretch ? u / 2 : u, sv = shape.stretch ? v / 2 : v;
-                            const uint32_t s = src.surface.get(shape.sx + su, shape.sy + sv);
-                            want = Rop3Reference(static_cast<uint8_t>(table), fv.pattern, s, want, mask);
+    for (const bool wide : {false, true})
+        for (const FormatValues& fv : kFormats) {
+            if (wide && !wide_rows_supported()) continue;
+            RowWidth width(wide);
+            DisplayFormat display_format(fv.format);
+            const uint32_t mask = pixel_mask(fv.format);
+            for (const RopShape& shape : kRopShapes) {
+                const int read_w = shape.stretch ? (shape.w + 1) / 2 : shape.w;
+                const int read_h = shape.stretch ? (shape.h + 1) / 2 : shape.h;
+                WindowDc src(fv.format, shape.sx + read_w + shape.spare, shape.sy + read_h + 1);
+                for (int y = 0; y < src.surface.height(); ++y)
+                    for (int x = 0; x < src.surface.width(); ++x) src.surface.set(x, y, random() & mask);
+                for (int table = 0; table < 256; ++table) {
+                    WindowDc dst(fv.format, shape.x + shape.w + shape.spare, shape.y + shape.h + 1);
+                    for (int y = 0; y < dst.surface.height(); ++y)
+                        for (int x = 0; x < dst.surface.width(); ++x) dst.surface.set(x, y, random() & mask);
+                    const Surface before = dst.surface;
+                    HBRUSH brush = CreateSolidBrush(fv.brush);
+                    HGDIOBJ old = SelectObject(dst.dc, brush);
+                    const DWORD rop = static_cast<DWORD>(table) << 16;
+                    const auto w = static_cast<int16_t>(shape.w), h = static_cast<int16_t>(shape.h);
+                    if (shape.stretch)
+                        EXPECT_TRUE(StretchBlt(dst.dc, shape.x, shape.y, w, h, src.dc, shape.sx, shape.sy,
+                                               static_cast<int16_t>(read_w), static_cast<int16_t>(read_h),
+                                               rop));
+                    else
+                        EXPECT_TRUE(BitBlt(dst.dc, shape.x, shape.y, w, h, src.dc, shape.sx, shape.sy, rop));
+                    SelectObject(dst.dc, old);
+                    DeleteObject(brush);
+                    for (int y = 0; y < dst.surface.height(); ++y)
+                        for (int x = 0; x < dst.surface.width(); ++x) {
+                            const int u = x - shape.x, v = y - shape.y;
+                            uint32_t want = before.get(x, y);
+                            if (u >= 0 && v >= 0 && u < shape.w && v < shape.h) {
+                                const int su = shape.stretch ? u / 2 : u, sv = shape.stretch ? v / 2 : v;
+                                const uint32_t s = src.surface.get(shape.sx + su, shape.sy + sv);
+                                want = Rop3Reference(static_cast<uint8_t>(table), fv.pattern, s, want, mask);
+                            }
+                            ASSERT_EQ(dst.at(x, y), want)
+                                << "table 0x" << std::hex << table << std::dec << ", " << shape.name
+                                << ", format " << int(fv.format) << " at " << x << "," << y;
                         }
-                        ASSERT_EQ(dst.at(x, y), want)
-                            << "table 0x" << std::hex << table << std::dec << ", " << shape.name
-                            << ", format " << int(fv.format) << " at " << x << "," << y;
-                    }
+                }
             }
         }
-    }
 }
 
 TEST(GdiBlit, MaskAndPaintComposeTheBallOverTheDesktop) {
