@@ -75,6 +75,20 @@ void become_keeper(int argc, char** argv) {
                  keeper.c_str(), std::strerror(errno));
 }
 
+// Settings that another user could change are no settings: a protected
+// saver that started on them would be a lock that another user opens.
+// Returns the exit status, or -1 when the directory may be used.
+int refuse_untrusted_windows_dir(bool locks) {
+    const std::string file = program_string(user::lock::ProgramString::ProfileFile);
+    const std::string why = kernel::windows_dir_untrusted(file.c_str());
+    if (why.empty()) return -1;
+    std::fprintf(stderr,
+                 "pelorin.scr: not using the settings folder %s; the settings must be in a folder of "
+                 "your own that only you can write (PELORIN_WINDIR)\n",
+                 why.c_str());
+    return locks ? 1 : 2;
+}
+
 // The backend is handed the display's colours; its screen and resolution
 // then give the display its size and scale.
 std::unique_ptr<backend::Backend> open_display(const Options& o, std::string& error) {
@@ -101,13 +115,17 @@ int main(int argc, char** argv) {
     kernel::set_ime_enabled(o.ime_on);
     kernel::install_program_resources(ProgramResources);
 
+    if (o.video == Video::X11) backend::x11_drop_root_embedding();
     const char* embed = std::getenv("XSCREENSAVER_WINDOW");
     const bool embedded = embed && *embed;
     std::string args =
         kernel::argument_text({argv + 1, static_cast<size_t>(argc > 1 ? argc - 1 : 0)}, embedded);
+    const bool runs = kernel::asks_to_run(args);
+    // The saver's own password applies outside a daemon's window only.
+    const bool locks = runs && !embedded && user::lock::protection_on();
+    if (int status = refuse_untrusted_windows_dir(locks); status >= 0) return status;
     const bool keeper_child = o.video == Video::X11 && backend::x11_keeper_child();
-    if (o.video == Video::X11 && !embedded && !keeper_child && kernel::asks_to_run(args))
-        become_keeper(argc, argv);
+    if (o.video == Video::X11 && !embedded && !keeper_child && runs) become_keeper(argc, argv);
 
     auto b = open_display(o, error);
     if (!b) {
@@ -116,7 +134,11 @@ int main(int argc, char** argv) {
     }
     // The keeper applied the previous-instance rule, and holds the lock.
     kernel::InstanceLock instance;
-    bool other = !keeper_child && instance.acquire(b->instance_key());
+    kernel::OtherInstances others;
+    if (!keeper_child)
+        others = instance.acquire(b->instance_key(),
+                                  runs ? kernel::InstanceKind::Saver : kernel::InstanceKind::Other);
+    const bool other = runs ? others.stop_saver(locks) : others.any;
     install_backend(std::move(b));
     int16_t code = SaverEntry(kProgramInstance, other ? kOtherInstance : 0, args.data(), SW_SHOWNORMAL);
     user::destroy_all_windows();

@@ -8,7 +8,7 @@ namespace pelorin::kernel {
 
 namespace {
 
-bool is_window_flag(std::string_view a) { return a == "-root" || a == "-window"; }
+bool is_window_flag(std::string_view a) { return a == "-root" || a == "--root" || a == "-window"; }
 bool is_window_id_option(std::string_view a) { return a == "-window-id" || a == "--window-id"; }
 
 } // namespace
@@ -27,6 +27,9 @@ std::string argument_text(std::span<const char* const> args, bool embedded) {
         text += a;
         first = false;
     }
+    // A daemon that gives its display modes a window may start them with no
+    // argument at all (xsecurelock does): that is a run too.
+    if (embedded && first) text = "/s";
     return text;
 }
 

@@ -10,8 +10,10 @@ namespace pelorin::kernel {
 
 // The arguments after the program's name, joined with single blanks. Started
 // by xscreensaver (embedded), the options that xscreensaver gives every
-// display mode about its window (-root, -window, -window-id ID and
-// --window-id ID) are left out, so that "/s --window-id 0x600E22" runs.
+// display mode about its window (-root, --root, -window, -window-id ID and
+// --window-id ID) are left out, so that "/s --window-id 0x600E22" runs, and
+// an argument text left empty runs the saver: in a window that a daemon
+// gives it, the program is a display mode.
 std::string argument_text(std::span<const char* const> args, bool embedded);
 
 // Whether the argument text runs the saver ("/s", "-s" or "s", in any case),

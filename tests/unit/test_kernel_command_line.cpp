@@ -34,7 +34,15 @@ TEST(ArgumentText, JoinsWithBlanksAndLeavesOutXscreensaversWindowOptionsWhenEmbe
         // Nothing else is taken away, nor is an option's look-alike.
         {{"/s", "-windowid", "1"}, true, "/s -windowid 1"},
         {{"/c", "extra"}, true, "/c extra"},
-        {{"--window-id", "0x1"}, true, ""},
+        // A display mode: xsecurelock gives -root or nothing at all.
+        {{"--window-id", "0x1"}, true, "/s"},
+        {{"-root"}, true, "/s"},
+        {{"--root"}, true, "/s"},
+        {{}, true, "/s"},
+        {{"--root", "-s"}, true, "-s"},
+        {{"--root", "-s"}, false, "--root -s"},
+        // An empty argument is an argument: not a run.
+        {{""}, true, ""},
     };
     for (const Case& c : cases) {
         std::string shown;
