@@ -83,8 +83,8 @@ int refuse_untrusted_windows_dir(bool locks) {
     const std::string why = kernel::windows_dir_untrusted(file.c_str());
     if (why.empty()) return -1;
     std::fprintf(stderr,
-                 "pelorin.scr: not using the settings folder %s; the settings must be in a folder of "
-                 "your own that only you can write (PELORIN_WINDIR)\n",
+                 "pelorin.scr: the settings cannot be trusted: %s; keep them in a folder of your own "
+                 "that only you can write (PELORIN_WINDIR)\n",
                  why.c_str());
     return locks ? 1 : 2;
 }

@@ -36,7 +36,8 @@ std::string windows_dir_untrusted(const char* profile_file) {
     if (dir.empty()) return {};
     std::error_code ec;
     // Links resolved: what counts is the folder the files are really in.
-    const std::filesystem::path real = std::filesystem::weakly_canonical(std::filesystem::absolute(dir, ec), ec);
+    const std::filesystem::path real =
+        std::filesystem::weakly_canonical(std::filesystem::absolute(dir, ec), ec);
     if (ec) return {};
     struct stat st {};
     if (::stat(real.c_str(), &st) == 0) {

@@ -19,8 +19,10 @@ void x11_drop_root_embedding() {
     for (int s = 0; s < ScreenCount(dpy); ++s) root = root || RootWindow(dpy, s) == id;
     XCloseDisplay(dpy);
     if (!root) return;
-    std::fprintf(stderr, "pelorin.scr: XSCREENSAVER_WINDOW=%s is the root window, not a window of a screen "
-                         "saver's; running as without it\n", v);
+    std::fprintf(stderr,
+                 "pelorin.scr: XSCREENSAVER_WINDOW=%s is the root window, not a window of a screen "
+                 "saver's; running as without it\n",
+                 v);
     unsetenv("XSCREENSAVER_WINDOW");
 }
 
