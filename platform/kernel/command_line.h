@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pelorin::kernel {
 
@@ -14,7 +15,11 @@ namespace pelorin::kernel {
 // --window-id ID) are left out, so that "/s --window-id 0x600E22" runs, and
 // an argument text left empty runs the saver: in a window that a daemon
 // gives it, the program is a display mode.
-std::string argument_text(std::span<const char* const> args, bool embedded);
+// Embedded, the settings that xscreensaver's dialog puts on the command line
+// (-falling, -billiard, -desktop, -black) are left out too, and handed back
+// in settings when it is given.
+std::string argument_text(std::span<const char* const> args, bool embedded,
+                          std::vector<std::string>* settings = nullptr);
 
 // Whether the argument text runs the saver ("/s", "-s" or "s", in any case),
 // as the program's entry reads it: on X11 the platform covers the screen

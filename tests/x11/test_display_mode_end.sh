@@ -1,7 +1,8 @@
 # A display mode ends quietly. xscreensaver stops one by destroying its window
 # and sending SIGTERM at about the same moment; xsecurelock starts one with
-# -root, --root or no argument at all, in the window it names. Each run must
-# draw the ball there, end with 0, and write no X error.
+# -root, --root or no argument at all, in the window it names; xscreensaver's
+# dialog adds -billiard, -black and the like. Each run must draw the ball
+# there, end with 0, and write no X error.
 source "$(dirname "$0")/lib.sh"
 x11_setup 640x480
 x11_build_probe
@@ -42,6 +43,14 @@ for args in "-root" "--root" "" "-s -root"; do
     [ -z "$(x11_other_windows)" ] || x11_fail "'$args': a window of its own (the settings dialog?)"
 done
 
+# xscreensaver's dialog puts the settings on the command line: they count
+# over control.ini's (there the desktop kept, which would show the host's grey).
+x11_settings 1 1001 0 0
+if run_mode -s -billiard -black; then x11_pass "'-s -billiard -black': over black"; else x11_fail "'-s -black' kept the desktop"; fi
+kill -TERM "$X11_SAVER"
+x11_wait_exit "$X11_SAVER" 5
+x11_settings 0 1002 0 0
+
 errors=0
 for round in 1 2 3 4 5 6; do
     run_mode -s || x11_fail "round $round: no ball"
@@ -50,7 +59,7 @@ for round in 1 2 3 4 5 6; do
     if ((round % 2)); then
         "$X11_PROBE" destroy "$HOST"
         sleep 0.0$((round * 2))
-        kill -TERM "$X11_SAVER"
+        kill -TERM "$X11_SAVER" 2>/dev/null # it may have ended already
     else
         kill -TERM "$X11_SAVER"
         "$X11_PROBE" destroy "$HOST"
