@@ -38,7 +38,8 @@ struct DemoRun {
     std::vector<std::string> pictures() const {
         std::vector<std::string> names;
         std::error_code ec;
-        for (const auto& e : fs::directory_iterator(folder, ec)) names.push_back(e.path().filename().string());
+        for (const auto& e : fs::directory_iterator(folder, ec))
+            names.push_back(e.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -82,7 +83,8 @@ TEST(Demo, KeepsOneFolderAndReplacesItsPictures) {
     std::ofstream(d.folder + "/notes.txt") << "not the demo's";
     const auto r = d.p.run({"/s"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(d.pictures(), (std::vector<std::string>{"notes.txt", "pelorin-1.png", "pelorin-2.png", "pelorin-3.png"}));
+    EXPECT_EQ(d.pictures(),
+              (std::vector<std::string>{"notes.txt", "pelorin-1.png", "pelorin-2.png", "pelorin-3.png"}));
     struct stat st {};
     ASSERT_EQ(::stat(d.folder.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
