@@ -65,8 +65,9 @@ for doc in README.md docs/lock.md docs/xscreensaver.md; do
   [[ -f $root/usr/share/doc/pelorin/$doc || -f $root/usr/share/doc/pelorin/$doc.gz ]] ||
     fail "not installed: /usr/share/doc/pelorin/$doc"
 done
-# Debian: documents over 4 kB are compressed (the copyright file never is).
-big=$(find "$root/usr/share/doc/pelorin" -type f ! -name '*.gz' ! -name copyright -size +4k)
+# Debian: text documents over 4 kB are compressed (the copyright file never
+# is; pictures are compressed already).
+big=$(find "$root/usr/share/doc/pelorin" -type f ! -name '*.gz' ! -name '*.png' ! -name copyright -size +4k)
 [[ -z $big ]] || fail "uncompressed documents over 4 kB: ${big//$root/}"
 # The desktop's entries are valid, the settings' one as the menu needs it.
 if command -v desktop-file-validate >/dev/null; then
