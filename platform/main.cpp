@@ -19,6 +19,7 @@
 #include "platform/kernel/command_line.h"
 #include "platform/kernel/ime.h"
 #include "platform/kernel/instance.h"
+#include "platform/kernel/profile_overrides.h"
 #include "platform/kernel/resources.h"
 #include "platform/kernel/windir.h"
 #include "platform/user/lock.h"
@@ -75,6 +76,41 @@ void become_keeper(int argc, char** argv) {
                  keeper.c_str(), std::strerror(errno));
 }
 
+// The settings that xscreensaver's dialog put on a display mode's command
+// line: for this run, over what control.ini says (the keys of the program's
+// settings section, as its configuration dialog writes them).
+void override_settings(const std::vector<std::string>& options) {
+    using user::lock::ProgramString;
+    struct Setting {
+        const char* option;
+        const char* key;
+        const char* value;
+    };
+    static constexpr Setting kSettings[] = {{"-falling", "BoundFlag", "1001"},
+                                            {"-billiard", "BoundFlag", "1002"},
+                                            {"-desktop", "EraseFlag", "1"},
+                                            {"-black", "EraseFlag", "0"}};
+    const std::string section = program_string(ProgramString::SettingsSection);
+    const std::string file = program_string(ProgramString::ProfileFile);
+    for (const std::string& o : options)
+        for (const Setting& s : kSettings)
+            if (o == s.option) kernel::set_profile_override(file, section, s.key, s.value);
+}
+
+// Settings that another user could change are no settings: a protected
+// saver that started on them would be a lock that another user opens.
+// Returns the exit status, or -1 when the directory may be used.
+int refuse_untrusted_windows_dir(bool locks) {
+    const std::string file = program_string(user::lock::ProgramString::ProfileFile);
+    const std::string why = kernel::windows_dir_untrusted(file.c_str());
+    if (why.empty()) return -1;
+    std::fprintf(stderr,
+                 "pelorin.scr: the settings cannot be trusted: %s; keep them in a folder of your own "
+                 "that only you can write (PELORIN_WINDIR)\n",
+                 why.c_str());
+    return locks ? 1 : 2;
+}
+
 // The backend is handed the display's colours; its screen and resolution
 // then give the display its size and scale.
 std::unique_ptr<backend::Backend> open_display(const Options& o, std::string& error) {
@@ -101,13 +137,19 @@ int main(int argc, char** argv) {
     kernel::set_ime_enabled(o.ime_on);
     kernel::install_program_resources(ProgramResources);
 
+    if (o.video == Video::X11) backend::x11_drop_root_embedding();
     const char* embed = std::getenv("XSCREENSAVER_WINDOW");
     const bool embedded = embed && *embed;
+    std::vector<std::string> settings;
     std::string args =
-        kernel::argument_text({argv + 1, static_cast<size_t>(argc > 1 ? argc - 1 : 0)}, embedded);
+        kernel::argument_text({argv + 1, static_cast<size_t>(argc > 1 ? argc - 1 : 0)}, embedded, &settings);
+    override_settings(settings);
+    const bool runs = kernel::asks_to_run(args);
+    // The saver's own password applies outside a daemon's window only.
+    const bool locks = runs && !embedded && user::lock::protection_on();
+    if (int status = refuse_untrusted_windows_dir(locks); status >= 0) return status;
     const bool keeper_child = o.video == Video::X11 && backend::x11_keeper_child();
-    if (o.video == Video::X11 && !embedded && !keeper_child && kernel::asks_to_run(args))
-        become_keeper(argc, argv);
+    if (o.video == Video::X11 && !embedded && !keeper_child && runs) become_keeper(argc, argv);
 
     auto b = open_display(o, error);
     if (!b) {
@@ -116,7 +158,11 @@ int main(int argc, char** argv) {
     }
     // The keeper applied the previous-instance rule, and holds the lock.
     kernel::InstanceLock instance;
-    bool other = !keeper_child && instance.acquire(b->instance_key());
+    kernel::OtherInstances others;
+    if (!keeper_child)
+        others = instance.acquire(b->instance_key(),
+                                  runs ? kernel::InstanceKind::Saver : kernel::InstanceKind::Other);
+    const bool other = runs ? others.stop_saver(locks) : others.any;
     install_backend(std::move(b));
     int16_t code = SaverEntry(kProgramInstance, other ? kOtherInstance : 0, args.data(), SW_SHOWNORMAL);
     user::destroy_all_windows();

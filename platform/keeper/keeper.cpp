@@ -132,11 +132,12 @@ int Keeper::run() {
     XSetIOErrorHandler(on_io_error);
     root_ = DefaultRootWindow(dpy_);
 
-    // A saver already running: nothing shown, as without a keeper.
-    kernel::InstanceLock instance;
-    if (instance.acquire(xhold::display_key(dpy_))) return 0;
-
+    // A saver already running: nothing shown, as without a keeper; a dialog
+    // stops only a saver that does not lock.
     const bool locks = protection_on();
+    kernel::InstanceLock instance;
+    if (instance.acquire(xhold::display_key(dpy_), kernel::InstanceKind::Saver).stop_saver(locks)) return 0;
+
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     if (locks && wayland && *wayland) {
         std::fprintf(stderr, "pelorin.scr: the password-protected saver does not start: under Wayland the "

@@ -8,17 +8,25 @@ namespace pelorin::kernel {
 
 namespace {
 
-bool is_window_flag(std::string_view a) { return a == "-root" || a == "-window"; }
+bool is_window_flag(std::string_view a) { return a == "-root" || a == "--root" || a == "-window"; }
+bool is_setting(std::string_view a) {
+    return a == "-falling" || a == "-billiard" || a == "-desktop" || a == "-black";
+}
 bool is_window_id_option(std::string_view a) { return a == "-window-id" || a == "--window-id"; }
 
 } // namespace
 
-std::string argument_text(std::span<const char* const> args, bool embedded) {
+std::string argument_text(std::span<const char* const> args, bool embedded,
+                          std::vector<std::string>* settings) {
     std::string text;
     bool first = true;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string_view a = args[i] ? args[i] : "";
         if (embedded && is_window_flag(a)) continue;
+        if (embedded && is_setting(a)) {
+            if (settings) settings->emplace_back(a);
+            continue;
+        }
         if (embedded && is_window_id_option(a)) {
             ++i; // and its window id
             continue;
@@ -27,6 +35,9 @@ std::string argument_text(std::span<const char* const> args, bool embedded) {
         text += a;
         first = false;
     }
+    // A daemon that gives its display modes a window may start them with no
+    // argument at all (xsecurelock does): that is a run too.
+    if (embedded && first) text = "/s";
     return text;
 }
 

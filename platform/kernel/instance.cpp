@@ -16,10 +16,52 @@
 namespace pelorin::kernel {
 namespace {
 
-// Another instance converts its lock to shared right after taking it
-// exclusively, so a shared lock is normally granted at once; if something
-// holds the file exclusively for long, go on without the lock.
-constexpr int kSharedLockTries = 500;
+// The bytes of the lock file: every instance holds a read lock on the
+// first, a running saver on the second too. Open-file-description locks
+// belong to the open file, not the process, and turn a write lock into a
+// read lock in one step.
+constexpr off_t kAnyByte = 0;
+constexpr off_t kSaverByte = 1;
+
+// Another instance turns its write lock into a read lock right after taking
+// it, so a read lock is normally granted at once; if something holds the
+// byte for writing for long, go on without it.
+constexpr int kReadLockTries = 500;
+// A file removed by the instance that left last, between this one's open and
+// its lock, is opened afresh this many times.
+constexpr int kOpenTries = 20;
+
+bool lock_byte(int fd, short type, off_t byte, off_t len = 1) {
+    struct flock l {};
+    l.l_type = type;
+    l.l_whence = SEEK_SET;
+    l.l_start = byte;
+    l.l_len = len;
+    return ::fcntl(fd, F_OFD_SETLK, &l) == 0;
+}
+
+// Takes a read lock on the byte; true when another instance held it.
+bool share_byte(int fd, off_t byte, bool& ok) {
+    const bool alone = lock_byte(fd, F_WRLCK, byte);
+    if (alone) {
+        ok = lock_byte(fd, F_RDLCK, byte);
+        return false;
+    }
+    for (int i = 0; i < kReadLockTries; ++i) {
+        if (lock_byte(fd, F_RDLCK, byte)) {
+            ok = true;
+            return true;
+        }
+        if (errno != EAGAIN && errno != EACCES && errno != EINTR) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ok = false;
+    return true;
+}
+
+bool same_file(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
 
 std::string sanitized(const std::string& key) {
     std::string out;
@@ -29,15 +71,6 @@ std::string sanitized(const std::string& key) {
         out.push_back(plain ? c : '_');
     }
     return out.empty() ? std::string("default") : out;
-}
-
-bool lock_shared(int fd) {
-    for (int i = 0; i < kSharedLockTries; ++i) {
-        if (::flock(fd, LOCK_SH | LOCK_NB) == 0) return true;
-        if (errno != EWOULDBLOCK && errno != EINTR) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return false;
 }
 
 bool is_key_directory(const std::string& key) { return !key.empty() && key[0] == '/'; }
@@ -96,37 +129,84 @@ Place place_for(const std::string& key) {
     return {dir, dir + name, true};
 }
 
+// What the name in the directory (or the path) is now; false when nothing.
+bool stat_name(int dir_fd, const std::string& name, struct stat& st) {
+    return dir_fd >= 0 ? ::fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0
+                       : ::lstat(name.c_str(), &st) == 0;
+}
+
 } // namespace
 
 std::string InstanceLock::lock_path(const std::string& key) { return place_for(key).path; }
 
-bool InstanceLock::acquire(const std::string& key) {
+InstanceLock& InstanceLock::operator=(InstanceLock&& other) noexcept {
+    if (this != &other) {
+        release();
+        fd_ = std::move(other.fd_);
+        dir_fd_ = std::move(other.dir_fd_);
+        name_ = std::move(other.name_);
+    }
+    return *this;
+}
+
+OtherInstances InstanceLock::acquire(const std::string& key, InstanceKind kind) {
     release();
     const Place place = place_for(key);
     UniqueFd dir_fd;
     if (place.private_temp) {
         dir_fd = private_lock_directory(place.dir);
-        if (!dir_fd.valid()) return false;
+        if (!dir_fd.valid()) return {};
     } else if (is_key_directory(key)) {
         make_private_directories(key); // a first run: none yet
     }
+    const std::string name = dir_fd.valid() ? place.path.substr(place.dir.size() + 1) : place.path;
     // Close-on-exec: a help viewer started later must not inherit the lock.
     constexpr int kFlags = O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK;
-    const std::string name = place.path.substr(place.dir.size() + 1);
-    UniqueFd fd(dir_fd.valid() ? ::openat(dir_fd.get(), name.c_str(), kFlags, 0600)
-                               : ::open(place.path.c_str(), kFlags, 0600));
-    if (!fd.valid()) return false; // no lock to be had: behave as the only instance
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) return false;
-    if (const char* why = untrusted(st, false)) {
-        say_not_trusted(place.path, why);
-        return false;
+    for (int attempt = 0; attempt < kOpenTries; ++attempt) {
+        UniqueFd fd(dir_fd.valid() ? ::openat(dir_fd.get(), name.c_str(), kFlags, 0600)
+                                   : ::open(name.c_str(), kFlags, 0600));
+        if (!fd.valid()) return {}; // no lock to be had: behave as the only instance
+        struct stat st {};
+        if (::fstat(fd.get(), &st) != 0) return {};
+        if (const char* why = untrusted(st, false)) {
+            say_not_trusted(place.path, why);
+            return {};
+        }
+        OtherInstances others;
+        bool ok = false;
+        others.any = share_byte(fd.get(), kAnyByte, ok);
+        if (!ok) return others;
+        // The last instance removes the file under a write lock: one locked
+        // after that holds a file that nobody else will find.
+        struct stat now {};
+        if (!stat_name(dir_fd.get(), name, now) || !same_file(st, now)) continue;
+        if (kind == InstanceKind::Saver) {
+            bool saver_ok = false;
+            others.saver = share_byte(fd.get(), kSaverByte, saver_ok);
+        }
+        fd_ = std::move(fd);
+        dir_fd_ = std::move(dir_fd);
+        name_ = name;
+        return others;
     }
+    return {};
+}
 
-    const bool alone = ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0;
-    if (!lock_shared(fd.get())) return !alone;
-    fd_ = std::move(fd);
-    return !alone;
+void InstanceLock::release() {
+    if (!fd_.valid()) return;
+    // Nobody else holds any byte: the file is no one's any more.
+    struct stat st {
+    }, now{};
+    if (lock_byte(fd_.get(), F_WRLCK, 0, 0) && ::fstat(fd_.get(), &st) == 0 &&
+        stat_name(dir_fd_.get(), name_, now) && same_file(st, now)) {
+        if (dir_fd_.valid())
+            ::unlinkat(dir_fd_.get(), name_.c_str(), 0);
+        else
+            ::unlink(name_.c_str());
+    }
+    fd_.reset();
+    dir_fd_.reset();
+    name_.clear();
 }
 
 } // namespace pelorin::kernel

@@ -1,7 +1,9 @@
-// Detection of another running instance of the program: every instance holds
+// Detection of other running instances of the program: every instance holds
 // a shared lock on one lock file per display (or Windows directory) for its
-// whole life. The kernel drops the lock of a process that dies, so a crashed
-// instance never blocks later ones.
+// whole life, and a running saver holds a second byte of the same file, so
+// that a saver can tell another saver from a configuration dialog. The
+// kernel drops the locks of a process that dies, so a crashed instance never
+// blocks later ones. The last instance to go removes the file.
 #pragma once
 
 #include <string>
@@ -10,22 +12,44 @@
 
 namespace pelorin::kernel {
 
+// What this process is to the others.
+enum class InstanceKind {
+    Saver, // runs the saver and holds the screen
+    Other, // a configuration dialog, or a saver that only asks
+};
+
+// Who else held the key when this process took it.
+struct OtherInstances {
+    bool any = false;   // any instance: a saver or a dialog
+    bool saver = false; // a running saver
+
+    // Whether a saver that starts now must not run: a saver already holds
+    // the screen; any other instance stops only a saver that does not lock,
+    // for a protected one that ended at once would be a lock that did not
+    // happen.
+    bool stop_saver(bool locks) const { return saver || (any && !locks); }
+};
+
 class InstanceLock {
 public:
     InstanceLock() = default;
-    InstanceLock(InstanceLock&&) = default;
-    InstanceLock& operator=(InstanceLock&&) = default;
+    InstanceLock(InstanceLock&& other) noexcept = default;
+    InstanceLock& operator=(InstanceLock&& other) noexcept;
+    ~InstanceLock() { release(); }
 
-    // Whether ANOTHER instance holds the key right now. Afterwards this
-    // process holds it too, until the lock is destroyed or released. A key
+    // Who else holds the key right now. Afterwards this process holds it
+    // too, as a saver or not, until the lock is destroyed or released. A key
     // that is an absolute path names a directory, whose ".pelorin.lock" is
     // used; any other key (a display name) gets a file in $XDG_RUNTIME_DIR,
     // or else in a directory of the user's own, $TMPDIR/pelorin-UID (made
     // with mode 0700 when missing). A lock file or directory that another
     // user owns or others can write could be held by anyone: it is not
     // trusted, standard error says why, and the answer is "none".
-    bool acquire(const std::string& key);
-    void release() { fd_.reset(); }
+    OtherInstances acquire(const std::string& key, InstanceKind kind);
+    // Whether any other instance holds the key (acquired as Other).
+    bool acquire(const std::string& key) { return acquire(key, InstanceKind::Other).any; }
+    // Lets the lock go; the file goes with it when no other instance holds it.
+    void release();
     bool held() const { return fd_.valid(); }
 
     // The lock file used for key.
@@ -33,6 +57,8 @@ public:
 
 private:
     UniqueFd fd_;
+    UniqueFd dir_fd_;  // the private directory that holds the file, if any
+    std::string name_; // the file's name in it, or its whole path
 };
 
 } // namespace pelorin::kernel

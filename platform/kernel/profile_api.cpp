@@ -16,6 +16,7 @@
 #include "platform/core/api_guard.h"
 #include "platform/kernel/profile_edit.h"
 #include "platform/kernel/profile_format.h"
+#include "platform/kernel/profile_overrides.h"
 #include "platform/kernel/profile_recall.h"
 #include "platform/kernel/profile_store.h"
 #include "platform/kernel/windir.h"
@@ -57,6 +58,7 @@ std::optional<std::string_view> find_value(std::string_view text, LPCSTR section
 // The key's value in the file as read now, or as recalled when the file
 // cannot be read; nullopt when it has none (or nothing is known of it).
 std::optional<std::string> lookup(LPCSTR section, LPCSTR key, LPCSTR file) {
+    if (auto given = profile_override(file, section, key)) return given;
     const auto t = read_text(file);
     if (!t) return std::nullopt;
     if (t->result == ReadResult::Failed) {

@@ -20,4 +20,12 @@ std::string windows_dir();
 // case-blind file system the program was written for.
 std::optional<std::filesystem::path> resolve_windows_file(const char* name);
 
+// Why the Windows directory, or the profile file of this name in it, cannot
+// be trusted with the settings, or empty when it can: the directory and the
+// file must be the user's own and closed to others' writes, and no folder
+// above them may let another user replace them. Another user who could
+// write there could switch the password protection off under a running
+// saver.
+std::string windows_dir_untrusted(const char* profile_file);
+
 } // namespace pelorin::kernel

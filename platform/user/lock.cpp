@@ -20,14 +20,6 @@ std::string program_string(ProgramString id) {
     return text;
 }
 
-// PWProtected, read from the file as the program reads it before it closes.
-bool protection_on() {
-    const std::string section = program_string(ProgramString::SettingsSection);
-    const std::string key = program_string(ProgramString::ProtectedKey);
-    const std::string file = program_string(ProgramString::ProfileFile);
-    return GetPrivateProfileInt(section.c_str(), key.c_str(), 0, file.c_str()) != 0;
-}
-
 // Reads the stored password once, so that a control.ini that later cannot
 // be read still gives it (the profile service answers with what it read
 // last), and the lock does not open to an empty entry.
@@ -63,6 +55,13 @@ void refuse(const char* why) {
 }
 
 } // namespace
+
+bool protection_on() {
+    const std::string section = program_string(ProgramString::SettingsSection);
+    const std::string key = program_string(ProgramString::ProtectedKey);
+    const std::string file = program_string(ProgramString::ProfileFile);
+    return GetPrivateProfileInt(section.c_str(), key.c_str(), 0, file.c_str()) != 0;
+}
 
 backend::Role role_for(const Window& w) {
     if ((w.style & WS_POPUP) && (w.exstyle & WS_EX_TOPMOST) && covers_screen(w.rect))

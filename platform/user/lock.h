@@ -27,6 +27,9 @@ enum class ProgramString : UINT {
     SettingsSection = 1007, // the program's own section
 };
 
+// PWProtected, read from the file as the program reads it before it closes.
+bool protection_on();
+
 // The saver is a full-screen topmost popup; while it runs, every other new
 // top-level window is over it; else a window is an ordinary popup.
 backend::Role role_for(const Window& w);

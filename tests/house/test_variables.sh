@@ -6,8 +6,8 @@
 set -euo pipefail
 cd "${1:?usage: test_variables.sh SOURCE_DIR}"
 
-not_in_help=" PELORIN_KEEPER PELORIN_STATS_T0 "
-not_in_manual=" PELORIN_STATS_T0 "
+not_in_help=" PELORIN_KEEPER "
+not_in_manual=" "
 mapfile -t names < <(grep -rhoE '"PELORIN_[A-Z0-9_]+"' platform | tr -d '"' | sort -u)
 ((${#names[@]} > 0)) || { echo "FAIL: found no variable in platform/"; exit 1; }
 

@@ -56,9 +56,51 @@ scr="$root/usr/bin/pelorin.scr"
 for f in usr/share/pelorin/help/pelorin.html usr/share/pelorin/help/control.html \
          usr/share/pelorin/xscreensaver/pelorin.xml usr/share/xscreensaver/config/pelorin.scr.xml \
          usr/share/man/man1/pelorin.scr.1.gz usr/share/man/ja/man1/pelorin.scr.1.gz \
-         usr/share/doc/pelorin/README.md usr/share/doc/pelorin/LICENSE usr/share/doc/pelorin/copyright \
-         usr/share/doc/pelorin/changelog.gz usr/share/doc/pelorin/docs/xscreensaver.md; do
+         usr/share/doc/pelorin/LICENSE usr/share/doc/pelorin/copyright usr/share/doc/pelorin/changelog.gz \
+         usr/share/applications/pelorin-settings.desktop usr/share/applications/screensavers/pelorin.desktop \
+         usr/share/metainfo/org.pelorin.Pelorin.metainfo.xml; do
   [[ -f $root/$f ]] || fail "not installed: /$f"
+done
+for doc in README.md docs/lock.md docs/xscreensaver.md; do
+  [[ -f $root/usr/share/doc/pelorin/$doc || -f $root/usr/share/doc/pelorin/$doc.gz ]] ||
+    fail "not installed: /usr/share/doc/pelorin/$doc"
+done
+# Debian: text documents over 4 kB are compressed (the copyright file never
+# is; pictures are compressed already).
+big=$(find "$root/usr/share/doc/pelorin" -type f ! -name '*.gz' ! -name '*.png' ! -name copyright -size +4k)
+[[ -z $big ]] || fail "uncompressed documents over 4 kB: ${big//$root/}"
+# The desktop's entries are valid, the settings' one as the menu needs it.
+if command -v desktop-file-validate >/dev/null; then
+  for f in "$root"/usr/share/applications/pelorin-settings.desktop "$root"/usr/share/applications/screensavers/pelorin.desktop; do
+    desktop-file-validate "$f" >"$work/desktop.log" 2>&1 || fail "desktop-file-validate ${f#"$root"}: $(cat "$work/desktop.log")"
+  done
+else
+  echo "desktop-file-validate is not installed (desktop-file-utils): the desktop files are not validated"
+fi
+settings="$root/usr/share/applications/pelorin-settings.desktop"
+for line in 'Exec=pelorin.scr /c' 'Name[ja]=Pelorin の設定' 'Categories=Settings;DesktopSettings;' 'Icon=pelorin'; do
+  grep -qxF "$line" "$settings" || fail "pelorin-settings.desktop lacks '$line'"
+done
+grep -qxF 'Exec=pelorin.scr -s' "$root/usr/share/applications/screensavers/pelorin.desktop" ||
+  fail "the display mode's desktop file does not run 'pelorin.scr -s'"
+if command -v appstreamcli >/dev/null; then
+  appstreamcli validate --no-net "$root/usr/share/metainfo/org.pelorin.Pelorin.metainfo.xml" >"$work/appstream.log" 2>&1 ||
+    fail "appstreamcli validate: $(cat "$work/appstream.log")"
+  grep -q "<release version=\"$version\" date=\"[0-9-]*\"" "$root/usr/share/metainfo/org.pelorin.Pelorin.metainfo.xml" ||
+    fail "the metainfo names no release $version"
+else
+  echo "appstreamcli is not installed (appstream): the metainfo is not validated"
+fi
+# The icon in every hicolor size, all made from the one 32 x 32 picture:
+# brought back to 32 pixels, each is that picture again.
+for n in 16 22 24 32 48 64 128 256; do
+  png="$root/usr/share/icons/hicolor/${n}x${n}/apps/pelorin.png"
+  [[ $(identify -format '%w %h' "$png" 2>/dev/null) == "$n $n" ]] || fail "no ${n}x${n} icon: $png"
+done
+for n in 64 128 256; do
+  convert "$root/usr/share/icons/hicolor/${n}x${n}/apps/pelorin.png" -filter point -resize 32x32 "$work/back.png"
+  differ=$(compare -metric AE "$root/usr/share/icons/hicolor/32x32/apps/pelorin.png" "$work/back.png" null: 2>&1 || true)
+  [[ $differ == 0 ]] || fail "the ${n}x${n} icon is not the 32 x 32 one enlarged ($differ pixels differ)"
 done
 cmp -s "$source/data/xscreensaver/pelorin.xml" "$root/usr/share/xscreensaver/config/pelorin.scr.xml" ||
   fail "the xscreensaver settings file differs from data/xscreensaver/pelorin.xml"

@@ -72,7 +72,7 @@ void ProgramRun::start(const std::vector<std::string>& args) {
         envs.push_back(kv);
     }
     auto env = env_;
-    env["PELORIN_SCRIPT"] = script_path;
+    if (!demo_) env["PELORIN_SCRIPT"] = script_path;
     for (auto& [k, v] : env)
         if (!v.empty()) envs.push_back(k + "=" + v);
     std::vector<std::string> argv_s{PELORIN_SCR};

@@ -26,6 +26,8 @@ public:
     std::string path(const std::string& name) const { return windir_ + "/" + name; }
 
     void set_script(const std::string& text) { script_ = text; }
+    // No script at all: the program plays its built-in demo.
+    void set_demo() { demo_ = true; }
     void set_env(const std::string& name, const std::string& value) { env_[name] = value; }
     // The program's address space limit in KiB, as `ulimit -v` sets it.
     void set_memory_limit_kb(long kb) { memory_limit_kb_ = kb; }
@@ -45,6 +47,7 @@ private:
     std::map<std::string, std::string> env_;
     int pid_ = -1;
     long memory_limit_kb_ = 0;
+    bool demo_ = false;
 };
 
 // control.ini with CR LF lines from "key=value" lines of a section.

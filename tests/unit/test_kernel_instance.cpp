@@ -15,20 +15,22 @@
 namespace {
 
 using kernel_test::WindowsDirTest;
+using pelorin::kernel::InstanceKind;
 using pelorin::kernel::InstanceLock;
 
 // A child process that takes the lock, reports what it saw through a pipe
-// ('o' another instance was there, 'n' none), holds it until told to go or
-// killed, and then exits.
+// (any other instance, a saver among them: 'y' or 'n' each), holds it until
+// told to go or killed, and then exits.
 class Child {
 public:
-    explicit Child(const std::string& key) {
+    explicit Child(const std::string& key, InstanceKind kind = InstanceKind::Other) {
         if (::pipe(report_) != 0 || ::pipe(release_) != 0) return;
         pid_ = fork();
         if (pid_ == 0) {
             InstanceLock lock;
-            const char seen = lock.acquire(key) ? 'o' : 'n';
-            (void)!::write(report_[1], &seen, 1);
+            const auto others = lock.acquire(key, kind);
+            const char seen[2] = {others.any ? 'y' : 'n', others.saver ? 'y' : 'n'};
+            (void)!::write(report_[1], seen, 2);
             char go;
             (void)!::read(release_[0], &go, 1);
             _exit(0);
@@ -42,9 +44,13 @@ public:
     }
     // Waits for the child to hold the lock; true when it saw another instance.
     bool saw_other() {
-        char seen = 0;
-        EXPECT_EQ(::read(report_[0], &seen, 1), 1);
-        return seen == 'o';
+        read_report();
+        return seen_[0] == 'y';
+    }
+    // Whether a saver was among them.
+    bool saw_saver() {
+        read_report();
+        return seen_[1] == 'y';
     }
     void kill_hard() {
         ::kill(pid_, SIGKILL);
@@ -63,6 +69,10 @@ public:
     }
 
 private:
+    void read_report() {
+        if (seen_[0]) return;
+        EXPECT_EQ(::read(report_[0], seen_, 2), 2);
+    }
     void reap() {
         if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
         pid_ = -1;
@@ -70,6 +80,7 @@ private:
     pid_t pid_ = -1;
     int report_[2] = {-1, -1};
     int release_[2] = {-1, -1};
+    char seen_[2] = {0, 0};
 };
 
 class InstanceRule : public WindowsDirTest {};
@@ -95,6 +106,62 @@ TEST_F(InstanceRule, EveryRunningInstanceCountsUntilTheLastQuits) {
     EXPECT_FALSE(alone.acquire(key));
     Child next(key);
     EXPECT_TRUE(next.saw_other());
+}
+
+// A saver tells another saver from a dialog; a dialog counts for a saver
+// that does not lock, never for one that does.
+TEST_F(InstanceRule, ASaverTellsASaverFromADialog) {
+    const std::string key = dir_.string();
+    Child dialog(key, InstanceKind::Other);
+    EXPECT_FALSE(dialog.saw_other());
+    Child first_saver(key, InstanceKind::Saver);
+    EXPECT_TRUE(first_saver.saw_other());
+    EXPECT_FALSE(first_saver.saw_saver());
+    Child second_saver(key, InstanceKind::Saver);
+    EXPECT_TRUE(second_saver.saw_saver());
+    Child second_dialog(key, InstanceKind::Other);
+    EXPECT_TRUE(second_dialog.saw_other());
+
+    first_saver.finish();
+    second_saver.finish();
+    InstanceLock saver;
+    const auto others = saver.acquire(key, InstanceKind::Saver);
+    EXPECT_TRUE(others.any);
+    EXPECT_FALSE(others.saver) << "the savers are gone; only the dialogs run";
+
+    struct Rule {
+        bool any, saver, locks, stops;
+    };
+    for (const Rule r :
+         {Rule{false, false, false, false}, Rule{false, false, true, false}, Rule{true, false, false, true},
+          Rule{true, false, true, false}, Rule{true, true, false, true}, Rule{true, true, true, true}}) {
+        EXPECT_EQ((pelorin::kernel::OtherInstances{r.any, r.saver}.stop_saver(r.locks)), r.stops)
+            << "any " << r.any << " saver " << r.saver << " locks " << r.locks;
+    }
+}
+
+// The last instance to go takes the file with it; one that another still
+// holds stays.
+TEST_F(InstanceRule, TheLastInstanceRemovesTheLockFile) {
+    const std::string key = dir_.string();
+    const auto file = dir_ / ".pelorin.lock";
+    Child first(key, InstanceKind::Saver);
+    EXPECT_FALSE(first.saw_other());
+    {
+        InstanceLock second;
+        EXPECT_TRUE(second.acquire(key));
+    }
+    EXPECT_TRUE(std::filesystem::exists(file)) << "the first still holds it";
+    first.finish();
+    EXPECT_TRUE(std::filesystem::exists(file)) << "a process that ends without its destructor leaves it";
+    {
+        InstanceLock last;
+        EXPECT_FALSE(last.acquire(key));
+    }
+    EXPECT_FALSE(std::filesystem::exists(file));
+    Child next(key);
+    EXPECT_FALSE(next.saw_other());
+    EXPECT_TRUE(std::filesystem::exists(file));
 }
 
 TEST_F(InstanceRule, ACrashedInstanceDoesNotBlockTheNext) {

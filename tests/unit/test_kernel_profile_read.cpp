@@ -2,8 +2,11 @@
 // and malformed files.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
+#include "platform/kernel/profile_overrides.h"
 #include "tests/support/kernel_fixture.h"
 #include "win16.h"
 
@@ -240,3 +243,21 @@ TEST_F(ProfileRead, AnUnreadableFileGivesWhatWasWrittenLast) {
     EXPECT_EQ(read_string("s", "gone", "dflt"), "dflt");
     std::filesystem::remove_all(ini());
 }
+
+namespace {
+
+// A display mode's settings from its command line: read in place of the
+// file's, whatever case the names are given in, and never written.
+TEST_F(ProfileRead, AGivenValueIsReadInPlaceOfTheFilesAndNotWritten) {
+    ASSERT_TRUE(WritePrivateProfileString("ScreenSaver.Pelorin", "BoundFlag", "1001", "given.ini"));
+    pelorin::kernel::set_profile_override("given.ini", "ScreenSaver.Pelorin", "BoundFlag", "1002");
+    EXPECT_EQ(GetPrivateProfileInt("screensaver.pelorin", "BOUNDFLAG", 0, "GIVEN.INI"), 1002u);
+    EXPECT_EQ(read_string("ScreenSaver.Pelorin", "BoundFlag", "", "given.ini"), "1002");
+    EXPECT_EQ(GetPrivateProfileInt("ScreenSaver.Pelorin", "EraseFlag", 7, "given.ini"), 7u);
+    EXPECT_EQ(GetPrivateProfileInt("ScreenSaver.Pelorin", "BoundFlag", 0, "control.ini"), 0u);
+    std::ifstream in(dir_ / "given.ini");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("BoundFlag=1001"), std::string::npos) << text;
+}
+
+} // namespace

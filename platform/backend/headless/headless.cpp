@@ -66,7 +66,7 @@ std::unique_ptr<Backend> make_headless_backend(const Options& options, const Col
     if (!desktop) return nullptr;
     // The demo makes a directory, so it comes once nothing else can fail.
     if (!script) {
-        script = headless::demo(error);
+        script = headless::demo(options.screen, error);
         if (!script) return nullptr;
     }
     return std::make_unique<Headless>(options, colors, std::move(*desktop), std::move(*script));

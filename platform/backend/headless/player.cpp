@@ -63,7 +63,18 @@ void Player::run(const Command& c) {
     case K::Keys:
         for (const KeyInfo& k : c.keys) press(k);
         break;
-    case K::Shot: shot(c); break;
+    case K::Shot:
+        // The demo's pictures wait for the ball: a falling one may be
+        // between two launches when its moment comes.
+        if (script_.demo && demo_waits_ < kDemoWaits && !screen_.shows_more_than_background()) {
+            ++demo_waits_;
+            --next_;
+            wait_until_ = now_ + kDemoWaitMs;
+            break;
+        }
+        demo_waits_ = 0;
+        shot(c);
+        break;
     }
 }
 
@@ -126,7 +137,8 @@ void Player::shot(const Command& c) {
         return;
     }
     if (script_.demo) {
-        std::printf("%s\n", c.path.c_str());
+        std::printf("  %s  the screen %.1f s after the start\n", c.path.c_str(),
+                    static_cast<double>(now_) / 1000);
         std::fflush(stdout);
     }
 }

@@ -40,8 +40,13 @@ private:
     [[noreturn]] void ran_out() const;
     Point clamp(Point p) const;
 
+    // A demo picture waits for the ball at most this many times this long.
+    static constexpr int kDemoWaits = 100;
+    static constexpr uint64_t kDemoWaitMs = 50;
+
     Script script_;
     size_t next_ = 0;
+    int demo_waits_ = 0;
     Screen& screen_;
     Size size_;
     uint64_t now_ = 0;

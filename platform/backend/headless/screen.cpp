@@ -116,6 +116,30 @@ const Surface& Screen::compose() {
     return composed_;
 }
 
+bool Screen::shows_more_than_background() {
+    const Surface& now = compose();
+    const int w = now.width(), h = now.height();
+    // The background is the desktop where most of the screen shows it, else black.
+    long as_desktop = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) as_desktop += now.get(x, y) == desktop_.get(x, y);
+    const bool over_desktop = as_desktop * 2 > static_cast<long>(w) * h;
+    const auto changed = [&](int x, int y) {
+        const uint32_t p = now.get(x, y);
+        return over_desktop ? p != desktop_.get(x, y)
+                            : rgb_in(now.format(), colors_.system_palette(), p) != Rgb{0, 0, 0};
+    };
+    // Something in view, and nothing of it cut by an edge of the screen.
+    bool any = false;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (!changed(x, y)) continue;
+            if (x == 0 || y == 0 || x == w - 1 || y == h - 1) return false;
+            any = true;
+        }
+    return any;
+}
+
 void Screen::record_present(const TopLevel* target, const Surface& surface, std::span<const Rect> rects) {
     PresentStats& s = stats_;
     ++s.presents;

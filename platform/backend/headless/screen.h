@@ -24,6 +24,10 @@ public:
     void restack(std::span<TopLevel* const> bottom_to_top);
     // Composes the whole screen into a buffer kept for the next call.
     const Surface& compose();
+    // Whether the screen shows something whole over its background (black,
+    // or the desktop where most of the screen shows it): the ball, a dialog,
+    // in view and not cut by an edge of the screen.
+    bool shows_more_than_background();
 
     const PresentStats& stats() const { return stats_; }
     void reset_stats();

@@ -1,8 +1,11 @@
 #include "platform/backend/headless/setup.h"
 
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -37,18 +40,48 @@ std::optional<Script> load_script(const std::string& path, std::string& error) {
     return Script{std::move(*commands), "PELORIN_SCRIPT", false};
 }
 
-std::optional<Script> demo(std::string& error) {
+namespace {
+
+// The demo's one folder, $TMPDIR/pelorin-demo-UID: made private when
+// missing; found, it must be the user's own and closed to others, and the
+// pictures of the last demo in it go.
+bool prepare_demo_dir(const std::string& dir, std::string& error) {
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+        error = "TMPDIR: cannot make a folder for the demo's pictures (" + dir + "): " + std::strerror(errno);
+        return false;
+    }
+    struct stat st {};
+    if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
+        (st.st_mode & 022)) {
+        error = "TMPDIR: " + dir + " is not a folder of the user's own that only the user can write; " +
+                "remove it or set TMPDIR";
+        return false;
+    }
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.starts_with("pelorin-") && name.ends_with(".png")) std::filesystem::remove(it->path(), ec);
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<Script> demo(Size screen, std::string& error) {
     std::error_code ec;
     const std::filesystem::path tmp = std::filesystem::temp_directory_path(ec);
-    std::string dir = ((ec ? std::filesystem::path("/tmp") : tmp) / "pelorin-demo-XXXXXX").string();
-    if (!mkdtemp(dir.data())) {
-        error =
-            "TMPDIR: cannot make a directory for the demo's pictures (" + dir + "): " + std::strerror(errno);
-        return std::nullopt;
-    }
+    const std::string dir =
+        ((ec ? std::filesystem::path("/tmp") : tmp) / ("pelorin-demo-" + std::to_string(::geteuid())))
+            .string();
+    if (!prepare_demo_dir(dir, error)) return std::nullopt;
     std::optional<std::vector<Command>> commands =
         parse_script(demo_script(dir), "the built-in demo script", error);
     if (!commands) return std::nullopt;
+    std::printf("pelorin.scr: no X display, so the built-in demo runs the program on a headless %d x %d "
+                "screen and ends it with Escape; pictures of that screen, in %s (replaced at the next "
+                "demo):\n",
+                screen.width, screen.height, dir.c_str());
+    std::fflush(stdout);
     return Script{std::move(*commands), "the built-in demo script", true};
 }
 

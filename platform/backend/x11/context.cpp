@@ -94,6 +94,7 @@ std::shared_ptr<Context> Context::open(const ColorTable& display, std::string& e
     XWindowAttributes embed_attrs{};
     if (!embed_window(c->dpy, c->embed, embed_attrs, error)) return nullptr;
     if (c->embed) {
+        set_host_window(c->embed);
         // Everything goes into the embedding window: draw with its visual.
         visual = embed_attrs.visual;
         depth = embed_attrs.depth;

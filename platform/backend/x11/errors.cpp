@@ -12,6 +12,7 @@ namespace {
 
 ErrorTrap* g_trap = nullptr;
 bool g_lost = false;
+XID g_host_window = 0;
 
 // (request, error) pairs already reported; past the table, nothing more is.
 struct Seen {
@@ -54,6 +55,9 @@ int on_x_error(::Display* dpy, XErrorEvent* e) {
         if (!g_trap->code_) g_trap->code_ = e->error_code;
         return 0;
     }
+    // The daemon that hosts a display mode takes its window away when it
+    // stops it, whatever this program is doing with the window just then.
+    if (g_host_window && e->resourceid == g_host_window) return 0;
     if (!first_time(*e)) return 0;
     char text[160] = {};
     XGetErrorText(dpy, e->error_code, text, sizeof text - 1);
@@ -68,6 +72,8 @@ void install_error_handlers() {
 }
 
 bool connection_lost() { return g_lost; }
+
+void set_host_window(XID window) { g_host_window = window; }
 
 bool request_failed(unsigned long serial) {
     for (unsigned long s : g_failed)

@@ -10,6 +10,11 @@ namespace pelorin::backend::x11 {
 // Installs the process-wide handlers (once).
 void install_error_handlers();
 
+// The window of the daemon that hosts the program (XSCREENSAVER_WINDOW): the
+// errors of requests on it are not reported, for the daemon destroys it when
+// it stops the display mode, and a display mode ends quietly.
+void set_host_window(XID window);
+
 // Whether the connection to the server is gone; cleanup then skips X calls.
 bool connection_lost();
 

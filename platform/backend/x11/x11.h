@@ -29,6 +29,12 @@ std::unique_ptr<Backend> make_x11_backend(const Options& options, const ColorTab
 // hosting screen saver does the locking.
 bool x11_grabs_unreliable();
 
+// When XSCREENSAVER_WINDOW names a root window of the display, unsets it
+// and says so: a daemon that gives its display modes a window never gives
+// the root, and drawing into the root would hold nothing. Asked before
+// anything reads the variable.
+void x11_drop_root_embedding();
+
 // True in the child of the keeper (PELORIN_KEEPER set, outside
 // xscreensaver): the keeper holds the screen, the input and the instance
 // lock for it. Asked before the backend is made, which takes the variable.
