@@ -158,12 +158,4 @@ ChildNews receive_child_news(int fd, LinkStack& out) {
     return ChildNews::Stack;
 }
 
-std::string display_key(::Display* dpy) {
-    std::string name = DisplayString(dpy);
-    const size_t colon = name.rfind(':');
-    const size_t dot = name.rfind('.');
-    if (colon != std::string::npos && dot != std::string::npos && dot > colon) name.resize(dot);
-    return name;
-}
-
 } // namespace pelorin::xhold

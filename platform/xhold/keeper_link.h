@@ -15,6 +15,7 @@
 
 #include <X11/Xlib.h>
 
+#include "platform/xhold/display_key.h"
 #include "platform/xhold/guard.h"
 
 namespace pelorin::xhold {
@@ -75,9 +76,5 @@ int receive_input(int fd, LinkInput& out);
 // Receives one packet from the child without blocking; Stack fills out.
 // Gone also for something that is no packet of the child's.
 ChildNews receive_child_news(int fd, LinkStack& out);
-
-// The display's key for the previous-instance rule: its name without the
-// screen (":0.0" and ":0" are one display).
-std::string display_key(::Display* dpy);
 
 } // namespace pelorin::xhold

@@ -4,12 +4,12 @@
 
 #include <optional>
 
-#include "platform/backend/x11/dpi.h"
+#include "platform/xhold/dpi.h"
 
 namespace {
 
-using pelorin::backend::x11::output_dpi;
-using pelorin::backend::x11::xft_dpi;
+using pelorin::xhold::output_dpi;
+using pelorin::xhold::xft_dpi;
 
 TEST(X11Dpi, XftDpiIsReadFromTheResourceDatabase) {
     struct Case {

@@ -5,12 +5,12 @@
 
 #include <string>
 
-#include "platform/backend/x11/keys.h"
+#include "platform/xhold/keys.h"
 
 namespace {
 
-using pelorin::backend::x11::sjis_text_of;
-using pelorin::backend::x11::vk_of_keysym;
+using pelorin::xhold::sjis_text_of;
+using pelorin::xhold::vk_of_keysym;
 
 struct VkCase {
     KeySym base, typed;

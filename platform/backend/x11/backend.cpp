@@ -10,7 +10,6 @@
 #include <poll.h>
 
 #include "platform/backend/x11/context.h"
-#include "platform/backend/x11/dpi.h"
 #include "platform/backend/x11/errors.h"
 #include "platform/backend/x11/events.h"
 #include "platform/backend/x11/signals.h"
@@ -18,6 +17,8 @@
 #include "platform/backend/x11/wm.h"
 #include "platform/backend/x11/x11.h"
 #include "platform/core/runtime.h"
+#include "platform/xhold/display_key.h"
+#include "platform/xhold/dpi.h"
 
 namespace pelorin::backend {
 
@@ -63,7 +64,7 @@ public:
         : ctx_(std::move(ctx)), events_(*ctx_), start_(Clock::now()),
           wall_start_(o.start_time ? *o.start_time : static_cast<int64_t>(std::time(nullptr))) {
         // Only an automatic scale asks the server about the screen's size.
-        if (o.scale == 0) dpi_ = x11::desktop_dpi(ctx_->dpy, ctx_->root);
+        if (o.scale == 0) dpi_ = xhold::desktop_dpi(ctx_->dpy, ctx_->root);
         ctx_->sleep_lock_fd = sleep_lock_from_env();
         if (!ctx_->embed) {
             XSelectInput(ctx_->dpy, ctx_->root, kRootEvents);

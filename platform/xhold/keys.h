@@ -4,10 +4,14 @@
 
 #include <cstdint>
 
-#include "platform/backend/x11/xlib.h"
+// Before Xlib, whose Expose macro would rewrite RawEvent::Kind::Expose.
 #include "platform/core/backend.h"
 
-namespace pelorin::backend::x11 {
+#include <X11/Xlib.h>
+
+namespace pelorin::xhold {
+
+using backend::KeyInfo;
 
 // The virtual-key code of a key, from its unshifted keysym and the keysym it
 // types now (which tells the keypad's digits from its arrows). 0: no key code.
@@ -20,4 +24,4 @@ void sjis_text_of(KeySym typed, const char* latin1, int length, char out[3]);
 // The whole key information of a press or release.
 KeyInfo key_info(XKeyEvent& e, bool down);
 
-} // namespace pelorin::backend::x11
+} // namespace pelorin::xhold

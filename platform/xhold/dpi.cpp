@@ -1,13 +1,14 @@
-#include "platform/backend/x11/dpi.h"
+#include "platform/xhold/dpi.h"
 
 #include <X11/Xresource.h>
+#include <X11/extensions/Xrandr.h>
 
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <string_view>
 
-namespace pelorin::backend::x11 {
+namespace pelorin::xhold {
 
 namespace {
 
@@ -78,4 +79,4 @@ std::optional<double> desktop_dpi(::Display* dpy, Window root) {
     return randr_dpi(dpy, root);
 }
 
-} // namespace pelorin::backend::x11
+} // namespace pelorin::xhold

@@ -1,10 +1,11 @@
-#include "platform/backend/x11/keys.h"
+#include "platform/xhold/keys.h"
 
+#include <X11/Xutil.h>
 #include <X11/keysym.h>
 
 #include <cstring>
 
-namespace pelorin::backend::x11 {
+namespace pelorin::xhold {
 
 namespace {
 
@@ -173,4 +174,4 @@ KeyInfo key_info(XKeyEvent& e, bool down) {
     return k;
 }
 
-} // namespace pelorin::backend::x11
+} // namespace pelorin::xhold

@@ -1,0 +1,13 @@
+#include "platform/xhold/display_key.h"
+
+namespace pelorin::xhold {
+
+std::string display_key(::Display* dpy) {
+    std::string name = DisplayString(dpy);
+    const size_t colon = name.rfind(':');
+    const size_t dot = name.rfind('.');
+    if (colon != std::string::npos && dot != std::string::npos && dot > colon) name.resize(dot);
+    return name;
+}
+
+} // namespace pelorin::xhold
