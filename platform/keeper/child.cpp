@@ -1,5 +1,7 @@
 #include "platform/keeper/child.h"
 
+#include "platform/core/link_protocol.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -33,35 +35,55 @@ void Child::close_link() {
     link_fd_ = -1;
 }
 
-bool Child::start(const std::string& program, const std::vector<std::string>& argv, xhold::KeeperLink link,
-                  std::string& why) {
+// Between fork and exec a signal must not run the keeper's handlers in the
+// child: they would write to the keeper's signal pipe, a SIGCHLD or a
+// SIGTERM the keeper never had. The child puts back the default for every
+// caught signal (an ignored one, SIGPIPE, stays ignored) and the mask.
+void Child::exec_in_child(const char* program, char* const* args, char* const* env, int link_end,
+                          const sigset_t& mask) {
+    for (int s = 1; s < NSIG; ++s) {
+        struct sigaction old {};
+        if (sigaction(s, nullptr, &old) != 0 || old.sa_handler == SIG_IGN || old.sa_handler == SIG_DFL)
+            continue;
+        ::signal(s, SIG_DFL);
+    }
+    sigprocmask(SIG_SETMASK, &mask, nullptr);
+    // Only the child's end of the link crosses the exec.
+    fcntl(link_end, F_SETFD, 0);
+    execve(program, args, env);
+    std::fprintf(stderr, "pelorin.scr: cannot start %s: %s\n", program, std::strerror(errno));
+    _exit(127);
+}
+
+bool Child::start(const std::string& program, const std::vector<std::string>& argv, std::string& why) {
     int sv[2];
     if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, sv) != 0) {
         why = std::string("no socket for the link: ") + std::strerror(errno);
         return false;
     }
-    link.fd = sv[1];
-    const std::string variable = std::string(xhold::kKeeperVariable) + "=" + xhold::keeper_variable(link);
+    const std::string variable = std::string(link::kVariable) + "=" + link::variable_text(sv[1]);
     std::vector<char*> env;
-    for (char** e = environ; *e; ++e)
-        if (!named(*e, "XSS_SLEEP_LOCK_FD") && !named(*e, xhold::kKeeperVariable)) env.push_back(*e);
+    for (char** e = environ; *e; ++e) {
+        const bool dropped = named(*e, "XSS_SLEEP_LOCK_FD") || named(*e, "DISPLAY") ||
+                             named(*e, "WAYLAND_DISPLAY") || named(*e, link::kVariable);
+        if (!dropped) env.push_back(*e);
+    }
     env.push_back(const_cast<char*>(variable.c_str()));
     env.push_back(nullptr);
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
 
+    sigset_t all, before;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &before);
     const pid_t pid = fork();
-    if (pid == 0) {
-        // Only the child's end of the link crosses the exec.
-        fcntl(sv[1], F_SETFD, 0);
-        execve(program.c_str(), args.data(), env.data());
-        std::fprintf(stderr, "pelorin.scr: cannot start %s: %s\n", program.c_str(), std::strerror(errno));
-        _exit(127);
-    }
+    if (pid == 0) exec_in_child(program.c_str(), args.data(), env.data(), sv[1], before);
+    const int fork_errno = errno;
+    sigprocmask(SIG_SETMASK, &before, nullptr);
     close(sv[1]);
     if (pid < 0) {
-        why = std::string("cannot start the saver: ") + std::strerror(errno);
+        why = std::string("cannot start the saver: ") + std::strerror(fork_errno);
         close(sv[0]);
         return false;
     }

@@ -1,14 +1,15 @@
-// The keeper's child: the program that draws, started with the link to the
-// keeper in its environment, and the back-off between restarts.
+// The keeper's child: the program that draws, started with its end of the
+// link in its environment and no display to open, and the back-off between
+// restarts.
 #pragma once
 
 #include <chrono>
 #include <string>
 #include <vector>
 
-#include <sys/types.h>
+#include <csignal>
 
-#include "platform/xhold/keeper_link.h"
+#include <sys/types.h>
 
 namespace pelorin::keeper {
 
@@ -19,11 +20,12 @@ public:
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
 
-    // Starts program with argv (argv[0] included) and the link in its
-    // environment, without XSS_SLEEP_LOCK_FD (the keeper closed it). False,
-    // with why, when it cannot be started.
-    bool start(const std::string& program, const std::vector<std::string>& argv, xhold::KeeperLink link,
-               std::string& why);
+    // Starts program with argv (argv[0] included) and its end of a new link
+    // in its environment: PELORIN_KEEPER names it, and neither DISPLAY nor
+    // WAYLAND_DISPLAY nor XSS_SLEEP_LOCK_FD (the keeper closed it) is there.
+    // Its only inherited descriptor besides the standard ones is the link.
+    // False, with why, when it cannot be started.
+    bool start(const std::string& program, const std::vector<std::string>& argv, std::string& why);
     bool running() const { return pid_ > 0; }
     pid_t pid() const { return pid_; }
     // The keeper's end of the link; -1 without a child.
@@ -37,6 +39,8 @@ public:
 
 private:
     void close_link();
+    [[noreturn]] static void exec_in_child(const char* program, char* const* args, char* const* env,
+                                           int link_end, const sigset_t& mask);
 
     pid_t pid_ = -1;
     int link_fd_ = -1;

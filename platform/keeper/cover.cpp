@@ -30,7 +30,7 @@ Window make_window(::Display* dpy, Window root, int w, int h, Cursor hidden) {
     a.background_pixmap = None;
     a.border_pixel = 0;
     a.override_redirect = True;
-    a.event_mask = FocusChangeMask;
+    a.event_mask = FocusChangeMask | ExposureMask;
     a.cursor = hidden;
     const Window window = XCreateWindow(
         dpy, root, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h), 0, CopyFromParent, InputOutput,
@@ -55,7 +55,7 @@ bool Cover::show(::Display* dpy, std::string& why) {
     width_ = snapshot_width_ = DisplayWidth(dpy, screen);
     height_ = snapshot_height_ = DisplayHeight(dpy, screen);
     snapshot_ = copy_screen(dpy, root, width_, height_);
-    hidden_ = xhold::make_hidden_cursor(dpy, root);
+    hidden_ = cursor_ = xhold::make_hidden_cursor(dpy, root);
 
     // Mapped without a background, the cover shows what the screen showed
     // (the same pixels as the copy) at no cost; the copy becomes its
@@ -72,7 +72,7 @@ bool Cover::show(::Display* dpy, std::string& why) {
 void Cover::remake() {
     if (!dpy_) return;
     const int screen = DefaultScreen(dpy_);
-    window_ = make_window(dpy_, RootWindow(dpy_, screen), width_, height_, hidden_);
+    window_ = make_window(dpy_, RootWindow(dpy_, screen), width_, height_, cursor_);
     if (!window_) return;
     // Black first: should the copy be gone too (any client may free it),
     // its request fails and black stays.
@@ -99,6 +99,17 @@ void Cover::paint_black() {
     XClearWindow(dpy_, window_);
 }
 
+void Cover::show_image() {
+    if (!window_ || black_) return;
+    black_ = true;
+    XSetWindowBackground(dpy_, window_, BlackPixel(dpy_, DefaultScreen(dpy_)));
+}
+
+void Cover::set_cursor(Cursor cursor) {
+    cursor_ = cursor ? cursor : hidden_;
+    if (window_) XDefineCursor(dpy_, window_, cursor_);
+}
+
 void Cover::cover_size(int width, int height) {
     if (!window_ || width <= 0 || height <= 0) return;
     width_ = width;
@@ -113,7 +124,7 @@ void Cover::remove() {
     if (hidden_) XFreeCursor(dpy_, hidden_);
     window_ = 0;
     snapshot_ = 0;
-    hidden_ = 0;
+    hidden_ = cursor_ = 0;
     XFlush(dpy_);
     dpy_ = nullptr;
 }

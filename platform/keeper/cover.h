@@ -27,6 +27,12 @@ public:
     void take_focus();
     // A dead saver must not leave the frozen desktop on show.
     void paint_black();
+    // The program presents into the cover from now on: what an exposure
+    // shows until the keeper puts the image there is black, never the
+    // frozen desktop.
+    void show_image();
+    // The pointer's shape over the cover (the grab names none).
+    void set_cursor(Cursor cursor);
     // Another client destroyed the cover (any client may destroy any
     // window): a new one takes its place, mapped above everything, showing
     // what the old one showed.
@@ -38,6 +44,7 @@ public:
 
     Window window() const { return window_; }
     Pixmap snapshot() const { return snapshot_; }
+    Cursor hidden_cursor() const { return hidden_; }
     int width() const { return width_; }
     int height() const { return height_; }
     int snapshot_width() const { return snapshot_width_; }
@@ -48,6 +55,7 @@ private:
     Window window_ = 0;
     Pixmap snapshot_ = 0;
     Cursor hidden_ = 0;
+    Cursor cursor_ = 0; // what the pointer shows: hidden_ or the program's shape
     int width_ = 0, height_ = 0;
     int snapshot_width_ = 0, snapshot_height_ = 0;
     bool copy_shown_ = false, black_ = false;

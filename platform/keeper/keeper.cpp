@@ -6,19 +6,32 @@
 #include <cstdlib>
 #include <optional>
 
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+// Before Xlib, whose Expose macro would rewrite RawEvent::Kind::Expose.
+#include "platform/core/link_protocol.h"
+#include "platform/core/shared_image.h"
+#include "platform/core/signal_pipe.h"
+#include "platform/core/start_clock.h"
+
 #include <X11/XKBlib.h>
+#include <X11/cursorfont.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
-#include "platform/core/signal_pipe.h"
-#include "platform/core/start_clock.h"
 #include "platform/keeper/child.h"
 #include "platform/keeper/cover.h"
+#include "platform/keeper/input.h"
+#include "platform/keeper/output.h"
+#include "platform/keeper/presenter.h"
 #include "platform/kernel/instance.h"
+#include "platform/xhold/display_key.h"
+#include "platform/xhold/dpi.h"
 #include "platform/xhold/grab.h"
 #include "platform/xhold/guard.h"
-#include "platform/xhold/keeper_link.h"
 #include "win16.h"
 
 namespace pelorin::keeper {
@@ -30,6 +43,13 @@ using xhold::StackGuard;
 
 // A child asked to close that has not ended by then is killed.
 constexpr auto kCloseGrace = std::chrono::seconds(5);
+// A running child is asked every second whether it still answers; one
+// that has sent nothing for 4 s has hung (a deadlock, a SIGSTOP).
+constexpr auto kPingEvery = std::chrono::seconds(1);
+constexpr auto kAnswerWithin = std::chrono::seconds(4);
+// Packets read at one go, so that a child that floods the link cannot keep
+// the keeper from the X server's events.
+constexpr int kPacketsPerRead = 64;
 
 const Settings* g_settings = nullptr;
 
@@ -69,6 +89,7 @@ class Keeper {
 public:
     explicit Keeper(const Settings& s) : settings_(s) {}
     ~Keeper() {
+        presenter_.close();
         if (dpy_) XCloseDisplay(dpy_);
     }
 
@@ -76,11 +97,19 @@ public:
 
 private:
     bool cover_screen();
+    bool prepare_images(std::string& why);
     void loop();
+    int next_timeout(Clock::time_point now) const;
     void on_event(XEvent& e);
+    void on_root_size(int width, int height);
     void on_signals();
     void read_link();
-    void apply_stack(const xhold::LinkStack& s);
+    void on_message(const link::Message& m);
+    void present(const link::PresentMessage& p);
+    void set_cursor(backend::PointerShape shape);
+    void warp(int x, int y);
+    void tell_screen();
+    void check_answers(Clock::time_point now);
     void check_focus();
     void replace_cover();
     void start_child();
@@ -96,18 +125,26 @@ private:
     xhold::InputGrab grab_;
     StackGuard guard_;
     SignalPipe signals_{SIGTERM, SIGINT, SIGHUP, SIGCHLD};
-    Child child_;
+    Presenter presenter_;
+    // The desktop as the keeper covered it, for every program it starts.
+    SharedImage snapshot_;
+    Output output_;
+    Child& child_ = output_.child;
     Backoff backoff_;
+    uint32_t dpi_milli_ = 0;
+    std::array<Cursor, 4> shapes_{};
     bool link_open_ = false;
+    // The cover shows black, whatever the image holds: a hung child may
+    // still be writing into it.
+    bool blank_ = false;
     // The child said that its saver ended as the program ended it.
     bool released_ = false;
     bool closing_ = false;
     bool finished_ = false;
     int status_ = 0;
-    std::optional<Clock::time_point> restart_at_, kill_at_;
-    // The child's windows whose focus the keeper watches.
-    std::array<Window, StackGuard::kMaxWindows> watched_{};
-    size_t watched_count_ = 0;
+    std::optional<Clock::time_point> restart_at_, kill_at_, ping_at_;
+    Clock::time_point heard_at_;
+    uint32_t ping_serial_ = 0;
 };
 
 StackGuard::Placed Keeper::cover_placed() const {
@@ -183,25 +220,75 @@ bool Keeper::cover_screen() {
                      ms_since_start());
     cover_.show_copy();
     XSync(dpy_, False);
+    if (!prepare_images(why)) {
+        std::fprintf(stderr, "pelorin.scr: the screen saver does not start: %s\n", why.c_str());
+        return false;
+    }
     close_sleep_lock();
+    return true;
+}
+
+// The screen image that programs draw into, at the root's size, and the
+// snapshot: the server's copy of the desktop as pixels. The image starts as
+// the snapshot, which is what the cover shows until a program presents.
+bool Keeper::prepare_images(std::string& why) {
+    if (!presenter_.open(dpy_, why)) return false;
+    if (!output_.image.create(cover_.width(), cover_.height())) {
+        why = "the system gives no shared memory for the screen image";
+        return false;
+    }
+    presenter_.use(output_.image, output_.origin);
+    // Attached by the server and the keeper: gone with the last of them.
+    output_.image.mark_removed();
+    if (snapshot_.create(cover_.snapshot_width(), cover_.snapshot_height())) {
+        const bool read = presenter_.read(cover_.snapshot(), snapshot_);
+        snapshot_.mark_removed();
+        if (!read) snapshot_.detach();
+    }
+    if (snapshot_.valid()) {
+        const int w = std::min(snapshot_.width(), output_.image.width());
+        const int h = std::min(snapshot_.height(), output_.image.height());
+        for (int y = 0; y < h; ++y)
+            std::memcpy(output_.image.row(y), snapshot_.row(y), static_cast<size_t>(w) * 4);
+    }
+    if (const std::optional<double> dpi = xhold::desktop_dpi(dpy_, root_))
+        dpi_milli_ = static_cast<uint32_t>(std::clamp(*dpi, 1.0, 100000.0) * 1000.0 + 0.5);
     return true;
 }
 
 void Keeper::start_child() {
     restart_at_.reset();
-    xhold::KeeperLink link;
-    link.cover = cover_.window();
-    link.snapshot = cover_.snapshot();
-    link.width = cover_.snapshot_width();
-    link.height = cover_.snapshot_height();
     std::string why;
-    if (!child_.start(settings_.program, settings_.argv, link, why)) {
+    if (!child_.start(settings_.program, settings_.argv, why)) {
         std::fprintf(stderr, "pelorin.scr: %s\n", why.c_str());
         child_ended(127 << 8);
         return;
     }
     link_open_ = true;
     released_ = false;
+    output_.presented = false;
+    heard_at_ = Clock::now();
+    ping_at_ = heard_at_ + kPingEvery;
+    tell_screen();
+}
+
+// The Screen message, the first that a child gets, and again with each new
+// image.
+void Keeper::tell_screen() {
+    if (!link_open_) return;
+    link::ScreenMessage m;
+    m.serial = output_.serial;
+    m.image = output_.image.layout();
+    if (snapshot_.valid()) m.snapshot = snapshot_.layout();
+    Window root_ret = 0, child = 0;
+    int rx = 0, ry = 0, wx = 0, wy = 0;
+    unsigned mask = 0;
+    if (XQueryPointer(dpy_, root_, &root_ret, &child, &rx, &ry, &wx, &wy, &mask)) {
+        m.pointer_x = rx - output_.origin.x;
+        m.pointer_y = ry - output_.origin.y;
+    }
+    m.dpi_milli = dpi_milli_;
+    link::send_screen(child_.link_fd(), m);
 }
 
 void Keeper::loop() {
@@ -211,9 +298,6 @@ void Keeper::loop() {
                (XQLength(dpy_) > 0 || (x_readable && XEventsQueued(dpy_, QueuedAfterReading) > 0))) {
             XEvent e;
             XNextEvent(dpy_, &e);
-            // What the child said before it changed its windows is heard
-            // before the change itself.
-            read_link();
             on_event(e);
         }
         if (finished_) break;
@@ -227,12 +311,8 @@ void Keeper::loop() {
             kill_at_.reset();
             child_.signal(SIGKILL);
         }
-        int timeout = -1;
-        for (const auto& at : {restart_at_, kill_at_}) {
-            if (!at) continue;
-            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(*at - now).count() + 1;
-            if (timeout < 0 || ms < timeout) timeout = static_cast<int>(ms);
-        }
+        check_answers(now);
+        const int timeout = next_timeout(now);
         XFlush(dpy_);
         if (XQLength(dpy_) > 0) continue;
         pollfd fds[3] = {{ConnectionNumber(dpy_), POLLIN, 0}, {signals_.fd(), POLLIN, 0}, {-1, POLLIN, 0}};
@@ -244,26 +324,62 @@ void Keeper::loop() {
     }
 }
 
+int Keeper::next_timeout(Clock::time_point now) const {
+    std::optional<Clock::time_point> hang_at;
+    if (link_open_) hang_at = heard_at_ + kAnswerWithin;
+    int timeout = -1;
+    for (const auto& at : {restart_at_, kill_at_, ping_at_, hang_at}) {
+        if (!at) continue;
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(*at - now).count() + 1;
+        if (timeout < 0 || ms < timeout) timeout = static_cast<int>(std::max<int64_t>(ms, 0));
+    }
+    return timeout;
+}
+
+// A child that has sent nothing, not even the answer to a ping, for a few
+// seconds has hung: its picture stays frozen and the password cannot be
+// typed. It goes as after a crash, and a new one starts while protected.
+void Keeper::check_answers(Clock::time_point now) {
+    if (!link_open_ || !child_.running()) return;
+    if (now - heard_at_ >= kAnswerWithin) {
+        std::fprintf(stderr, "pelorin.scr: the saver stopped answering\n");
+        link_open_ = false;
+        ping_at_.reset();
+        blank_ = true;
+        cover_.paint_black();
+        // SIGKILL ends a stopped process too; its end is the usual SIGCHLD.
+        child_.signal(SIGKILL);
+        return;
+    }
+    if (ping_at_ && now >= *ping_at_) {
+        link::send_ping(child_.link_fd(), ++ping_serial_);
+        ping_at_ = now + kPingEvery;
+    }
+}
+
 void Keeper::on_event(XEvent& e) {
     // Nothing that another client forges with XSendEvent is news: neither
     // input nor a screen size, which would shrink the cover to nothing.
     if (e.xany.send_event) return;
-    xhold::LinkInput input;
-    if (xhold::input_of(e, input)) {
+    link::InputMessage input;
+    if (input_message(e, output_.origin, input)) {
         // A child that cannot keep up loses input, never the keeper its
         // sleep.
-        if (link_open_) xhold::send_input(child_.link_fd(), input);
+        if (link_open_) link::send_input(child_.link_fd(), input);
         return;
     }
     switch (e.type) {
+    case Expose:
+        // Repaired at once from the image, whatever the child does (it may
+        // be stopped); while blank the cover's black background does it.
+        if (e.xexpose.window == cover_.window() && !blank_)
+            presenter_.expose(cover_.window(), {e.xexpose.x, e.xexpose.y, e.xexpose.x + e.xexpose.width,
+                                                e.xexpose.y + e.xexpose.height});
+        break;
     case FocusOut: check_focus(); break;
     case ConfigureNotify:
         if (e.xconfigure.window == root_) {
-            // The screen changed size: the cover follows, and the guard
-            // keeps it at its new size.
-            cover_.cover_size(e.xconfigure.width, e.xconfigure.height);
-            guard_.moved(cover_placed());
-            guard_.raise_all(dpy_);
+            on_root_size(e.xconfigure.width, e.xconfigure.height);
             break;
         }
         guard_.on_event(dpy_, root_, e);
@@ -280,60 +396,120 @@ void Keeper::on_event(XEvent& e) {
     }
 }
 
+// The screen changed size: the cover follows, and the guard keeps it at its
+// new size; the program gets a new image of the new size, holding what the
+// old one held where both reach.
+void Keeper::on_root_size(int width, int height) {
+    cover_.cover_size(width, height);
+    guard_.moved(cover_placed());
+    guard_.raise_all(dpy_);
+    if (width <= 0 || height <= 0 || (width == output_.image.width() && height == output_.image.height()))
+        return;
+    SharedImage next;
+    if (!next.create(width, height)) {
+        std::fprintf(stderr,
+                     "pelorin.scr: no shared memory for a screen of %dx%d; the image stays as it was\n",
+                     width, height);
+        return;
+    }
+    presenter_.settle();
+    const int w = std::min(width, output_.image.width());
+    const int h = std::min(height, output_.image.height());
+    for (int y = 0; y < h; ++y) std::memcpy(next.row(y), output_.image.row(y), static_cast<size_t>(w) * 4);
+    // The old image goes once the server has let it go; the child keeps
+    // its own mapping until it takes the new one.
+    SharedImage old = std::move(output_.image);
+    output_.image = std::move(next);
+    presenter_.use(output_.image, output_.origin);
+    output_.image.mark_removed();
+    ++output_.serial;
+    tell_screen();
+}
+
 // Any client may destroy any window: a cover destroyed by another client is
-// made again at once, under the child's windows, and takes the focus that
-// went with it.
+// made again at once, and takes the focus that went with it. Its exposure
+// brings the image back.
 void Keeper::replace_cover() {
-    const Window old = cover_.window();
     cover_.remake();
-    std::array<StackGuard::Placed, StackGuard::kMaxWindows> kept{};
-    size_t n = 0;
-    for (const StackGuard::Placed& p : guard_.kept()) kept[n++] = p.xid == old ? cover_placed() : p;
-    guard_.keep(dpy_, std::span(kept.data(), n));
+    const StackGuard::Placed cover = cover_placed();
+    guard_.keep(dpy_, std::span(&cover, 1));
     check_focus();
 }
 
-// The focus belongs on the cover or on a window of the child; when another
-// client moves it elsewhere, it comes back.
+// The focus belongs on the cover; when another client moves it elsewhere,
+// it comes back.
 void Keeper::check_focus() {
     Window focus = 0;
     int revert = 0;
     XGetInputFocus(dpy_, &focus, &revert);
-    if (focus != cover_.window() && !guard_.keeps(focus)) cover_.take_focus();
+    if (focus != cover_.window()) cover_.take_focus();
 }
 
 void Keeper::read_link() {
     if (!link_open_) return;
-    xhold::LinkStack s;
-    for (;;) {
-        switch (xhold::receive_child_news(child_.link_fd(), s)) {
-        case xhold::ChildNews::Nothing: return;
-        case xhold::ChildNews::Stack: apply_stack(s); break;
-        case xhold::ChildNews::Released: released_ = true; break;
-        case xhold::ChildNews::Gone:
+    link::Message m;
+    bool heard = false;
+    for (int i = 0; i < kPacketsPerRead && link_open_; ++i) {
+        const link::Received got = link::receive_from_program(child_.link_fd(), m);
+        if (got == link::Received::Nothing) break;
+        if (got == link::Received::Gone) {
             // Gone, or talking nonsense: its end comes with SIGCHLD.
             link_open_ = false;
-            return;
+            ping_at_.reset();
+            break;
         }
+        heard = true;
+        on_message(m);
+    }
+    if (heard) heard_at_ = Clock::now();
+}
+
+void Keeper::on_message(const link::Message& m) {
+    switch (m.kind) {
+    case link::Kind::Present: present(m.present); break;
+    case link::Kind::Cursor: set_cursor(static_cast<backend::PointerShape>(m.small.value)); break;
+    case link::Kind::Warp: warp(m.small.x, m.small.y); break;
+    case link::Kind::Beep: XBell(dpy_, 0); break;
+    case link::Kind::Released: released_ = true; break;
+    default: break; // a Pong: that it came is all
     }
 }
 
-void Keeper::apply_stack(const xhold::LinkStack& s) {
-    std::array<StackGuard::Placed, StackGuard::kMaxWindows> kept{};
-    kept[0] = cover_placed();
-    size_t n = 1;
-    for (uint32_t i = 0; i < s.count && n < kept.size(); ++i) {
-        const StackGuard::Placed& p = s.windows[i];
-        if (!p.xid || p.xid == cover_.window()) continue;
-        kept[n++] = p;
-        bool watched = false;
-        for (size_t k = 0; k < watched_count_; ++k) watched = watched || watched_[k] == p.xid;
-        if (!watched && watched_count_ < watched_.size()) {
-            watched_[watched_count_++] = p.xid;
-            XSelectInput(dpy_, p.xid, FocusChangeMask);
+void Keeper::present(const link::PresentMessage& p) {
+    if (blank_) return;
+    std::array<Rect, link::PresentMessage::kMaxRects> rects{};
+    for (uint32_t i = 0; i < p.count; ++i)
+        rects[i] = {p.rects[i][0], p.rects[i][1], p.rects[i][2], p.rects[i][3]};
+    // From the first present on, an exposure shows black until the image
+    // is put there, never the frozen desktop.
+    if (!output_.presented) {
+        output_.presented = true;
+        cover_.show_image();
+    }
+    presenter_.present(cover_.window(), std::span(rects.data(), p.count));
+}
+
+// The cursors of the shapes, as the X11 backend shows them over its own
+// windows.
+void Keeper::set_cursor(backend::PointerShape shape) {
+    using backend::PointerShape;
+    Cursor& c = shapes_[static_cast<size_t>(shape)];
+    if (!c) {
+        switch (shape) {
+        case PointerShape::Hidden: c = cover_.hidden_cursor(); break;
+        case PointerShape::Arrow: c = XCreateFontCursor(dpy_, XC_left_ptr); break;
+        case PointerShape::IBeam: c = XCreateFontCursor(dpy_, XC_xterm); break;
+        case PointerShape::Wait: c = XCreateFontCursor(dpy_, XC_watch); break;
         }
     }
-    guard_.keep(dpy_, std::span(kept.data(), n));
+    cover_.set_cursor(c);
+}
+
+void Keeper::warp(int x, int y) {
+    // The server clamps to the screen the same way.
+    x = std::clamp(x, 0, std::max(0, output_.image.width() - 1)) + output_.origin.x;
+    y = std::clamp(y, 0, std::max(0, output_.image.height() - 1)) + output_.origin.y;
+    XWarpPointer(dpy_, None, root_, 0, 0, 0, 0, x, y);
 }
 
 void Keeper::on_signals() {
@@ -375,12 +551,11 @@ void Keeper::close_saver() {
 
 void Keeper::child_ended(int wait_status) {
     link_open_ = false;
-    watched_count_ = 0;
     kill_at_.reset();
-    // The dead child's windows go with its connection; the cover is on top.
-    const StackGuard::Placed cover = cover_placed();
-    guard_.keep(dpy_, std::span(&cover, 1));
+    ping_at_.reset();
+    guard_.raise_all(dpy_);
     cover_.take_focus();
+    set_cursor(backend::PointerShape::Hidden);
     const bool status_0 = WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0;
     // Status 0 is an unlock only when the child said that its saver ended:
     // a child whose connection another client cut before its saver
@@ -396,6 +571,12 @@ void Keeper::child_ended(int wait_status) {
     }
     const std::string how = status_0 ? "ended with status 0, not unlocked" : describe_end(wait_status);
     cover_.paint_black();
+    // Nothing writes into the image now: it shows black too, for the
+    // exposures until the next child presents, and for that child.
+    presenter_.settle();
+    for (int y = 0; y < output_.image.height(); ++y)
+        std::memset(output_.image.row(y), 0, static_cast<size_t>(output_.image.width()) * 4);
+    blank_ = false;
     const auto wait = backoff_.after_death(child_.ran_for());
     std::fprintf(stderr, "pelorin.scr: the saver %s; the screen stays locked, starting it again in %lld s\n",
                  how.c_str(), static_cast<long long>(wait.count()));
@@ -407,6 +588,7 @@ void Keeper::finish(int status) {
     finished_ = true;
     status_ = status;
     guard_.set_enforcing(false);
+    presenter_.close();
     cover_.remove();
     grab_.release(dpy_);
     XSync(dpy_, False);
