@@ -137,6 +137,7 @@ private:
     // The cover shows black, whatever the image holds: a hung child may
     // still be writing into it.
     bool blank_ = false;
+    bool screen_unsent_ = false;
     // The child said that its saver ended as the program ended it.
     bool released_ = false;
     bool closing_ = false;
@@ -233,7 +234,11 @@ bool Keeper::cover_screen() {
 // the snapshot, which is what the cover shows until a program presents.
 bool Keeper::prepare_images(std::string& why) {
     if (!presenter_.open(dpy_, why)) return false;
-    if (!output_.image.create(cover_.width(), cover_.height())) {
+    Window root_ret = 0;
+    int x = 0, y = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    XGetGeometry(dpy_, root_, &root_ret, &x, &y, &width, &height, &border, &depth);
+    if (!output_.image.create(static_cast<int>(width), static_cast<int>(height))) {
         why = "the system gives no shared memory for the screen image";
         return false;
     }
@@ -288,7 +293,9 @@ void Keeper::tell_screen() {
         m.pointer_y = ry - output_.origin.y;
     }
     m.dpi_milli = dpi_milli_;
-    link::send_screen(child_.link_fd(), m);
+    // A child that is behind with its input may have no room for it now;
+    // it must not go on drawing into an image that is no longer shown.
+    screen_unsent_ = !link::send_screen(child_.link_fd(), m);
 }
 
 void Keeper::loop() {
@@ -341,6 +348,7 @@ int Keeper::next_timeout(Clock::time_point now) const {
 // typed. It goes as after a crash, and a new one starts while protected.
 void Keeper::check_answers(Clock::time_point now) {
     if (!link_open_ || !child_.running()) return;
+    if (screen_unsent_) tell_screen();
     if (now - heard_at_ >= kAnswerWithin) {
         std::fprintf(stderr, "pelorin.scr: the saver stopped answering\n");
         link_open_ = false;

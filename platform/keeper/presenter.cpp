@@ -98,9 +98,9 @@ bool Presenter::attach_shm(const SharedImage& image) {
     info_.shmaddr = reinterpret_cast<char*>(image.data());
     info_.readOnly = True;
     if (!without_error(dpy_, [&] { XShmAttach(dpy_, &info_); })) return false;
-    shm_header_ = XShmCreateImage(dpy_, pixels_.visual, static_cast<unsigned>(pixels_.depth), ZPixmap,
-                                  info_.shmaddr, &info_, static_cast<unsigned>(image.width()),
-                                  static_cast<unsigned>(image.height()));
+    shm_header_ =
+        XShmCreateImage(dpy_, pixels_.visual, static_cast<unsigned>(pixels_.depth), ZPixmap, info_.shmaddr,
+                        &info_, static_cast<unsigned>(image.width()), static_cast<unsigned>(image.height()));
     shm_attached_ = true;
     if (!shm_header_ || shm_header_->bytes_per_line != image.stride()) {
         let_go();
@@ -148,12 +148,12 @@ void Presenter::use(const SharedImage& image, Point origin) {
                                     image.height(), image.stride());
         return;
     }
-    converted_header_ = XCreateImage(dpy_, pixels_.visual, static_cast<unsigned>(pixels_.depth), ZPixmap, 0,
-                                     nullptr, static_cast<unsigned>(image.width()),
-                                     static_cast<unsigned>(image.height()), 32, 0);
+    converted_header_ =
+        XCreateImage(dpy_, pixels_.visual, static_cast<unsigned>(pixels_.depth), ZPixmap, 0, nullptr,
+                     static_cast<unsigned>(image.width()), static_cast<unsigned>(image.height()), 32, 0);
     if (!converted_header_) return;
-    converted_.assign(static_cast<size_t>(converted_header_->bytes_per_line) * static_cast<size_t>(image.height()),
-                      0);
+    converted_.assign(
+        static_cast<size_t>(converted_header_->bytes_per_line) * static_cast<size_t>(image.height()), 0);
     converted_header_->data = converted_.data();
 }
 
@@ -165,8 +165,9 @@ bool Presenter::read(Drawable d, SharedImage& image) {
         info.shmid = image.layout().id;
         info.shmaddr = reinterpret_cast<char*>(image.data());
         info.readOnly = False;
-        XImage* header = XShmCreateImage(dpy_, pixels_.visual, static_cast<unsigned>(pixels_.depth), ZPixmap,
-                                         info.shmaddr, &info, static_cast<unsigned>(w), static_cast<unsigned>(h));
+        XImage* header =
+            XShmCreateImage(dpy_, pixels_.visual, static_cast<unsigned>(pixels_.depth), ZPixmap, info.shmaddr,
+                            &info, static_cast<unsigned>(w), static_cast<unsigned>(h));
         bool ok = header && header->bytes_per_line == image.stride();
         ok = ok && without_error(dpy_, [&] {
                  XShmAttach(dpy_, &info);
@@ -187,10 +188,11 @@ bool Presenter::read(Drawable d, SharedImage& image) {
         }
     }
     XImage* got = nullptr;
-    if (!without_error(dpy_, [&] {
-            got = XGetImage(dpy_, d, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h), AllPlanes,
-                            ZPixmap);
-        }) ||
+    if (!without_error(dpy_,
+                       [&] {
+                           got = XGetImage(dpy_, d, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h),
+                                           AllPlanes, ZPixmap);
+                       }) ||
         !got) {
         if (got) XDestroyImage(got);
         return false;
@@ -198,7 +200,8 @@ bool Presenter::read(Drawable d, SharedImage& image) {
     for (int y = 0; y < h; ++y) {
         uint32_t* row = image.row(y);
         if (pixels_.native) {
-            const auto* in = reinterpret_cast<const uint32_t*>(got->data + static_cast<size_t>(y) * got->bytes_per_line);
+            const auto* in =
+                reinterpret_cast<const uint32_t*>(got->data + static_cast<size_t>(y) * got->bytes_per_line);
             for (int x = 0; x < w; ++x) row[x] = in[x] & 0x00FFFFFFu;
         } else {
             for (int x = 0; x < w; ++x) row[x] = pixels_.unpack(XGetPixel(got, x, y));

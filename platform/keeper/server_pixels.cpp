@@ -53,7 +53,8 @@ bool ServerPixels::of_screen(::Display* dpy, ServerPixels& out) {
 
 unsigned long ServerPixels::pack(uint32_t rgb) const {
     // Depth 32: the bits above the colour are its alpha, opaque.
-    const unsigned long alpha = depth == 32 ? ~static_cast<unsigned long>(red_mask | green_mask | blue_mask) : 0;
+    const unsigned long alpha =
+        depth == 32 ? ~static_cast<unsigned long>(red_mask | green_mask | blue_mask) : 0;
     return pack_channel((rgb >> 16) & 0xFF, red_mask) | pack_channel((rgb >> 8) & 0xFF, green_mask) |
            pack_channel(rgb & 0xFF, blue_mask) | (alpha & 0xFFFFFFFFul);
 }

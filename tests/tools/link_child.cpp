@@ -64,9 +64,7 @@ bool on_key(uint16_t vk) {
     case 'W': link::send_warp(g_fd, {10, 20}); break;
     case 'R': paint(0xFF0000); break;
     case 'M': return false;
-    case 'Q':
-        link::send_released(g_fd);
-        std::exit(0);
+    case 'Q': link::send_released(g_fd); std::exit(0);
     default: break;
     }
     return true;
