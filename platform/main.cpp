@@ -5,13 +5,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "platform/backend/headless/headless.h"
+#include "platform/backend/link/link.h"
 #include "platform/backend/x11/x11.h"
+#include "platform/core/link_protocol.h"
 #include "platform/core/options.h"
 #include "platform/core/runtime.h"
 #include "platform/core/scale.h"
@@ -111,12 +115,32 @@ int refuse_untrusted_windows_dir(bool locks) {
     return locks ? 1 : 2;
 }
 
+// PELORIN_KEEPER: the link to the keeper whose child this program is, the
+// only display it then has. A variable that names no link of the parent's
+// is said and ignored: the program runs as it would without a keeper.
+std::optional<int> keeper_link(bool embedded) {
+    const char* v = std::getenv(link::kVariable);
+    if (!v || !*v || embedded) return std::nullopt;
+    std::string why;
+    const std::optional<int> fd = link::fd_from_variable(v, getppid(), why);
+    if (!fd) std::fprintf(stderr, "pelorin.scr: %s='%s' is ignored: %s\n", link::kVariable, v, why.c_str());
+    unsetenv(link::kVariable);
+    // Not for the programs this one starts (a help viewer).
+    if (fd) fcntl(*fd, F_SETFD, FD_CLOEXEC);
+    return fd;
+}
+
 // The backend is handed the display's colours; its screen and resolution
 // then give the display its size and scale.
-std::unique_ptr<backend::Backend> open_display(const Options& o, std::string& error) {
+std::unique_ptr<backend::Backend> open_display(const Options& o, std::optional<int> link_fd,
+                                               std::string& error) {
     gdi::display().configure(o.colors, o.screen);
-    auto b = o.video == Video::Headless ? backend::make_headless_backend(o, gdi::display(), error)
-                                        : backend::make_x11_backend(o, gdi::display(), error);
+    std::unique_ptr<backend::Backend> b;
+    switch (o.video) {
+    case Video::Link: b = backend::make_link_backend(*link_fd, o, gdi::display(), error); break;
+    case Video::Headless: b = backend::make_headless_backend(o, gdi::display(), error); break;
+    case Video::X11: b = backend::make_x11_backend(o, gdi::display(), error); break;
+    }
     if (b) gdi::display().set_geometry(b->screen_size(), resolve_scale(o.scale, b->dots_per_inch()));
     return b;
 }
@@ -132,14 +156,19 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (o.data_dir.empty()) o.data_dir = data_dir_beside_program();
+    // Before anything reads the variable.
+    if (o.video == Video::X11) backend::x11_drop_root_embedding();
+    const char* embed = std::getenv("XSCREENSAVER_WINDOW");
+    const bool embedded = embed && *embed;
+    // The keeper strips DISPLAY from its child's environment: the link, not
+    // PELORIN_VIDEO, says where the child draws.
+    const std::optional<int> link_fd = keeper_link(embedded);
+    if (link_fd) o.video = Video::Link;
     set_options(o);
     kernel::set_windows_dir(o.windir);
     kernel::set_ime_enabled(o.ime_on);
     kernel::install_program_resources(ProgramResources);
 
-    if (o.video == Video::X11) backend::x11_drop_root_embedding();
-    const char* embed = std::getenv("XSCREENSAVER_WINDOW");
-    const bool embedded = embed && *embed;
     std::vector<std::string> settings;
     std::string args =
         kernel::argument_text({argv + 1, static_cast<size_t>(argc > 1 ? argc - 1 : 0)}, embedded, &settings);
@@ -148,10 +177,10 @@ int main(int argc, char** argv) {
     // The saver's own password applies outside a daemon's window only.
     const bool locks = runs && !embedded && user::lock::protection_on();
     if (int status = refuse_untrusted_windows_dir(locks); status >= 0) return status;
-    const bool keeper_child = o.video == Video::X11 && backend::x11_keeper_child();
+    const bool keeper_child = o.video == Video::Link;
     if (o.video == Video::X11 && !embedded && !keeper_child && runs) become_keeper(argc, argv);
 
-    auto b = open_display(o, error);
+    auto b = open_display(o, link_fd, error);
     if (!b) {
         std::fprintf(stderr, "pelorin.scr: %s\n", error.c_str());
         return 2;

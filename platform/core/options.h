@@ -10,7 +10,9 @@
 
 namespace pelorin {
 
-enum class Video { X11, Headless };
+// Link: the keeper's child, which draws for the keeper alone; chosen by the
+// link that the keeper hands it, never by the environment.
+enum class Video { X11, Headless, Link };
 
 struct Options {
     Video video = Video::Headless;

@@ -16,7 +16,6 @@
 #include "platform/backend/x11/window.h"
 #include "platform/backend/x11/wm.h"
 #include "platform/backend/x11/x11.h"
-#include "platform/core/runtime.h"
 #include "platform/xhold/display_key.h"
 #include "platform/xhold/dpi.h"
 
@@ -92,17 +91,6 @@ public:
     InputHold hold_input(bool hold, std::string& why) override {
         Context& c = *ctx_;
         if (c.embed) return InputHold::HeldByHost;
-        // The keeper took the grabs before this program started and keeps
-        // them, and the stack, until it ends. Letting go, the saver has
-        // ended as the program ended it: the keeper hears so, for only then
-        // is the child's status 0 an unlock.
-        if (c.under_keeper()) {
-            if (!hold) {
-                xhold::send_released(c.keeper.fd);
-                return InputHold::Refused;
-            }
-            return x11_grabs_unreliable() ? InputHold::XOnly : InputHold::Held;
-        }
         if (!hold) {
             c.guard.set_enforcing(false);
             XSelectInput(c.dpy, c.root, kRootEvents);
@@ -243,33 +231,13 @@ private:
             // the socket waits; input then waits at most that long.
             const bool watch_x = !(deadline && timeout <= kQuietWaitMs && presents_pending());
             // Negative descriptors are left out of the poll.
-            pollfd fds[3] = {{watch_x ? ConnectionNumber(dpy) : -1, POLLIN, 0},
-                             {signals_.ok() ? signals_.fd() : -1, POLLIN, 0},
-                             {ctx_->keeper.fd, POLLIN, 0}};
-            if (poll(fds, 3, timeout) > 0) {
+            pollfd fds[2] = {{watch_x ? ConnectionNumber(dpy) : -1, POLLIN, 0},
+                             {signals_.ok() ? signals_.fd() : -1, POLLIN, 0}};
+            if (poll(fds, 2, timeout) > 0) {
                 if (watch_x) x_readable_ = (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
                 signal_ready_ = (fds[1].revents & POLLIN) != 0;
-                if (fds[2].revents) take_keeper_input();
             }
             if (!watch_x) x_readable_ = true;
-        }
-    }
-
-    // The input that the keeper's grabs brought, as the keeper hands it on.
-    // The keeper gone, nobody holds the screen any more: a locked saver has
-    // lost its lock.
-    void take_keeper_input() {
-        xhold::LinkInput in;
-        for (;;) {
-            const int got = xhold::receive_input(ctx_->keeper.fd, in);
-            if (got == 0) return;
-            if (got < 0) {
-                std::fprintf(stderr, "pelorin.scr: the keeper is gone; ending\n");
-                std::fflush(nullptr);
-                std::exit(display_lost_status());
-            }
-            XEvent e = xhold::event_of(in, ctx_->dpy, ctx_->root);
-            events_.translate(e);
         }
     }
 
@@ -292,12 +260,6 @@ std::unique_ptr<Backend> make_x11_backend(const Options& options, const ColorTab
     auto ctx = Context::open(colors, error);
     if (!ctx) return nullptr;
     return std::make_unique<X11Backend>(std::move(ctx), options);
-}
-
-bool x11_keeper_child() {
-    const char* v = std::getenv(xhold::kKeeperVariable);
-    const char* embed = std::getenv("XSCREENSAVER_WINDOW");
-    return v && *v && !(embed && *embed);
 }
 
 bool x11_grabs_unreliable() {

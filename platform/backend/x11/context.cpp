@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -56,22 +55,6 @@ bool embed_window(::Display* dpy, Window& out, XWindowAttributes& attrs, std::st
     return true;
 }
 
-// PELORIN_KEEPER: the link to the keeper, when this program is its child.
-// A variable that names no link is an error: the program must not believe
-// in grabs that nobody holds.
-bool keeper_link(Context& c, std::string& error) {
-    const char* v = std::getenv(xhold::kKeeperVariable);
-    if (!v || !*v || c.embed) return true;
-    if (!xhold::keeper_from_variable(v, c.keeper)) {
-        error = std::string(xhold::kKeeperVariable) + "='" + v + "' names no link to a keeper";
-        return false;
-    }
-    // Not for the programs this one starts (a help viewer).
-    fcntl(c.keeper.fd, F_SETFD, FD_CLOEXEC);
-    unsetenv(xhold::kKeeperVariable);
-    return true;
-}
-
 } // namespace
 
 std::shared_ptr<Context> Context::open(const ColorTable& display, std::string& error) {
@@ -102,7 +85,6 @@ std::shared_ptr<Context> Context::open(const ColorTable& display, std::string& e
         c->screen_size = {embed_attrs.width, embed_attrs.height};
     }
     if (!describe_visual(c->dpy, visual, depth, c->layout, error)) return nullptr;
-    if (!keeper_link(*c, error)) return nullptr;
 
     c->use_shm = !env_is("PELORIN_X11_SHM", "0") && shm_usable(c->dpy, c->layout);
     if (c->use_shm) c->completion_type = ShmImage::completion_type(c->dpy);
@@ -142,17 +124,6 @@ bool Context::wait_for(Bool (*match)(::Display*, XEvent*, XPointer), XPointer ar
         pollfd p{ConnectionNumber(dpy), POLLIN, 0};
         poll(&p, 1, static_cast<int>(left));
     }
-}
-
-void Context::tell_keeper(const StackGuard::Placed* extra) {
-    if (!under_keeper()) return;
-    std::array<StackGuard::Placed, StackGuard::kMaxWindows> stack{};
-    const auto kept = guard.kept();
-    size_t n = 0;
-    for (const StackGuard::Placed& p : kept)
-        if (!extra || p.xid != extra->xid) stack[n++] = p;
-    if (extra && n < stack.size()) stack[n++] = *extra;
-    xhold::send_stack(keeper.fd, std::span(stack.data(), n));
 }
 
 void Context::close_sleep_lock() {

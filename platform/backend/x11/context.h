@@ -16,7 +16,7 @@
 #include "platform/core/geometry.h"
 #include "platform/xhold/grab.h"
 #include "platform/xhold/guard.h"
-#include "platform/xhold/keeper_link.h"
+#include "platform/xhold/keeper_link.h" // display_key
 
 namespace pelorin::backend::x11 {
 
@@ -69,12 +69,6 @@ public:
     Size screen_size;
     // XSS_SLEEP_LOCK_FD: held open until the saver shows and holds the input.
     int sleep_lock_fd = -1;
-    // The keeper whose child this program is (fd -1 when none): it covers
-    // the screen, holds the input and keeps the stack, and hands the input
-    // on over the link.
-    xhold::KeeperLink keeper;
-    bool under_keeper() const { return keeper.fd >= 0; }
-
     // Where the pointer is, known from the events that the pointer grab
     // brings (every move comes to us then) and from our own warps.
     struct Pointer {
@@ -93,10 +87,6 @@ public:
     // queued. False when none came.
     bool wait_for(Bool (*match)(::Display*, XEvent*, XPointer), XPointer arg, int timeout_ms, XEvent& out);
     void close_sleep_lock();
-    // Tells the keeper the stack that the guard keeps, with `extra` on top
-    // when given (a window about to be mapped), before the X requests that
-    // change it go out. Nothing without a keeper.
-    void tell_keeper(const StackGuard::Placed* extra = nullptr);
     // The cursor that our windows (and the pointer grab) show now.
     Cursor cursor();
 };

@@ -130,8 +130,6 @@ void EventTranslator::restack(std::span<TopLevel* const> bottom_to_top) {
         if (!x || !x->unmanaged() || x->foreign() || n == kept.size()) continue;
         kept[n++] = x->placed();
     }
-    // The keeper hears of the new order before the windows move.
-    if (ctx_.under_keeper()) xhold::send_stack(ctx_.keeper.fd, std::span(kept.data(), n));
     ctx_.guard.keep(ctx_.dpy, std::span(kept.data(), n));
 }
 

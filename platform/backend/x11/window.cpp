@@ -62,13 +62,8 @@ std::unique_ptr<X11TopLevel> X11TopLevel::create(std::shared_ptr<Context> ctx, c
         return nullptr;
     }
     auto t = std::make_unique<X11TopLevel>(ctx, spec.role, 0, false, unmanaged, r);
-    // The screen is read before the new window can cover any of it. Under
-    // the keeper the screen shows its cover; what it showed before is the
-    // keeper's copy.
-    if (saver && c.under_keeper())
-        t->backing_.read_from(c.keeper.snapshot, {c.keeper.width, c.keeper.height}, {r.left, r.top});
-    else
-        t->backing_.read_from(c.root, c.screen_size, {r.left, r.top});
+    // The screen is read before the new window can cover any of it.
+    t->backing_.read_from(c.root, c.screen_size, {r.left, r.top});
     if (saver) c.stats.mark("screen read");
     t->xid_ = make_window(c, r, unmanaged);
     if (!t->xid_) {
@@ -101,10 +96,7 @@ X11TopLevel::~X11TopLevel() {
     Context& c = *ctx_;
     std::erase(c.windows, this);
     if (c.saver == this) c.saver = nullptr;
-    if (c.guard.keeps(xid_)) {
-        c.guard.forget(xid_);
-        c.tell_keeper();
-    }
+    if (c.guard.keeps(xid_)) c.guard.forget(xid_);
     if (connection_lost()) return;
     backing_.settle();
     if (gc_) XFreeGC(c.dpy, gc_);
@@ -160,16 +152,9 @@ void X11TopLevel::set_visible(bool visible) {
     Context& c = *ctx_;
     if (!visible) {
         c.guard.forget(xid_);
-        c.tell_keeper();
         XUnmapWindow(c.dpy, xid_);
         XFlush(c.dpy);
         return;
-    }
-    // The keeper keeps the stack: it hears of the window on top before it
-    // maps there.
-    if (unmanaged_) {
-        const StackGuard::Placed p = placed();
-        c.tell_keeper(&p);
     }
     if (role_ == Role::Saver) {
         show_saver();
@@ -192,7 +177,6 @@ void X11TopLevel::move(const Rect& screen_rect) {
     Context& c = *ctx_;
     if (!unmanaged_) set_fixed_size(c, xid_, screen_rect);
     c.guard.moved(placed());
-    c.tell_keeper();
     XMoveResizeWindow(c.dpy, xid_, screen_rect.left, screen_rect.top, static_cast<unsigned>(size.width),
                       static_cast<unsigned>(size.height));
     XFlush(c.dpy);
@@ -209,7 +193,6 @@ void X11TopLevel::cover_screen(Size size) {
     // prompt above the saver.
     rect_ = {0, 0, std::max(1, size.width), std::max(1, size.height)};
     ctx_->guard.moved(placed());
-    ctx_->tell_keeper();
     XMoveResizeWindow(ctx_->dpy, xid_, 0, 0, static_cast<unsigned>(rect_.width()),
                       static_cast<unsigned>(rect_.height()));
     XFlush(ctx_->dpy);

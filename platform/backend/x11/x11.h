@@ -3,10 +3,10 @@
 // Environment read here besides DISPLAY: XSCREENSAVER_WINDOW (draw the saver
 // into that window: no window of our own, no grabs, no input), XSS_SLEEP_LOCK_FD
 // (closed once the saver window is up and holds the input), WAYLAND_DISPLAY
-// (see x11_grabs_unreliable), PELORIN_KEEPER (the link to the keeper, in its
-// child; see platform/xhold/keeper_link.h), PELORIN_X11_SHM=0 (never use
-// shared memory) and PELORIN_STATS=1 (figures about presenting on standard
-// error at exit). The backend works in the server's pixels; with an
+// (see x11_grabs_unreliable), PELORIN_X11_SHM=0 (never use shared memory)
+// and PELORIN_STATS=1 (figures about presenting on standard error at exit).
+// The keeper's child never comes here: it draws over the link
+// (platform/backend/link). The backend works in the server's pixels; with an
 // automatic display scale it reports the desktop's resolution (dpi.h).
 #pragma once
 
@@ -34,10 +34,5 @@ bool x11_grabs_unreliable();
 // the root, and drawing into the root would hold nothing. Asked before
 // anything reads the variable.
 void x11_drop_root_embedding();
-
-// True in the child of the keeper (PELORIN_KEEPER set, outside
-// xscreensaver): the keeper holds the screen, the input and the instance
-// lock for it. Asked before the backend is made, which takes the variable.
-bool x11_keeper_child();
 
 } // namespace pelorin::backend

@@ -1,0 +1,267 @@
+#include "platform/backend/link/compositor.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/backend/link/window.h"
+#include "platform/core/start_clock.h"
+
+namespace pelorin::backend::linked {
+
+namespace {
+
+constexpr size_t kRoomForWindows = 16;
+
+uint32_t word_of(Rgb c) { return (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b; }
+
+Rgb rgb_of_word(uint32_t v) {
+    return {static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)};
+}
+
+bool same_layout(const link::ImageLayout& a, const link::ImageLayout& b) {
+    return a.id == b.id && a.width == b.width && a.height == b.height && a.stride == b.stride;
+}
+
+} // namespace
+
+Compositor::Compositor(const ColorTable& colors, int fd) : colors_(colors), fd_(fd) {
+    live_.reserve(kRoomForWindows);
+    stack_.reserve(kRoomForWindows);
+    shown_.reserve(kRoomForWindows);
+    next_.reserve(kRoomForWindows);
+    shown_rects_.reserve(kRoomForWindows);
+    areas_.reserve(4 * kRoomForWindows);
+    damage_.reserve(4 * kRoomForWindows);
+}
+
+Compositor::~Compositor() {
+    for (LinkWindow* w : live_) w->detach();
+}
+
+bool Compositor::attach(const link::ImageLayout& image, const link::ImageLayout& snapshot, bool recompose,
+                        std::string& why) {
+    // The new segments are attached before the old ones go: a segment
+    // marked for removal lives only while someone has it attached.
+    SharedImage fresh;
+    if (!fresh.attach(image, false)) {
+        why = "the screen image cannot be attached";
+        return false;
+    }
+    if (snapshot.id >= 0 && !(snapshot_.valid() && same_layout(snapshot_.layout(), snapshot))) {
+        SharedImage desktop;
+        if (!desktop.attach(snapshot, true))
+            std::fprintf(stderr, "pelorin.scr: the desktop snapshot cannot be attached; it shows black\n");
+        snapshot_ = std::move(desktop);
+    } else if (snapshot.id < 0) {
+        snapshot_.detach();
+    }
+    image_ = std::move(fresh);
+    screen_ = {0, 0, image_.width(), image_.height()};
+    if (recompose) {
+        refresh_colors();
+        damage_.clear();
+        compose_image(screen_);
+        damage_.push_back(screen_);
+        send();
+    }
+    return true;
+}
+
+std::unique_ptr<TopLevel> Compositor::create(const TopLevelSpec& spec) {
+    auto w = std::make_unique<LinkWindow>(*this, spec, colors_.format());
+    fill_beneath(w->surface(), spec.rect);
+    live_.push_back(w.get());
+    return w;
+}
+
+void Compositor::restack(std::span<TopLevel* const> bottom_to_top) {
+    stack_.clear();
+    for (TopLevel* t : bottom_to_top) {
+        const auto it = std::find(live_.begin(), live_.end(), t);
+        if (it != live_.end()) stack_.push_back(*it);
+    }
+    changed();
+}
+
+void Compositor::forget(const LinkWindow* w) {
+    std::erase(live_, w);
+    std::erase(stack_, w);
+    changed();
+}
+
+void Compositor::add_area(const Rect& r) {
+    const Rect a = r.intersect(screen_);
+    if (!a.empty() && std::find(areas_.begin(), areas_.end(), a) == areas_.end()) areas_.push_back(a);
+}
+
+// What the image shows changes only here: the windows that came, went or
+// moved, and those whose order changed, are recomposed where they were
+// and where they are.
+void Compositor::changed() {
+    next_.clear();
+    for (const LinkWindow* w : stack_)
+        if (w->visible()) next_.push_back({w, w->placed()});
+    const auto find_in = [](const std::vector<Shown>& v, const LinkWindow* w) {
+        return std::find_if(v.begin(), v.end(), [w](const Shown& s) { return s.window == w; });
+    };
+    areas_.clear();
+    for (const Shown& was : shown_)
+        if (auto now = find_in(next_, was.window); now == next_.end() || now->rect != was.rect)
+            add_area(was.rect);
+    for (const Shown& now : next_)
+        if (auto was = find_in(shown_, now.window); was == shown_.end() || was->rect != now.rect)
+            add_area(now.rect);
+    // The windows in both, in the old order and in the new.
+    auto a = shown_.begin(), b = next_.begin();
+    for (;;) {
+        while (a != shown_.end() && find_in(next_, a->window) == next_.end()) ++a;
+        while (b != next_.end() && find_in(shown_, b->window) == shown_.end()) ++b;
+        if (a == shown_.end() || b == next_.end()) break;
+        if (a->window != b->window) {
+            for (const Shown& s : next_) add_area(s.rect);
+            break;
+        }
+        ++a, ++b;
+    }
+    set_shown(next_);
+    if (areas_.empty()) return;
+    refresh_colors();
+    damage_.clear();
+    for (const Rect& r : areas_) {
+        compose_image(r);
+        damage_.push_back(r);
+    }
+    send();
+}
+
+void Compositor::set_shown(std::vector<Shown>& next) {
+    shown_.swap(next);
+    shown_rects_.clear();
+    for (const Shown& s : shown_) shown_rects_.push_back(s.rect);
+}
+
+void Compositor::present(const LinkWindow& w, std::span<const Rect> rects) {
+    const auto it = std::find_if(shown_.begin(), shown_.end(), [&](const Shown& s) { return s.window == &w; });
+    if (it == shown_.end() || !image_.valid()) return;
+    const size_t i = static_cast<size_t>(it - shown_.begin());
+    const Shown& s = *it;
+    const auto above = std::span<const Rect>(shown_rects_).subspan(i + 1);
+    refresh_colors();
+    damage_.clear();
+    for (const Rect& r : rects) {
+        const Rect area = r.offset(s.rect.left, s.rect.top).intersect(s.rect).intersect(screen_);
+        Rect changed;
+        uncovered_.for_each(area, above, [&](const Rect& piece) {
+            put_window(s, piece);
+            changed = changed.unite(piece);
+        });
+        if (!changed.empty()) damage_.push_back(changed);
+    }
+    if (damage_.empty()) return;
+    send();
+    if (w.role() == Role::Saver && !first_frame_ms_) first_frame_ms_ = ms_since_start();
+}
+
+void Compositor::send() {
+    if (!damage_.empty()) link::send_present(fd_, damage_);
+}
+
+// Top window first, each where none above it hides it; the desktop where
+// no window is. Every pixel of the area is written once.
+template <class PutWindow, class PutDesktop>
+void Compositor::compose(const Rect& area, PutWindow&& put_window, PutDesktop&& put_desktop) {
+    const std::span<const Rect> rects(shown_rects_);
+    for (size_t i = shown_.size(); i-- > 0;) {
+        const Shown& s = shown_[i];
+        uncovered_.for_each(area.intersect(s.rect), rects.subspan(i + 1),
+                            [&](const Rect& piece) { put_window(s, piece); });
+    }
+    uncovered_.for_each(area, rects, put_desktop);
+}
+
+void Compositor::compose_image(const Rect& area) {
+    if (!image_.valid()) return;
+    compose(
+        area, [this](const Shown& s, const Rect& piece) { put_window(s, piece); },
+        [this](const Rect& piece) { put_desktop(piece); });
+}
+
+// A new window starts with what the screen shows beneath it, in the
+// display's format: the shown windows' own values, the desktop converted.
+void Compositor::fill_beneath(Surface& dst, const Rect& screen_rect) {
+    if (!dst.valid()) return;
+    const Point origin{screen_rect.left, screen_rect.top};
+    const int bpp = bytes_per_pixel(dst.format());
+    const Rect area =
+        Rect{origin.x, origin.y, origin.x + dst.width(), origin.y + dst.height()}.intersect(screen_);
+    compose(
+        area,
+        [&](const Shown& s, const Rect& piece) {
+            const Surface& src = s.window->pixels();
+            const size_t bytes = static_cast<size_t>(piece.width()) * bpp;
+            for (int y = piece.top; y < piece.bottom; ++y)
+                std::memcpy(dst.row(y - origin.y) + static_cast<size_t>(piece.left - origin.x) * bpp,
+                            src.row(y - s.rect.top) + static_cast<size_t>(piece.left - s.rect.left) * bpp,
+                            bytes);
+        },
+        [&](const Rect& piece) { put_desktop_into(dst, origin, piece); });
+}
+
+void Compositor::refresh_colors() {
+    const Format f = colors_.format();
+    if (f == Format::Direct) return;
+    if (rgb_built_ && rgb_format_ == f && rgb_generation_ == colors_.palette_generation()) return;
+    for (uint32_t i = 0; i < rgb_.size(); ++i) rgb_[i] = word_of(colors_.rgb_of(i));
+    rgb_built_ = true;
+    rgb_format_ = f;
+    rgb_generation_ = colors_.palette_generation();
+}
+
+void Compositor::put_window(const Shown& s, const Rect& piece) {
+    const Surface& src = s.window->pixels();
+    const int n = piece.width();
+    for (int y = piece.top; y < piece.bottom; ++y) {
+        uint32_t* out = image_.row(y) + piece.left;
+        const uint8_t* in = src.row(y - s.rect.top);
+        const int x0 = piece.left - s.rect.left;
+        if (src.format() == Format::Direct) {
+            const auto* words = reinterpret_cast<const uint32_t*>(in) + x0;
+            for (int x = 0; x < n; ++x) out[x] = words[x] & 0x00FFFFFFu;
+        } else {
+            for (int x = 0; x < n; ++x) out[x] = rgb_[in[x0 + x]];
+        }
+    }
+}
+
+void Compositor::put_desktop(const Rect& piece) {
+    const int in_w = snapshot_.valid() ? std::clamp(snapshot_.width() - piece.left, 0, piece.width()) : 0;
+    for (int y = piece.top; y < piece.bottom; ++y) {
+        uint32_t* out = image_.row(y) + piece.left;
+        const int n = y < snapshot_.height() ? in_w : 0;
+        if (n > 0) std::memcpy(out, snapshot_.row(y) + piece.left, static_cast<size_t>(n) * 4);
+        std::memset(out + n, 0, static_cast<size_t>(piece.width() - n) * 4);
+    }
+}
+
+void Compositor::put_desktop_into(Surface& dst, Point origin, const Rect& piece) {
+    // Black is 0 in every format; desktops repeat their colours in runs.
+    uint32_t last_rgb = 0, last_value = 0;
+    for (int y = piece.top; y < piece.bottom; ++y) {
+        const bool row_in = snapshot_.valid() && y < snapshot_.height();
+        for (int x = piece.left; x < piece.right; ++x) {
+            uint32_t value = 0;
+            if (row_in && x < snapshot_.width()) {
+                const uint32_t rgb = snapshot_.row(y)[x] & 0x00FFFFFFu;
+                if (rgb != last_rgb) {
+                    last_rgb = rgb;
+                    last_value = colors_.nearest(rgb_of_word(rgb));
+                }
+                value = last_value;
+            }
+            dst.set(x - origin.x, y - origin.y, value);
+        }
+    }
+}
+
+} // namespace pelorin::backend::linked

@@ -1,0 +1,90 @@
+// The screen image and the program's top-level windows composed into it, in
+// the platform's z-order over the frozen desktop, as the keeper shows it.
+// Every write into the image is followed by one Present naming what
+// changed; the composition touches only the rectangles it is given, and
+// after the windows exist it never allocates.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/backend/link/uncovered.h"
+#include "platform/core/backend.h"
+#include "platform/core/colors.h"
+#include "platform/core/link_protocol.h"
+#include "platform/core/shared_image.h"
+
+namespace pelorin::backend::linked {
+
+class LinkWindow;
+
+class Compositor {
+public:
+    // Presents go to the keeper over fd; stored values show in colors.
+    Compositor(const ColorTable& colors, int fd);
+    ~Compositor();
+    Compositor(const Compositor&) = delete;
+    Compositor& operator=(const Compositor&) = delete;
+
+    // The image that a Screen message names (attached read-write) and the
+    // desktop snapshot (read-only; none, or one that cannot be attached,
+    // shows black). With recompose, the whole screen is composed into the
+    // new image and presented. False, with why, when the image cannot be had.
+    bool attach(const link::ImageLayout& image, const link::ImageLayout& snapshot, bool recompose,
+                std::string& why);
+    Size size() const { return {screen_.width(), screen_.height()}; }
+
+    std::unique_ptr<TopLevel> create(const TopLevelSpec& spec);
+    void restack(std::span<TopLevel* const> bottom_to_top);
+
+    // Called by the windows: one went, one was shown, hidden or moved, one
+    // presents these rectangles of its surface.
+    void forget(const LinkWindow* w);
+    void changed();
+    void present(const LinkWindow& w, std::span<const Rect> rects);
+
+    // When the saver window's first frame went to the keeper (ms_since_start).
+    std::optional<double> first_frame_ms() const { return first_frame_ms_; }
+
+private:
+    struct Shown {
+        const LinkWindow* window = nullptr;
+        Rect rect; // its pixels on the screen
+    };
+
+    template <class PutWindow, class PutDesktop>
+    void compose(const Rect& area, PutWindow&& put_window, PutDesktop&& put_desktop);
+    void compose_image(const Rect& area);
+    void fill_beneath(Surface& s, const Rect& screen_rect);
+    void put_window(const Shown& s, const Rect& piece);
+    void put_desktop(const Rect& piece);
+    void put_desktop_into(Surface& dst, Point origin, const Rect& piece);
+    void refresh_colors();
+    void add_area(const Rect& r);
+    void send();
+    void set_shown(std::vector<Shown>& next);
+
+    const ColorTable& colors_;
+    int fd_;
+    SharedImage image_, snapshot_;
+    Rect screen_;
+    std::vector<LinkWindow*> live_;
+    std::vector<LinkWindow*> stack_; // bottom to top, as the platform gave it
+    std::vector<Shown> shown_, next_; // what the image shows, bottom to top
+    std::vector<Rect> shown_rects_;   // their rectangles, for the covers
+    std::vector<Rect> areas_, damage_;
+    Uncovered uncovered_;
+    // Stored values to 0x00RRGGBB in 16 and 256 colours, for one palette.
+    std::array<uint32_t, 256> rgb_{};
+    bool rgb_built_ = false;
+    Format rgb_format_ = Format::Direct;
+    uint32_t rgb_generation_ = 0;
+    std::optional<double> first_frame_ms_;
+};
+
+} // namespace pelorin::backend::linked

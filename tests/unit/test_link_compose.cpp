@@ -1,0 +1,171 @@
+// The link backend's screen image: windows composed over windows and the
+// desktop in the platform's order, what a new window starts with, the
+// rectangles each present tells the keeper, and the colours of the 16- and
+// 256-colour displays.
+#include "tests/support/link_fixture.h"
+
+using namespace link_test;
+
+namespace {
+
+constexpr uint32_t kSaver = 0x00AA0000u, kPrompt = 0x0000BB00u, kMenu = 0x000000CCu;
+
+} // namespace
+
+using LinkCompose = LinkTest;
+
+TEST_F(LinkCompose, WindowsShowOverWindowsInThePlatformsOrder) {
+    make(Format::Direct);
+    TopLevel& saver = show({0, 0, 64, 48}, Role::Saver);
+    // A new window holds what the screen shows beneath it: first the desktop.
+    EXPECT_EQ(saver.surface().get(5, 7), desktop(5, 7));
+    saver.surface().fill(saver.surface().bounds(), kSaver);
+    saver.present(std::vector<Rect>{saver.surface().bounds()});
+    TopLevel& prompt = show({10, 10, 30, 30});
+    EXPECT_EQ(prompt.surface().get(0, 0), kSaver); // then the windows shown
+    prompt.surface().fill(prompt.surface().bounds(), kPrompt);
+    prompt.present(std::vector<Rect>{prompt.surface().bounds()});
+    TopLevel& menu = show({25, 25, 40, 40});
+    menu.surface().fill(menu.surface().bounds(), kMenu);
+    menu.present(std::vector<Rect>{menu.surface().bounds()});
+    expect({{{0, 0}, kSaver}, {{10, 10}, kPrompt}, {{29, 24}, kPrompt}, {{25, 25}, kMenu}, {{39, 39}, kMenu},
+            {{40, 40}, kSaver}});
+
+    // The saver repaints all of itself: the windows above it stay on top.
+    saver.surface().fill(saver.surface().bounds(), kSaver + 1);
+    sent();
+    saver.present(std::vector<Rect>{saver.surface().bounds()});
+    expect({{{0, 0}, kSaver + 1}, {{12, 12}, kPrompt}, {{30, 30}, kMenu}, {{45, 45}, kSaver + 1}});
+    EXPECT_EQ(presented(), (std::vector<Rect>{{0, 0, 64, 48}}));
+
+    // Raised above the menu, the prompt shows where they overlap.
+    std::swap(windows_[1], windows_[2]);
+    restack();
+    expect({{{26, 26}, kPrompt}, {{35, 35}, kMenu}});
+    // Hidden, the prompt uncovers the menu and the saver beneath it.
+    prompt.set_visible(false);
+    restack();
+    expect({{{12, 12}, kSaver + 1}, {{26, 26}, kMenu}});
+    // Gone, the saver uncovers the desktop.
+    windows_[0].reset();
+    restack();
+    expect({{{2, 3}, desktop(2, 3)}, {{26, 26}, kMenu}});
+}
+
+TEST_F(LinkCompose, AMovedPromptUncoversTheSaverBeneathIt) {
+    make(Format::Direct);
+    TopLevel& saver = show({0, 0, 64, 48}, Role::Saver);
+    for (int x = 0; x < 64; ++x) saver.surface().fill({x, 0, x + 1, 48}, kSaver + static_cast<uint32_t>(x));
+    saver.present(std::vector<Rect>{saver.surface().bounds()});
+    TopLevel& prompt = show({10, 10, 30, 30});
+    prompt.surface().fill(prompt.surface().bounds(), kPrompt);
+    prompt.present(std::vector<Rect>{prompt.surface().bounds()});
+    sent();
+
+    prompt.move({20, 5, 40, 25});
+    // The saver's own pixels come back where the prompt was, at once,
+    // without the program drawing them again; the prompt shows at its new
+    // place with what it held.
+    expect({{{10, 10}, kSaver + 10}, {{19, 28}, kSaver + 19}, {{20, 5}, kPrompt}, {{39, 24}, kPrompt},
+            {{40, 24}, kSaver + 40}});
+    EXPECT_EQ(presented(), (std::vector<Rect>{{10, 10, 30, 30}, {20, 5, 40, 25}}));
+
+    // Grown, what it held stays where it fits.
+    prompt.move({20, 5, 50, 35});
+    EXPECT_EQ(prompt.surface().size(), (Size{30, 30}));
+    EXPECT_EQ(prompt.surface().get(19, 19), kPrompt);
+}
+
+TEST_F(LinkCompose, OneTickSendsOnlyTheRectanglesDrawnAndWhatOfThemShows) {
+    make(Format::Direct);
+    TopLevel& saver = show({0, 0, 64, 48}, Role::Saver);
+    saver.surface().fill(saver.surface().bounds(), kSaver);
+    saver.present(std::vector<Rect>{saver.surface().bounds()});
+    show({30, 0, 64, 20});
+    sent();
+
+    // The program drew more than it presents: only the block reaches the image.
+    saver.surface().fill(saver.surface().bounds(), kSaver + 2);
+    saver.present(std::vector<Rect>{{4, 30, 20, 40}});
+    EXPECT_EQ(presented(), (std::vector<Rect>{{4, 30, 20, 40}}));
+    expect({{{4, 30}, kSaver + 2}, {{19, 39}, kSaver + 2}, {{3, 30}, kSaver}, {{20, 39}, kSaver},
+            {{4, 40}, kSaver}});
+
+    // A block half under the prompt: its visible part; one all under it: nothing.
+    saver.present(std::vector<Rect>{{24, 10, 40, 26}, {40, 0, 50, 10}});
+    EXPECT_EQ(presented(), (std::vector<Rect>{{24, 10, 40, 26}}));
+    saver.present(std::vector<Rect>{{40, 0, 50, 10}});
+    EXPECT_TRUE(sent().empty());
+    // A hidden window presents nothing.
+    windows_[1]->set_visible(false);
+    restack();
+    sent();
+    windows_[1]->present(std::vector<Rect>{{0, 0, 10, 10}});
+    EXPECT_TRUE(sent().empty());
+}
+
+TEST_F(LinkCompose, ANewWindowStartsWithTheDesktopInTheDisplaysColours) {
+    // In 16 colours the desktop's colours become their nearest standard
+    // ones; the snapshot, smaller than the screen, leaves black beyond it.
+    make_images({64, 48}, {0, 0});
+    ASSERT_TRUE(snapshot_.create(32, 8));
+    snapshot_.mark_removed();
+    const auto& standard = standard_colors();
+    for (int x = 0; x < 32; ++x) snapshot_.row(0)[x] = word(standard[static_cast<size_t>(x % 16)]);
+    for (int y = 1; y < 8; ++y)
+        for (int x = 0; x < 32; ++x) snapshot_.row(y)[x] = 0x00FE0101u; // nearly red
+    ASSERT_TRUE(link::send_screen(keeper_, screen_message()));
+    colors_.configure(Format::Planar16);
+    std::string error;
+    backend_ = make_link_backend(program_, options_, colors_, error);
+    program_ = -1;
+    ASSERT_TRUE(backend_) << error;
+
+    TopLevel& w = show({-4, 0, 60, 20}, Role::Popup);
+    const Surface& s = w.surface();
+    for (int x = 4; x < 36; ++x) EXPECT_EQ(s.get(x, 0), static_cast<uint32_t>((x - 4) % 16)) << x;
+    EXPECT_EQ(s.get(10, 3), colors_.nearest({0xFF, 0, 0}));
+    EXPECT_EQ(colors_.rgb_of(s.get(10, 3)), (Rgb{0xFF, 0, 0}));
+    EXPECT_EQ(s.get(40, 3), 0u); // beyond the snapshot
+    EXPECT_EQ(s.get(10, 12), 0u);
+    EXPECT_EQ(s.get(0, 0), 0u); // off the screen
+}
+
+TEST_F(LinkCompose, StoredValuesShowInTheirColoursAndAPaletteChangeWithTheNextPresent) {
+    struct Case {
+        Format format;
+        uint32_t value;
+        Rgb shows;
+        bool set_entry; // a palette slot: the program sets its colour first
+    };
+    const Case cases[] = {
+        {Format::Planar16, 12, standard_colors()[12], false},
+        {Format::Indexed256, 255, {255, 255, 255}, false},
+        {Format::Indexed256, kFirstPaletteSlot + 3, {1, 2, 3}, true},
+    };
+    const Rgb moved{200, 100, 50};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        restart();
+        make(c.format);
+        if (c.set_entry) colors_.set_system_entry(static_cast<int>(c.value), c.shows);
+        TopLevel& saver = show({0, 0, 64, 48}, Role::Saver);
+        saver.surface().fill(saver.surface().bounds(), c.value);
+        saver.present(std::vector<Rect>{saver.surface().bounds()});
+        expect({{{0, 0}, word(c.shows)}, {{63, 47}, word(c.shows)}});
+        if (!c.set_entry) continue;
+
+        // The palette moves: the block presented next shows it, as a
+        // server's true-colour window shows it.
+        sent();
+        colors_.set_system_entry(static_cast<int>(c.value), moved);
+        saver.present(std::vector<Rect>{{8, 8, 16, 16}});
+        EXPECT_EQ(presented(), (std::vector<Rect>{{8, 8, 16, 16}}));
+        expect({{{8, 8}, word(moved)}, {{15, 15}, word(moved)}});
+        // What the platform uncovers is composed in the palette of now.
+        TopLevel& prompt = show({30, 30, 40, 40});
+        prompt.set_visible(false);
+        restack();
+        expect({{{35, 35}, word(moved)}});
+    }
+}
