@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Every PELORIN_* variable that the platform names is documented: in README's
 # table, in both manual pages and, unless it is only for the keeper or the
-# benchmarks, in --help.
+# benchmarks, in --help. One that only the tests set is in README's table.
 #   bash test_variables.sh SOURCE_DIR
 set -euo pipefail
 cd "${1:?usage: test_variables.sh SOURCE_DIR}"
 
-not_in_help=" PELORIN_KEEPER "
-not_in_manual=" "
+not_in_help=" PELORIN_KEEPER PELORIN_TRACE_WINDOWS "
+not_in_manual=" PELORIN_TRACE_WINDOWS "
 mapfile -t names < <(grep -rhoE '"PELORIN_[A-Z0-9_]+"' platform | tr -d '"' | sort -u)
 ((${#names[@]} > 0)) || { echo "FAIL: found no variable in platform/"; exit 1; }
 

@@ -139,6 +139,10 @@ void Compositor::set_shown(std::vector<Shown>& next) {
     shown_.swap(next);
     shown_rects_.clear();
     for (const Shown& s : shown_) shown_rects_.push_back(s.rect);
+    if (!trace_.on()) return;
+    std::vector<WindowTrace::Entry> entries;
+    for (const Shown& s : shown_) entries.push_back({s.window->role(), s.rect});
+    trace_.write(entries);
 }
 
 void Compositor::present(const LinkWindow& w, std::span<const Rect> rects) {

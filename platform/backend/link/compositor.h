@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/backend/link/uncovered.h"
+#include "platform/backend/link/window_trace.h"
 #include "platform/core/backend.h"
 #include "platform/core/colors.h"
 #include "platform/core/link_protocol.h"
@@ -85,6 +86,7 @@ private:
     Format rgb_format_ = Format::Direct;
     uint32_t rgb_generation_ = 0;
     std::optional<double> first_frame_ms_;
+    WindowTrace trace_;
 };
 
 } // namespace pelorin::backend::linked

@@ -1,0 +1,31 @@
+// For the end-to-end tests, which cannot ask the X server about windows the
+// program no longer has there: with PELORIN_TRACE_WINDOWS=FILE the program
+// writes the windows that the screen image shows into FILE at each change,
+// one a line, bottom to top: "saver|over|popup LEFT TOP WIDTH HEIGHT". The
+// file is replaced whole (written beside it, then renamed), so a reader
+// never sees half of it.
+#pragma once
+
+#include <span>
+#include <string>
+
+#include "platform/core/backend.h"
+#include "platform/core/geometry.h"
+
+namespace pelorin::backend::linked {
+
+class WindowTrace {
+public:
+    struct Entry {
+        Role role;
+        Rect rect;
+    };
+    WindowTrace();
+    bool on() const { return !path_.empty(); }
+    void write(std::span<const Entry> bottom_to_top) const;
+
+private:
+    std::string path_;
+};
+
+} // namespace pelorin::backend::linked
