@@ -84,8 +84,11 @@ x11_build_probe() {
 
 # Starts the saver in the background with extra "VAR=value" settings;
 # X11_SAVER is its pid, its standard error goes to $X11_WORK/saver.err.
+# Under the keeper, the child traces the windows it shows (x11_trace).
 x11_start_saver() {
-    env "$@" "$X11_SCR" /s >"$X11_WORK/saver.out" 2>"$X11_WORK/saver.err" &
+    rm -f "$X11_WORK/shown"
+    env PELORIN_TRACE_WINDOWS="$X11_WORK/shown" "$@" "$X11_SCR" /s >"$X11_WORK/saver.out" \
+        2>"$X11_WORK/saver.err" &
     X11_SAVER=$!
     X11_PIDS+=("$X11_SAVER")
 }
@@ -98,25 +101,54 @@ x11_drawer() {
     echo "${child:-$X11_SAVER}"
 }
 
-# The id of the saver's window (a top-level window of the program's class
-# that covers the root), or nothing.
+# Under the keeper the program has no X windows: the windows that its
+# running child shows, bottom to top, as "ROLE WxH+X+Y" (ROLE saver, over
+# or popup), from the trace that the child writes. Nothing without one.
+x11_trace() {
+    local f="$X11_WORK/shown" pid
+    [ -f "$f" ] || return 0
+    pid=$(awk 'NR == 1 && $1 == "pid" { print $2 }' "$f")
+    [ -n "$pid" ] && [ "$pid" = "$(x11_drawer)" ] && kill -0 "$pid" 2>/dev/null || return 0
+    awk 'NR > 1 { printf "%s %dx%d+%d+%d\n", $1, $4, $5, $2, $3 }' "$f"
+}
+
+# The id of the window that shows the saver over the whole root: the
+# program's own where it runs alone; under the keeper the keeper's cover,
+# while the child shows its saver. Nothing otherwise.
 x11_saver_window() {
-    local root
+    local root own
     root=$(xwininfo -root 2>/dev/null | awk '/-geometry/ { print $2 }')
-    xwininfo -root -children 2>/dev/null |
-        awk -v g="$root" '/"pelorin.scr" "Pelorin"/ { for (i = 1; i <= NF; ++i) if ($i == g) { print $1; exit } }'
+    own=$(xwininfo -root -children 2>/dev/null |
+        awk -v g="$root" '/"pelorin.scr" "Pelorin"/ { for (i = 1; i <= NF; ++i) if ($i == g) { print $1; exit } }')
+    if [ -n "$own" ]; then
+        echo "$own"
+        return
+    fi
+    x11_trace | grep -q '^saver ' || return 0
+    xwininfo -root -children 2>/dev/null | awk '/"pelorin-cover" "Pelorin"/ { print $1; exit }'
 }
 
 # The program's top-level windows other than the saver's (the prompt, the
-# notice, a menu), one id a line, bottom to top.
+# notice, a menu), bottom to top, one "WxH+X+Y" a line: from the trace
+# under the keeper, from the X server where the program runs alone.
 x11_other_windows() {
-    local saver
+    local saver w
+    if [ -f "$X11_WORK/shown" ]; then
+        x11_trace | awk '$1 != "saver" { print $2 }'
+        return
+    fi
     saver=$(x11_saver_window)
-    xwininfo -root -children 2>/dev/null | awk -v s="$saver" '/"pelorin.scr" "Pelorin"/ && $1 != s { print $1 }'
+    for w in $(xwininfo -root -children 2>/dev/null | awk -v s="$saver" '/"pelorin.scr" "Pelorin"/ && $1 != s { print $1 }'); do
+        xwininfo -id "$w" 2>/dev/null | grep -q "Map State: IsViewable" &&
+            xwininfo -id "$w" | awk '/-geometry/ { print $2 }'
+    done
 }
 
 # The first of them: the prompt, while it is the only one.
 x11_prompt_window() { x11_other_windows | head -1; }
+
+# "W H X Y" of a window's "WxH+X+Y".
+x11_geometry_words() { tr 'x+' '  ' <<<"$1"; }
 
 # Waits up to 5 s until COUNT of them are up; false when they are not.
 x11_wait_other_windows() {

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <unistd.h>
+
 namespace pelorin::backend::linked {
 
 namespace {
@@ -27,6 +29,7 @@ void WindowTrace::write(std::span<const Entry> bottom_to_top) const {
     const std::string next = path_ + ".new";
     std::FILE* f = std::fopen(next.c_str(), "w");
     if (!f) return;
+    std::fprintf(f, "pid %d\n", static_cast<int>(getpid()));
     for (const Entry& e : bottom_to_top)
         std::fprintf(f, "%s %d %d %d %d\n", role_name(e.role), e.rect.left, e.rect.top, e.rect.width(),
                      e.rect.height());

@@ -1,7 +1,8 @@
 // For the end-to-end tests, which cannot ask the X server about windows the
 // program no longer has there: with PELORIN_TRACE_WINDOWS=FILE the program
-// writes the windows that the screen image shows into FILE at each change,
-// one a line, bottom to top: "saver|over|popup LEFT TOP WIDTH HEIGHT". The
+// writes the windows that the screen image shows into FILE at each change:
+// "pid PID", then one a line, bottom to top: "saver|over|popup LEFT TOP WIDTH
+// HEIGHT". The
 // file is replaced whole (written beside it, then renamed), so a reader
 // never sees half of it.
 #pragma once
