@@ -1,12 +1,10 @@
-// Preloaded into a run of the saver: the first image that the program that
-// draws puts on the X server faults (a write through a null pointer), so
-// every start of it dies at once with SIGSEGV. The keeper (which puts a
-// bitmap for its hidden cursor) is left alone.
-#include <X11/Xlib.h>
-#include <X11/extensions/XShm.h>
-
+// Preloaded into a run of the saver: the program that draws faults (a write
+// through a null pointer) as soon as it maps the screen image, so every
+// start of it dies at once with SIGSEGV. The keeper, which makes the images,
+// is left alone.
 #include <dlfcn.h>
 #include <errno.h>
+#include <sys/shm.h>
 
 #include <cstring>
 
@@ -20,23 +18,10 @@ bool in_keeper() { return std::strcmp(program_invocation_short_name, "pelorin-ke
     __builtin_trap();
 }
 
-template <typename F>
-F next(const char* name) {
-    return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
-}
-
 } // namespace
 
-extern "C" int XPutImage(Display* d, Drawable w, GC gc, XImage* i, int sx, int sy, int dx, int dy,
-                         unsigned width, unsigned height) {
+extern "C" void* shmat(int id, const void* at, int flags) {
     if (!in_keeper()) fault();
-    using Fn = int (*)(Display*, Drawable, GC, XImage*, int, int, int, int, unsigned, unsigned);
-    return next<Fn>("XPutImage")(d, w, gc, i, sx, sy, dx, dy, width, height);
-}
-
-extern "C" Bool XShmPutImage(Display* d, Drawable w, GC gc, XImage* i, int sx, int sy, int dx, int dy,
-                             unsigned width, unsigned height, Bool send) {
-    if (!in_keeper()) fault();
-    using Fn = Bool (*)(Display*, Drawable, GC, XImage*, int, int, int, int, unsigned, unsigned, Bool);
-    return next<Fn>("XShmPutImage")(d, w, gc, i, sx, sy, dx, dy, width, height, send);
+    using Fn = void* (*)(int, const void*, int);
+    return reinterpret_cast<Fn>(dlsym(RTLD_NEXT, "shmat"))(id, at, flags);
 }

@@ -4,6 +4,7 @@
 //   A, I, H   ask for the arrow, the I-beam, no pointer    B  a beep
 //   W         moves the pointer to 10, 20                  R  paints red
 //   M         answers nothing from now on (a hang)          Q  says released and ends with 0
+//   Z         ends with 0 without saying released
 // usage: link_child RRGGBB
 #include <cstdio>
 #include <cstdlib>
@@ -65,6 +66,7 @@ bool on_key(uint16_t vk) {
     case 'R': paint(0xFF0000); break;
     case 'M': return false;
     case 'Q': link::send_released(g_fd); std::exit(0);
+    case 'Z': std::exit(0);
     default: break;
     }
     return true;

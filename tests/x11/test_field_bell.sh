@@ -5,11 +5,7 @@ x11_setup 800x600
 x11_settings 0 1002 0 1
 x11_build_probe
 
-prompt_up() {
-    local saver
-    saver=$(x11_saver_window)
-    xwininfo -root -children | awk -v s="$saver" '/"pelorin.scr" "Pelorin"/ && $1 != s { f = 1 } END { exit !f }'
-}
+prompt_up() { [ -n "$(x11_other_windows)" ]; }
 
 x11_start_saver
 x11_wait_saver_shown || { echo "FAIL: no saver window"; exit 1; }

@@ -1,9 +1,11 @@
-# Another X client ends the connection of the process that draws a protected
-# saver (XKillClient, which any client may call), and then that of the
-# process started in its place as soon as it has connected, before its
-# saver window exists: a child that ends so, even with status 0, has not been
-# unlocked. The screen stays covered and locked, a new saver comes up, and
-# only the right password ends it with 0.
+# Another X client ends the connection of every client that connects in the
+# place of one it cut (XKillClient, which any client may call), while the
+# process that draws a protected saver dies and a new one starts: under the
+# keeper the program has no connection to cut, before or after its saver
+# window exists. The screen stays covered and locked, the new saver comes
+# up, and only the right password ends it with 0. (A child that ends with
+# status 0 without having said that its saver ended, as one whose
+# connection was cut did, is no unlock: test_keeper_link.sh.)
 source "$(dirname "$0")/lib.sh"
 x11_setup 640x480
 x11_build_probe
@@ -12,9 +14,17 @@ x11_store_password_abc
 
 x11_start_saver
 x11_wait_saver_shown || { echo "FAIL: no saver window"; exit 1; }
-"$X11_PROBE" kill-client "$(x11_saver_window)" 10 >"$X11_WORK/kills"
-[ "$(grep -c killed "$X11_WORK/kills")" = 2 ] || { x11_fail "the probe did not end both connections"; x11_finish; }
-sleep 0.5
+"$X11_PROBE" window 10 10 >"$X11_WORK/bait" &
+X11_PIDS+=($!)
+for i in $(seq 50); do [ -s "$X11_WORK/bait" ] && break; sleep 0.1; done
+drawer=$(x11_drawer)
+"$X11_PROBE" kill-client "$(head -1 "$X11_WORK/bait")" 4 >"$X11_WORK/kills" &
+killer=$!
+sleep 0.2
+kill -KILL "$drawer"
+wait "$killer"
+[ "$(grep -c killed "$X11_WORK/kills")" = 1 ] && x11_pass "no process of the saver's connected for the probe to cut" ||
+    x11_fail "the probe cut $(grep -c killed "$X11_WORK/kills") connections"
 kill -0 "$X11_SAVER" 2>/dev/null && x11_pass "the saver still runs" ||
     { x11_wait_exit "$X11_SAVER" 1; x11_fail "the saver ended with $X11_STATUS"; x11_finish; }
 "$X11_PROBE" try-grab >/dev/null && x11_fail "the keyboard is free" || x11_pass "the keyboard stays held"

@@ -5,7 +5,8 @@
 # while the child is stopped; its pointer shapes, warps and beeps are the
 # keeper's to show; a larger screen brings a new image; a child that stops
 # answering is killed and replaced while protected, and ends an
-# unprotected keeper as a crash does.
+# unprotected keeper as a crash does; only a child that said it released
+# ends a protected keeper with 0.
 source "$(dirname "$0")/lib.sh"
 [ -x "${PELORIN_LINK_CHILD:-}" ] && [ -x "${PELORIN_KEEPER_EXE:-}" ] ||
     { echo "FAIL: PELORIN_LINK_CHILD and PELORIN_KEEPER_EXE name no programs"; exit 1; }
@@ -101,6 +102,13 @@ done
 sleep 0.3
 [ -n "$next" ] && [ "$next" != "$child" ] && ! kill -0 "$child" 2>/dev/null && [ "$(others)" = 0 ] &&
     x11_pass "a new child replaces it and presents" || x11_fail "no new child after the stopped one ($next)"
+xdotool key Z
+for i in $(seq 30); do grep -q "status 0, not unlocked" "$X11_WORK/saver.err" && break; sleep 0.1; done
+kill -0 "$X11_SAVER" 2>/dev/null && grep -q "ended with status 0, not unlocked" "$X11_WORK/saver.err" &&
+    x11_pass "a child that ends with 0 without saying it released unlocks nothing" ||
+    x11_fail "after a child ended with 0 unreleased: $(tail -1 "$X11_WORK/saver.err")"
+for i in $(seq 40); do [ "$(grep -c '^screen' "$X11_WORK/child.out")" -ge 4 ] && break; sleep 0.1; done
+sleep 0.3
 xdotool key Q
 x11_wait_exit "$X11_SAVER" 5
 [ "$X11_STATUS" = 0 ] && x11_pass "a child that says it released ends the keeper with 0" ||

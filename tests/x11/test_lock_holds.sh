@@ -1,9 +1,11 @@
 # Another X client attacks a protected saver: it unmaps, moves, resizes and
-# lowers the saver window, raises its own window over it, does the same to
-# the password prompt, and changes the screen's size (RandR) under the
-# prompt and the notice. After each attack the saver's windows are back at
-# once (mapped, covering the screen, on top, the prompt above the saver),
-# the keyboard stays held, and the desktop never takes a key.
+# lowers the window that shows the saver (the keeper's cover), raises its
+# own window over it, does the same while the password prompt is up (the
+# prompt is no X window of its own, only pixels in the cover), and changes
+# the screen's size (RandR) under the prompt and the notice. After each
+# attack the cover is back at once (mapped, covering the screen, on top),
+# the prompt where it was, the keyboard stays held, and the desktop never
+# takes a key.
 source "$(dirname "$0")/lib.sh"
 x11_setup 800x600
 x11_settings 0 1002 0 1
@@ -27,11 +29,6 @@ desktop_shown() {
     x11_shot "$X11_WORK/shot.png"
     convert "$X11_WORK/shot.png" -fill black -opaque white -fill white -opaque '#ff00ff' -fill black +opaque white \
         -format '%[fx:int(w*h*mean)]' info:
-}
-
-# The program's windows other than the saver, top first.
-program_windows() {
-    xwininfo -root -children | awk -v s="$saver" '/"pelorin.scr" "Pelorin"/ && $1 != s { print $1 }'
 }
 
 # Top-level windows, top first, as "id map-state".
@@ -80,21 +77,20 @@ check_held "another window raised over the saver" ""
 # A click on the desktop's window would focus or reach it if anything but
 # the saver had the pointer; a key brings the prompt.
 xdotool key a
-for i in $(seq 50); do [ -n "$(program_windows)" ] && break; sleep 0.1; done
-prompt=$(program_windows)
+for i in $(seq 50); do [ -n "$(x11_other_windows)" ] && break; sleep 0.1; done
+prompt=$(x11_prompt_window)
 [ -n "$prompt" ] || { x11_fail "no prompt after a key"; x11_finish; }
-check_held "prompt up" "$prompt"
-place=$(xwininfo -id "$prompt" | awk '/-geometry/ { print $2 }')
-xdotool windowunmap "$prompt"
-check_held "prompt unmapped" "$prompt"
-xdotool windowmove "$prompt" 0 0
-check_held "prompt moved" "$prompt"
-[ "$(xwininfo -id "$prompt" | awk '/-geometry/ { print $2 }')" = "$place" ] &&
-    x11_pass "the prompt is back at $place" || x11_fail "the prompt stays moved"
+check_held "prompt up" ""
+xdotool windowunmap "$saver"
+check_held "the cover unmapped under the prompt" ""
+xdotool windowmove "$saver" 100 100
+check_held "the cover moved under the prompt" ""
+[ "$(x11_prompt_window)" = "$prompt" ] && x11_pass "the prompt is still at $prompt" ||
+    x11_fail "the prompt moved to $(x11_prompt_window)"
 xdotool windowraise "$other"
-check_held "another window raised over the prompt" "$prompt"
-"$X11_PROBE" lower "$prompt"
-check_held "prompt lowered" "$prompt"
+check_held "another window raised over the prompt" ""
+"$X11_PROBE" lower "$saver"
+check_held "the cover lowered under the prompt" ""
 
 # Xvfb keeps its frame buffer size unless the output is scaled first.
 resize_screen() {
@@ -103,16 +99,16 @@ resize_screen() {
     [ "$(xdpyinfo | awk '/dimensions:/ { print $2; exit }')" = "$1" ]
 }
 if resize_screen 700x500; then
-    check_held "screen resized under the prompt" "$prompt"
+    check_held "screen resized under the prompt" ""
     xdotool type --delay 50 wrong
     xdotool key Return
-    for i in $(seq 50); do [ "$(program_windows | wc -l)" = 2 ] && break; sleep 0.1; done
-    notice=$(program_windows | head -1)
-    [ "$notice" != "$prompt" ] || x11_fail "no notice after a wrong password"
+    x11_wait_other_windows 2 || x11_fail "no notice after a wrong password"
     resize_screen 800x600
-    check_held "screen resized under the notice" "$notice $prompt"
+    check_held "screen resized under the notice" ""
+    [ "$(x11_other_windows | wc -l)" = 2 ] && x11_pass "the notice and the prompt stay up" ||
+        x11_fail "after the resize: $(x11_other_windows | xargs)"
     xdotool key Return
-    for i in $(seq 50); do [ -z "$(program_windows)" ] && break; sleep 0.1; done
+    x11_wait_other_windows 0
 else
     echo "(this X server does not change its screen size: the RandR attacks are not made)"
     xdotool key Escape
@@ -121,7 +117,7 @@ fi
 # Throughout, the saver went on, locked.
 kill -0 "$X11_SAVER" 2>/dev/null && x11_pass "the saver still runs" || x11_fail "the saver ended"
 xdotool key a
-for i in $(seq 50); do [ -n "$(program_windows)" ] && break; sleep 0.1; done
+x11_wait_other_windows 1
 xdotool key Return
 x11_wait_exit "$X11_SAVER" 5
 [ "$X11_STATUS" = 0 ] && x11_pass "the right password still ends it with 0" || x11_fail "at the end: $X11_STATUS"

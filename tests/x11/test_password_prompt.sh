@@ -1,5 +1,6 @@
-# With password protection, a key brings up the prompt as a window of its
-# own above the saver; the saver keeps its grabs while the prompt takes the
+# With password protection, a key brings up the prompt above the saver, in
+# the keeper's cover and no X window of its own that a window manager or
+# another client could take; the saver keeps its grabs while the prompt takes the
 # typing; a wrong password leaves the saver running, the right one (none is
 # stored: the empty text) ends it with status 0.
 source "$(dirname "$0")/lib.sh"
@@ -12,10 +13,10 @@ x11_wait_saver_shown || { echo "FAIL: no saver window"; exit 1; }
 xdotool key a
 if x11_wait_other_windows 1; then
     prompt=$(x11_other_windows)
-    info=$(xwininfo -id "$prompt")
-    echo "$info" | grep -q "Override Redirect State: yes" && x11_pass "the prompt is a window of its own, unmanaged" ||
-        x11_fail "the prompt window is managed"
-    read -r w h x y <<<"$(echo "$info" | awk '/-geometry/ { print $2 }' | tr 'x+' '   ')"
+    x11_trace | grep -q "^over $prompt" && [ "$(xwininfo -root -children | grep -c '"Pelorin")')" = 1 ] &&
+        x11_pass "the prompt is over the saver, in the cover alone" ||
+        x11_fail "the prompt: $(x11_trace | xargs); windows: $(xwininfo -root -children | grep -c '"Pelorin")')"
+    read -r w h x y <<<"$(x11_geometry_words "$prompt")"
     sleep 0.5  # mapped first, painted right after
     x11_shot "$X11_WORK/prompt.png"
     # Over black, the prompt's area shows the dialog only if it is on top.

@@ -2,12 +2,12 @@
 # on it moves a grey outline over the running saver and the prompt on
 # release, the place it leaves shows
 # the saver again, the ball goes on, and a click on the system-menu box
-# opens the system menu as a window of its own above the prompt.
+# opens the system menu above the prompt.
 source "$(dirname "$0")/lib.sh"
 x11_setup 800x600
 x11_settings 0 1002 0 1
 
-geometry() { xwininfo -id "$1" | awk '/-geometry/ { print $2 }' | tr 'x+' '   '; }
+geometry() { x11_geometry_words "$(x11_prompt_window)"; }
 
 x11_start_saver
 x11_wait_saver_shown || { echo "FAIL: no saver window"; exit 1; }

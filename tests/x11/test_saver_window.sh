@@ -1,4 +1,5 @@
-# The saver's window: one override-redirect window over the whole screen,
+# The saver's window: one override-redirect window over the whole screen
+# (the keeper's cover, which shows what the program draws),
 # black but for the ball's block, which moves, and back on top when another
 # client's window comes up; a second /s leaves at once; SIGTERM ends the
 # saver with status 0.
@@ -17,11 +18,10 @@ geometry=$(echo "$info" | awk '/-geometry/ { print $2 }')
     x11_fail "saver window geometry $geometry, not 800x600+0+0"
 echo "$info" | grep -q "Override Redirect State: yes" && x11_pass "override-redirect" ||
     x11_fail "the saver window is managed"
-# The saver's window, over the keeper's cover.
+# The saver shows in the keeper's cover, the only window on the screen.
 toplevels=$(xwininfo -root -children | grep '^ *0x')
-[ "$(echo "$toplevels" | wc -l)" = 2 ] && [ "$(echo "$toplevels" | grep -c '("pelorin.scr" "Pelorin")')" = 1 ] &&
-    [ "$(echo "$toplevels" | grep -c '("pelorin-cover" "Pelorin")')" = 1 ] &&
-    [ "$(echo "$toplevels" | head -1 | awk '{ print $1 }')" = "$w" ] && x11_pass "one window, over the cover" ||
+[ "$(echo "$toplevels" | wc -l)" = 1 ] && [ "$(echo "$toplevels" | grep -c '("pelorin-cover" "Pelorin")')" = 1 ] &&
+    [ "$(echo "$toplevels" | awk '{ print $1 }')" = "$w" ] && x11_pass "one window, the cover" ||
     x11_fail "top-level windows: $toplevels"
 
 x11_shot "$X11_WORK/a.png"

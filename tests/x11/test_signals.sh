@@ -40,7 +40,8 @@ x11_build_probe
 mkfifo "$X11_WORK/err"
 cat "$X11_WORK/err" >"$X11_WORK/saver.err" &
 reader=$!
-setsid "$X11_SCR" /s 2>"$X11_WORK/err" &
+rm -f "$X11_WORK/shown"
+PELORIN_TRACE_WINDOWS="$X11_WORK/shown" setsid "$X11_SCR" /s 2>"$X11_WORK/err" &
 X11_SAVER=$!
 X11_PIDS+=("$X11_SAVER")
 x11_wait_saver_shown || { echo "FAIL: no protected saver window"; exit 1; }
