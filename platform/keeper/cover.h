@@ -1,8 +1,9 @@
 // The cover: one override-redirect window over the whole screen, showing a
 // copy of the screen that the server made into a pixmap (the desktop as it
-// was, which the child then takes as its snapshot), with no pointer of its
-// own. It holds the keyboard and the pointer on the root for as long as it
-// lives, and keeps the focus on itself.
+// was, which the keeper reads into the program's snapshot) until the program
+// presents, then what it presents, with the pointer shape it asks for. It
+// holds the keyboard and the pointer on the root for as long as it lives,
+// and keeps the focus on itself.
 #pragma once
 
 #include <string>

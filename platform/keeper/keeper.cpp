@@ -197,8 +197,8 @@ bool Keeper::cover_screen() {
         std::fprintf(stderr, "pelorin.scr: the screen saver does not start: %s\n", why.c_str());
         return false;
     }
-    // The pointer shows the cursor of the window under it: the cover's
-    // hidden one, or what the child set on its own windows.
+    // The pointer shows the cursor of the window under it: the cover's,
+    // hidden until the child asks for a shape.
     if (!grab_.take(dpy_, root_, None, why)) {
         if (protection_on())
             std::fprintf(stderr, "pelorin.scr: the password-protected saver does not start: %s\n",

@@ -1,11 +1,14 @@
-// The keeper: on X11 a locking saver is two processes. This small one
+// The keeper: on X11 a locking saver is two processes, and this small one
 // (Xlib and the kernel layer's profile and instance services, no fonts, no
-// drawing, no dialogs) covers the screen, holds the keyboard and the pointer
-// on the root for the whole run and keeps the cover on top; the program
-// that draws and asks for the password is its child, which gets its input
-// from the keeper over a private link. A child that dies leaves the screen
-// covered and locked: the keeper paints the cover black and starts another,
-// backing off, while the saver is password-protected. docs/lock.md walks it.
+// drawing, no dialogs) is the only one that talks to the X server. It covers
+// the screen, holds the keyboard and the pointer on the root for the whole
+// run, keeps the cover on top and presents into it; the program that draws
+// and asks for the password is its child, with no display connection: it
+// draws into a screen image in shared memory and hears its input from the
+// keeper over a private link (platform/core/link_protocol.h). A child that
+// dies or stops answering leaves the screen covered and locked: the keeper
+// paints the cover black and starts another, backing off, while the saver
+// is password-protected. docs/lock.md walks it.
 #pragma once
 
 #include <string>
