@@ -3,8 +3,8 @@
 // sends, the signals, and a keeper that goes away or talks nonsense.
 #include <algorithm>
 #include <csignal>
-#include <functional>
 #include <cstring>
+#include <functional>
 
 #include "platform/core/runtime.h"
 #include "tests/support/link_fixture.h"

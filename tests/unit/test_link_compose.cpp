@@ -28,7 +28,11 @@ TEST_F(LinkCompose, WindowsShowOverWindowsInThePlatformsOrder) {
     TopLevel& menu = show({25, 25, 40, 40});
     menu.surface().fill(menu.surface().bounds(), kMenu);
     menu.present(std::vector<Rect>{menu.surface().bounds()});
-    expect({{{0, 0}, kSaver}, {{10, 10}, kPrompt}, {{29, 24}, kPrompt}, {{25, 25}, kMenu}, {{39, 39}, kMenu},
+    expect({{{0, 0}, kSaver},
+            {{10, 10}, kPrompt},
+            {{29, 24}, kPrompt},
+            {{25, 25}, kMenu},
+            {{39, 39}, kMenu},
             {{40, 40}, kSaver}});
 
     // The saver repaints all of itself: the windows above it stay on top.
@@ -66,7 +70,10 @@ TEST_F(LinkCompose, AMovedPromptUncoversTheSaverBeneathIt) {
     // The saver's own pixels come back where the prompt was, at once,
     // without the program drawing them again; the prompt shows at its new
     // place with what it held.
-    expect({{{10, 10}, kSaver + 10}, {{19, 28}, kSaver + 19}, {{20, 5}, kPrompt}, {{39, 24}, kPrompt},
+    expect({{{10, 10}, kSaver + 10},
+            {{19, 28}, kSaver + 19},
+            {{20, 5}, kPrompt},
+            {{39, 24}, kPrompt},
             {{40, 24}, kSaver + 40}});
     EXPECT_EQ(presented(), (std::vector<Rect>{{10, 10, 30, 30}, {20, 5, 40, 25}}));
 
@@ -88,7 +95,10 @@ TEST_F(LinkCompose, OneTickSendsOnlyTheRectanglesDrawnAndWhatOfThemShows) {
     saver.surface().fill(saver.surface().bounds(), kSaver + 2);
     saver.present(std::vector<Rect>{{4, 30, 20, 40}});
     EXPECT_EQ(presented(), (std::vector<Rect>{{4, 30, 20, 40}}));
-    expect({{{4, 30}, kSaver + 2}, {{19, 39}, kSaver + 2}, {{3, 30}, kSaver}, {{20, 39}, kSaver},
+    expect({{{4, 30}, kSaver + 2},
+            {{19, 39}, kSaver + 2},
+            {{3, 30}, kSaver},
+            {{20, 39}, kSaver},
             {{4, 40}, kSaver}});
 
     // A block half under the prompt: its visible part; one all under it: nothing.

@@ -65,7 +65,9 @@ public:
             case link::Received::Message:
                 if (!take(m, error)) return false;
                 continue;
-            case link::Received::Gone: error = "the keeper closed the link before it sent the screen"; return false;
+            case link::Received::Gone:
+                error = "the keeper closed the link before it sent the screen";
+                return false;
             case link::Received::Nothing: break;
             }
             const uint64_t now = now_ms();
@@ -91,7 +93,8 @@ public:
     Point cursor_pos() override { return cursor_; }
     void warp_cursor(Point p) override {
         const Size s = compositor_.size();
-        cursor_ = {std::clamp(p.x, 0, std::max(0, s.width - 1)), std::clamp(p.y, 0, std::max(0, s.height - 1))};
+        cursor_ = {std::clamp(p.x, 0, std::max(0, s.width - 1)),
+                   std::clamp(p.y, 0, std::max(0, s.height - 1))};
         link::send_warp(fd_, cursor_);
     }
     void set_cursor(PointerShape shape) override {

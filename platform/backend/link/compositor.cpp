@@ -146,7 +146,8 @@ void Compositor::set_shown(std::vector<Shown>& next) {
 }
 
 void Compositor::present(const LinkWindow& w, std::span<const Rect> rects) {
-    const auto it = std::find_if(shown_.begin(), shown_.end(), [&](const Shown& s) { return s.window == &w; });
+    const auto it =
+        std::find_if(shown_.begin(), shown_.end(), [&](const Shown& s) { return s.window == &w; });
     if (it == shown_.end() || !image_.valid()) return;
     const size_t i = static_cast<size_t>(it - shown_.begin());
     const Shown& s = *it;

@@ -75,7 +75,7 @@ private:
     SharedImage image_, snapshot_;
     Rect screen_;
     std::vector<LinkWindow*> live_;
-    std::vector<LinkWindow*> stack_; // bottom to top, as the platform gave it
+    std::vector<LinkWindow*> stack_;  // bottom to top, as the platform gave it
     std::vector<Shown> shown_, next_; // what the image shows, bottom to top
     std::vector<Rect> shown_rects_;   // their rectangles, for the covers
     std::vector<Rect> areas_, damage_;
