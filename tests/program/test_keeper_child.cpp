@@ -16,7 +16,6 @@
 #include "platform/core/link_protocol.h"
 #include "platform/core/shared_image.h"
 
-
 using pelorin::testing::control_ini;
 using pelorin::testing::ProgramRun;
 using namespace pelorin;
@@ -74,9 +73,9 @@ protected:
             case link::Received::Gone: return false;
             case link::Received::Nothing: break;
             }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                  end - std::chrono::steady_clock::now())
-                                  .count();
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now())
+                    .count();
             if (left <= 0) return false;
             pollfd p{keeper_, POLLIN, 0};
             poll(&p, 1, static_cast<int>(left));
