@@ -57,15 +57,15 @@ void BM_LinkPresentTick(benchmark::State& state) {
     backend::TopLevel* order[] = {saver.get(), prompt.get()};
     backend->restack(order);
     link::Message m;
-    while (link::receive_from_program(sv[0], m) == link::Received::Message) {
-    }
+    while (link::receive_from_program(sv[0], m) == link::Received::Message) {}
 
     int x = 300;
     uint8_t level = 0;
     allocationCount = 0;
     for (auto _ : state) {
         countingAllocations = true;
-        if (colors.format() == Format::Indexed256) colors.set_system_entry(kFirstPaletteSlot, {level++, 0, 0});
+        if (colors.format() == Format::Indexed256)
+            colors.set_system_entry(kFirstPaletteSlot, {level++, 0, 0});
         const Rect block{x, 300, x + kW, 300 + kH};
         saver->present({&block, 1});
         countingAllocations = false;

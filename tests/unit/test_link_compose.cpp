@@ -19,6 +19,9 @@ TEST_F(LinkCompose, WindowsShowOverWindowsInThePlatformsOrder) {
     TopLevel& saver = show({0, 0, 64, 48}, Role::Saver);
     // A new window holds what the screen shows beneath it: first the desktop.
     EXPECT_EQ(saver.surface().get(5, 7), desktop(5, 7));
+    // Shown, it changes nothing on the screen until its first present.
+    EXPECT_TRUE(sent().empty());
+    EXPECT_EQ(pixel(5, 7), 0u);
     saver.surface().fill(saver.surface().bounds(), kSaver);
     saver.present(std::vector<Rect>{saver.surface().bounds()});
     TopLevel& prompt = show({10, 10, 30, 30});

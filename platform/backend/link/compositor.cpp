@@ -95,9 +95,11 @@ void Compositor::add_area(const Rect& r) {
     if (!a.empty() && std::find(areas_.begin(), areas_.end(), a) == areas_.end()) areas_.push_back(a);
 }
 
-// What the image shows changes only here: the windows that came, went or
-// moved, and those whose order changed, are recomposed where they were
-// and where they are.
+// What the image shows changes only here: what the windows that went or
+// moved uncover, where the moved ones are now (they keep their pixels, as
+// a moved X window does), and where the order of windows changed. A window
+// just shown changes nothing yet: as a newly mapped X window, it shows what
+// was beneath it until its first present, which the platform makes at once.
 void Compositor::changed() {
     next_.clear();
     for (const LinkWindow* w : stack_)
@@ -110,7 +112,7 @@ void Compositor::changed() {
         if (auto now = find_in(next_, was.window); now == next_.end() || now->rect != was.rect)
             add_area(was.rect);
     for (const Shown& now : next_)
-        if (auto was = find_in(shown_, now.window); was == shown_.end() || was->rect != now.rect)
+        if (auto was = find_in(shown_, now.window); was != shown_.end() && was->rect != now.rect)
             add_area(now.rect);
     // The windows in both, in the old order and in the new.
     auto a = shown_.begin(), b = next_.begin();
@@ -119,7 +121,8 @@ void Compositor::changed() {
         while (b != next_.end() && find_in(shown_, b->window) == shown_.end()) ++b;
         if (a == shown_.end() || b == next_.end()) break;
         if (a->window != b->window) {
-            for (const Shown& s : next_) add_area(s.rect);
+            for (const Shown& s : next_)
+                if (find_in(shown_, s.window) != shown_.end()) add_area(s.rect);
             break;
         }
         ++a, ++b;
