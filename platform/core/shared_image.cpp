@@ -3,6 +3,7 @@
 #include <utility>
 
 #include <sys/ipc.h>
+#include <sys/mman.h>
 #include <sys/shm.h>
 
 namespace pelorin {
@@ -48,6 +49,10 @@ bool SharedImage::attach(const link::ImageLayout& layout, bool read_only) {
         return false;
     void* p = shmat(layout.id, nullptr, read_only ? SHM_RDONLY : 0);
     if (p == reinterpret_cast<void*>(-1)) return false;
+    // The program draws the whole screen at once: one call maps every page,
+    // far cheaper than a fault for each.
+    madvise(p, static_cast<size_t>(layout.stride) * static_cast<size_t>(layout.height),
+            read_only ? MADV_POPULATE_READ : MADV_POPULATE_WRITE);
     data_ = static_cast<uint8_t*>(p);
     layout_ = layout;
     return true;

@@ -138,6 +138,8 @@ private:
     // still be writing into it.
     bool blank_ = false;
     bool screen_unsent_ = false;
+    // The cover shows the image (black after a child ended), not the copy.
+    bool image_shown_ = false;
     // The child said that its saver ended as the program ended it.
     bool released_ = false;
     bool closing_ = false;
@@ -186,7 +188,18 @@ int Keeper::run() {
         finish(protection_on() ? 1 : 0);
         return status_;
     }
+    // The child starts while the keeper makes the images, which it waits
+    // for: its own start-up and theirs overlap.
     start_child();
+    std::string why;
+    if (!prepare_images(why)) {
+        std::fprintf(stderr, "pelorin.scr: the screen saver does not start: %s\n", why.c_str());
+        child_.signal(SIGKILL);
+        finish(protection_on() ? 1 : 0);
+        return status_;
+    }
+    if (stats_on()) std::fprintf(stderr, "pelorin.scr: stats: images ready at %.1f ms\n", ms_since_start());
+    tell_screen();
     loop();
     return status_;
 }
@@ -221,17 +234,13 @@ bool Keeper::cover_screen() {
                      ms_since_start());
     cover_.show_copy();
     XSync(dpy_, False);
-    if (!prepare_images(why)) {
-        std::fprintf(stderr, "pelorin.scr: the screen saver does not start: %s\n", why.c_str());
-        return false;
-    }
     close_sleep_lock();
     return true;
 }
 
 // The screen image that programs draw into, at the root's size, and the
-// snapshot: the server's copy of the desktop as pixels. The image starts as
-// the snapshot, which is what the cover shows until a program presents.
+// snapshot: the server's copy of the desktop as pixels. Until a program
+// presents, the cover shows the copy by itself.
 bool Keeper::prepare_images(std::string& why) {
     if (!presenter_.open(dpy_, why)) return false;
     Window root_ret = 0;
@@ -249,12 +258,6 @@ bool Keeper::prepare_images(std::string& why) {
         const bool read = presenter_.read(cover_.snapshot(), snapshot_);
         snapshot_.mark_removed();
         if (!read) snapshot_.detach();
-    }
-    if (snapshot_.valid()) {
-        const int w = std::min(snapshot_.width(), output_.image.width());
-        const int h = std::min(snapshot_.height(), output_.image.height());
-        for (int y = 0; y < h; ++y)
-            std::memcpy(output_.image.row(y), snapshot_.row(y), static_cast<size_t>(w) * 4);
     }
     if (const std::optional<double> dpi = xhold::desktop_dpi(dpy_, root_))
         dpi_milli_ = static_cast<uint32_t>(std::clamp(*dpi, 1.0, 100000.0) * 1000.0 + 0.5);
@@ -274,7 +277,8 @@ void Keeper::start_child() {
     output_.presented = false;
     heard_at_ = Clock::now();
     ping_at_ = heard_at_ + kPingEvery;
-    tell_screen();
+    // At the first start the images are not made yet: run() tells it.
+    if (output_.image.valid()) tell_screen();
 }
 
 // The Screen message, the first that a child gets, and again with each new
@@ -379,8 +383,9 @@ void Keeper::on_event(XEvent& e) {
     switch (e.type) {
     case Expose:
         // Repaired at once from the image, whatever the child does (it may
-        // be stopped); while blank the cover's black background does it.
-        if (e.xexpose.window == cover_.window() && !blank_)
+        // be stopped); before the first present the cover's background (the
+        // copy) does it, and while blank its black one.
+        if (e.xexpose.window == cover_.window() && !blank_ && image_shown_)
             presenter_.expose(cover_.window(), {e.xexpose.x, e.xexpose.y, e.xexpose.x + e.xexpose.width,
                                                 e.xexpose.y + e.xexpose.height});
         break;
@@ -492,6 +497,7 @@ void Keeper::present(const link::PresentMessage& p) {
     // is put there, never the frozen desktop.
     if (!output_.presented) {
         output_.presented = true;
+        image_shown_ = true;
         cover_.show_image();
     }
     presenter_.present(cover_.window(), std::span(rects.data(), p.count));
@@ -585,6 +591,7 @@ void Keeper::child_ended(int wait_status) {
     for (int y = 0; y < output_.image.height(); ++y)
         std::memset(output_.image.row(y), 0, static_cast<size_t>(output_.image.width()) * 4);
     blank_ = false;
+    image_shown_ = true;
     const auto wait = backoff_.after_death(child_.ran_for());
     std::fprintf(stderr, "pelorin.scr: the saver %s; the screen stays locked, starting it again in %lld s\n",
                  how.c_str(), static_cast<long long>(wait.count()));
