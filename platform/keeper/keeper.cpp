@@ -191,6 +191,7 @@ int Keeper::run() {
     // The child starts while the keeper makes the images, which it waits
     // for: its own start-up and theirs overlap.
     start_child();
+    if (finished_) return status_; // an unprotected saver whose child could not start
     std::string why;
     if (!prepare_images(why)) {
         std::fprintf(stderr, "pelorin.scr: the screen saver does not start: %s\n", why.c_str());
