@@ -101,10 +101,13 @@ TEST_F(KeeperChild, TheSaverDrawsIntoTheImageAndEndsWithReleased) {
     run.write_file("control.ini", control_ini("ScreenSaver.Pelorin", {"EraseFlag=1", "PWProtected=0"}));
     start(run, {"/s"});
 
-    bool hidden = false;
+    // The pointer is hidden over the saver from its first frame on.
+    bool hidden = false, presented = false, hidden_at_first_frame = false;
     const auto note_cursor = [&](const link::Message& m) {
         hidden |= m.kind == link::Kind::Cursor &&
                   m.small.value == static_cast<uint32_t>(pelorin::backend::PointerShape::Hidden);
+        if (m.kind == link::Kind::Present && !presented) hidden_at_first_frame = hidden;
+        presented |= m.kind == link::Kind::Present;
     };
     ASSERT_TRUE(wait_for([&](const link::Message& m) {
         note_cursor(m);
@@ -115,7 +118,7 @@ TEST_F(KeeperChild, TheSaverDrawsIntoTheImageAndEndsWithReleased) {
         note_cursor(m);
         return is_present_of(m, false);
     }));
-    EXPECT_TRUE(hidden);
+    EXPECT_TRUE(hidden_at_first_frame);
     // The kept desktop, pixel for pixel, wherever the ball is not.
     int same = 0;
     for (int y = 0; y < kHeight; ++y)
