@@ -36,7 +36,8 @@ TEST(KeeperPixels, WordsBecomeTheVisualsPixelsAndBack) {
              // 10 bits a channel.
              Case{layout(30, 0x3FF00000, 0x000FFC00, 0x000003FF), 0xFF0080, 0x3FC00200, 0xFF0080},
          }) {
-        EXPECT_EQ(c.pixels.pack(c.rgb), c.pixel) << std::hex << c.rgb << " depth " << std::dec << c.pixels.depth;
+        EXPECT_EQ(c.pixels.pack(c.rgb), c.pixel)
+            << std::hex << c.rgb << " depth " << std::dec << c.pixels.depth;
         EXPECT_EQ(c.pixels.unpack(c.pixel), c.back) << std::hex << c.pixel;
     }
 }

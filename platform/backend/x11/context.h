@@ -14,9 +14,9 @@
 #include "platform/backend/x11/xlib.h"
 #include "platform/core/backend.h"
 #include "platform/core/geometry.h"
+#include "platform/xhold/display_key.h"
 #include "platform/xhold/grab.h"
 #include "platform/xhold/guard.h"
-#include "platform/xhold/keeper_link.h" // display_key
 
 namespace pelorin::backend::x11 {
 
