@@ -10,9 +10,11 @@
 #   steady animation that start 2 seconds after the saver showed: the CPU
 #   time of the saver (keeper and child together) and of the X server, the
 #   saver's peak memory, the bytes handed to the server per tick;
-# - what the keeper itself costs while the saver runs: CPU, wake-ups,
-#   resident memory (all of it, proportional, private) and, given the
-#   malloc counter of the tests, its allocations between two points of a run.
+# - what the keeper itself costs while the saver runs: CPU, wake-ups (it
+#   presents each tick), resident memory (all of it, proportional, private),
+#   both processes' proportional memory (the shared images counted once)
+#   and, given the malloc counter of the tests, its allocations between two
+#   points of a run.
 #
 #   bash bench/x11_bench.sh path/to/pelorin.scr [SECONDS [path/to/libmalloc_counter.so]]
 set -u
@@ -153,6 +155,8 @@ steady() {
     wake1=$(wakeups "$pid")
     hwm=$(vm_hwm_kb "${child:-$pid}")
     kmem=$(memory_kb "$pid")
+    local cmem=""
+    [ -n "$child" ] && cmem=$(memory_kb "$child")
     local parts
     parts=$(rss_parts "${child:-$pid}")
     end_saver "$pid"
@@ -178,11 +182,17 @@ steady() {
     goal "a tick sends no more than its block" "$([ "${partial_max:-999999999}" -le "$block" ] && echo 1 || echo 0)"
     goal "peak memory at most 2 screens + 6 MiB + the larger blocks ($((limit_kb / 1024)) MiB)" "$([ "$hwm" -le "$limit_kb" ] && echo 1 || echo 0)"
     if [ -n "$child" ]; then
-        local rss pss private
+        local rss pss private crss cpss cprivate presents wakes
         read -r rss pss private <<<"$kmem"
-        echo "  keeper          CPU $(secs $((k1 - k0))) s, $((wake1 - wake0)) wake-ups; resident $rss KiB, proportional $pss KiB, private $private KiB"
-        goal "the keeper adds under 2 MiB (proportional)" "$([ "${pss:-99999}" -lt 2048 ] && echo 1 || echo 0)"
-        goal "the keeper sleeps (at most one wake-up a second)" "$([ $((wake1 - wake0)) -le "$SECONDS_MEASURED" ] && echo 1 || echo 0)"
+        read -r crss cpss cprivate <<<"$cmem"
+        wakes=$((wake1 - wake0))
+        # The keeper presents each tick: one wake-up for each, and one a
+        # second for its ping. Presents of the whole run, spread over it.
+        presents=$(($(awk '/whole-window presents/ { w = $5 } /partial presents/ { p = $5 } END { print w + p }' "$WORK/stats" | tr -d ,) * SECONDS_MEASURED / (SECONDS_MEASURED + 2)))
+        echo "  keeper          CPU $(secs $((k1 - k0))) s, $wakes wake-ups ($((wakes / SECONDS_MEASURED)) a second, for about $((presents / SECONDS_MEASURED)) presents a second); resident $rss KiB, proportional $pss KiB, private $private KiB"
+        echo "  both processes  proportional $((pss + cpss)) KiB (the shared images counted once), private $((private + cprivate)) KiB"
+        goal "the keeper's own memory under 2 MiB (private)" "$([ "${private:-99999}" -lt 2048 ] && echo 1 || echo 0)"
+        goal "the keeper wakes once a present and once a second" "$([ "$wakes" -le $((presents + 2 * SECONDS_MEASURED)) ] && echo 1 || echo 0)"
     fi
 }
 

@@ -26,6 +26,7 @@
 #include "platform/keeper/cover.h"
 #include "platform/keeper/input.h"
 #include "platform/keeper/output.h"
+#include "platform/keeper/present_stats.h"
 #include "platform/keeper/presenter.h"
 #include "platform/kernel/instance.h"
 #include "platform/xhold/display_key.h"
@@ -126,6 +127,7 @@ private:
     StackGuard guard_;
     SignalPipe signals_{SIGTERM, SIGINT, SIGHUP, SIGCHLD};
     Presenter presenter_;
+    PresentStats present_stats_;
     // The desktop as the keeper covered it, for every program it starts.
     SharedImage snapshot_;
     Output output_;
@@ -502,6 +504,7 @@ void Keeper::present(const link::PresentMessage& p) {
         cover_.show_image();
     }
     presenter_.present(cover_.window(), std::span(rects.data(), p.count));
+    present_stats_.record(std::span(rects.data(), p.count), {output_.image.width(), output_.image.height()});
 }
 
 // The cursors of the shapes, as the X11 backend shows them over its own
@@ -602,6 +605,7 @@ void Keeper::child_ended(int wait_status) {
 
 void Keeper::finish(int status) {
     finished_ = true;
+    present_stats_.print();
     status_ = status;
     guard_.set_enforcing(false);
     presenter_.close();
