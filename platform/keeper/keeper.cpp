@@ -104,7 +104,8 @@ private:
     void on_event(XEvent& e);
     void on_root_size(int width, int height);
     void on_signals();
-    void read_link();
+    // At most kPacketsPerRead packets, or with all, everything waiting.
+    void read_link(bool all = false);
     void on_message(const link::Message& m);
     void present(const link::PresentMessage& p);
     void set_cursor(backend::PointerShape shape);
@@ -461,11 +462,11 @@ void Keeper::check_focus() {
     if (focus != cover_.window()) cover_.take_focus();
 }
 
-void Keeper::read_link() {
+void Keeper::read_link(bool all) {
     if (!link_open_) return;
     link::Message m;
     bool heard = false;
-    for (int i = 0; i < kPacketsPerRead && link_open_; ++i) {
+    for (int i = 0; (all || i < kPacketsPerRead) && link_open_; ++i) {
         const link::Received got = link::receive_from_program(child_.link_fd(), m);
         if (got == link::Received::Nothing) break;
         if (got == link::Received::Gone) {
@@ -534,8 +535,9 @@ void Keeper::on_signals() {
     for (int s : signals_.take()) {
         switch (s) {
         case SIGCHLD: {
-            // What the child said before it ended is heard first.
-            read_link();
+            // What the child said before it ended is heard first, all of it:
+            // its Released may come after many presents.
+            read_link(true);
             int wait_status = 0;
             if (child_.reap(wait_status)) child_ended(wait_status);
             break;

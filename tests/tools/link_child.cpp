@@ -5,6 +5,7 @@
 //   W         moves the pointer to 10, 20                  R  paints red
 //   M         answers nothing from now on (a hang)          Q  says released and ends with 0
 //   Z         ends with 0 without saying released
+//   F         presents 500 times, says released and ends with 0 at once
 // usage: link_child RRGGBB
 #include <cstdio>
 #include <cstdlib>
@@ -67,6 +68,13 @@ bool on_key(uint16_t vk) {
     case 'M': return false;
     case 'Q': link::send_released(g_fd); std::exit(0);
     case 'Z': std::exit(0);
+    case 'F':
+        for (int i = 0; i < 500; ++i) {
+            const Rect r{i % 100, 0, i % 100 + 1, 1};
+            link::send_present(g_fd, std::span(&r, 1));
+        }
+        link::send_released(g_fd);
+        std::exit(0);
     default: break;
     }
     return true;

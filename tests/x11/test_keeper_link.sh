@@ -109,10 +109,11 @@ kill -0 "$X11_SAVER" 2>/dev/null && grep -q "ended with status 0, not unlocked" 
     x11_fail "after a child ended with 0 unreleased: $(tail -1 "$X11_WORK/saver.err")"
 for i in $(seq 40); do [ "$(grep -c '^screen' "$X11_WORK/child.out")" -ge 4 ] && break; sleep 0.1; done
 sleep 0.3
-xdotool key Q
+# Released after a flood of presents, and the end at once: heard all the same.
+xdotool key F
 x11_wait_exit "$X11_SAVER" 5
-[ "$X11_STATUS" = 0 ] && x11_pass "a child that says it released ends the keeper with 0" ||
-    x11_fail "the keeper: $X11_STATUS"
+[ "$X11_STATUS" = 0 ] && x11_pass "a child that says it released ends the keeper with 0, after 500 presents" ||
+    x11_fail "the keeper: $X11_STATUS, $(tail -1 "$X11_WORK/saver.err")"
 
 start_keeper 0
 xdotool key M
