@@ -97,7 +97,10 @@ Received receive(int fd, Message& out, bool (*expected)(Kind)) {
     alignas(Message) unsigned char buf[sizeof(Message) + 1];
     for (;;) {
         const ssize_t n = recv(fd, buf, sizeof buf, MSG_DONTWAIT | MSG_TRUNC);
-        if (n < 0 && errno == EINTR) continue;
+        // A peer that closed with packets of ours unread is reported once,
+        // before the packets it sent last: those are still to be heard (its
+        // Released among them).
+        if (n < 0 && (errno == EINTR || errno == ECONNRESET)) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return Received::Nothing;
         if (n < static_cast<ssize_t>(sizeof(Kind))) return Received::Gone;
         Kind kind;
