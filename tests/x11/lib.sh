@@ -82,6 +82,14 @@ x11_build_probe() {
         { echo "FAIL: cannot build the probe client (libx11-dev, libxfixes-dev)"; exit 1; }
 }
 
+# Builds the attacking client (windows raised over the cover, a screen that
+# grows, the server's clients).
+x11_build_attack() {
+    X11_ATTACK="$X11_WORK/x11_attack"
+    "${CXX:-c++}" -std=c++20 -O1 -o "$X11_ATTACK" "$X11_HERE/x11_attack.cpp" -lX11 -lXrandr -lXRes ||
+        { echo "FAIL: cannot build the attacking client (libx11-dev, libxrandr-dev, libxres-dev)"; exit 1; }
+}
+
 # Starts the saver in the background with extra "VAR=value" settings;
 # X11_SAVER is its pid, its standard error goes to $X11_WORK/saver.err.
 # Under the keeper, the child traces the windows it shows (x11_trace).
