@@ -1,6 +1,10 @@
 #include "platform/keeper/cover.h"
 
+#include <algorithm>
+
 #include <X11/Xutil.h>
+#include <X11/extensions/Xcomposite.h>
+#include <X11/extensions/Xrandr.h>
 
 #include "platform/xhold/hidden_cursor.h"
 
@@ -23,45 +27,53 @@ Pixmap copy_screen(::Display* dpy, Window root, int w, int h) {
     return p;
 }
 
-// The cover's window, not yet mapped, with no pointer of its own; without a
-// background it shows what the screen shows.
-Window make_window(::Display* dpy, Window root, int w, int h, Cursor hidden) {
-    XSetWindowAttributes a{};
-    a.background_pixmap = None;
-    a.border_pixel = 0;
-    a.override_redirect = True;
-    a.event_mask = FocusChangeMask | ExposureMask;
-    a.cursor = hidden;
-    const Window window = XCreateWindow(
-        dpy, root, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h), 0, CopyFromParent, InputOutput,
-        CopyFromParent, CWBackPixmap | CWBorderPixel | CWOverrideRedirect | CWEventMask | CWCursor, &a);
-    if (!window) return 0;
-    // Not the saver's class: tools and tests that look for the saver's
-    // window find the child's.
-    XClassHint hint{const_cast<char*>("pelorin-cover"), const_cast<char*>("Pelorin")};
-    XSetClassHint(dpy, window, &hint);
-    XStoreName(dpy, window, "Pelorin");
-    return window;
+// The largest screen the server can take (RandR), within reason, and never
+// less than the screen now: a cover of that size leaves nothing to show
+// when the screen grows. A window costs no memory for its size.
+void largest_screen(::Display* dpy, Window root, int& width, int& height) {
+    int event = 0, error = 0;
+    if (!XRRQueryExtension(dpy, &event, &error)) return;
+    int min_w = 0, min_h = 0, max_w = 0, max_h = 0;
+    if (!XRRGetScreenSizeRange(dpy, root, &min_w, &min_h, &max_w, &max_h)) return;
+    width = std::clamp(max_w, width, std::max(width, Cover::kMaxSide));
+    height = std::clamp(max_h, height, std::max(height, Cover::kMaxSide));
+}
+
+bool offers_overlay(::Display* dpy) {
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XCompositeQueryExtension(dpy, &event, &error)) return false;
+    // The overlay came with version 0.3.
+    return XCompositeQueryVersion(dpy, &major, &minor) && (major > 0 || minor >= 3);
+}
+
+bool window_exists(::Display* dpy, Window w) {
+    XWindowAttributes a{};
+    return w && XGetWindowAttributes(dpy, w, &a);
 }
 
 } // namespace
 
 Cover::~Cover() { remove(); }
 
-bool Cover::show(::Display* dpy, std::string& why) {
+bool Cover::show(::Display* dpy, bool in_overlay, std::string& why) {
     dpy_ = dpy;
     const int screen = DefaultScreen(dpy);
-    const Window root = RootWindow(dpy, screen);
-    width_ = snapshot_width_ = DisplayWidth(dpy, screen);
-    height_ = snapshot_height_ = DisplayHeight(dpy, screen);
-    snapshot_ = copy_screen(dpy, root, width_, height_);
-    hidden_ = cursor_ = xhold::make_hidden_cursor(dpy, root);
+    root_ = RootWindow(dpy, screen);
+    snapshot_width_ = width_ = DisplayWidth(dpy, screen);
+    snapshot_height_ = height_ = DisplayHeight(dpy, screen);
+    snapshot_ = copy_screen(dpy, root_, width_, height_);
+    hidden_ = xhold::make_hidden_cursor(dpy, root_);
+    XGCValues v{};
+    v.graphics_exposures = False;
+    gc_ = XCreateGC(dpy, root_, GCGraphicsExposures, &v);
+    largest_screen(dpy, root_, width_, height_);
+    in_overlay_ = in_overlay && offers_overlay(dpy);
+    if (in_overlay_) take_overlay();
 
     // Mapped without a background, the cover shows what the screen showed
-    // (the same pixels as the copy) at no cost; the copy becomes its
-    // background once the input is held (show_copy).
-    window_ = make_window(dpy, root, width_, height_, hidden_);
-    if (!window_) {
+    // (the same pixels as the copy) at no cost; the copy is painted and
+    // kept once the input is held (show_copy).
+    if (!make()) {
         why = "the X server made no window";
         return false;
     }
@@ -69,23 +81,71 @@ bool Cover::show(::Display* dpy, std::string& why) {
     return true;
 }
 
+// The overlay is the server's, shared by every client that asks for it (a
+// compositing manager draws into it): the cover stands in it as a child.
+bool Cover::take_overlay() {
+    overlay_ = XCompositeGetOverlayWindow(dpy_, root_);
+    if (!overlay_) return false;
+    ++overlay_refs_;
+    // What other clients do inside it, the guard undoes.
+    XSelectInput(dpy_, overlay_, SubstructureNotifyMask);
+    return true;
+}
+
+void Cover::release_overlay() {
+    for (; overlay_refs_ > 0; --overlay_refs_) XCompositeReleaseOverlayWindow(dpy_, root_);
+    overlay_ = 0;
+}
+
+// The cover's window, not yet mapped, with no pointer of its own and no
+// background yet.
+bool Cover::make() {
+    XSetWindowAttributes a{};
+    a.background_pixmap = None;
+    a.border_pixel = 0;
+    a.override_redirect = True;
+    a.event_mask = FocusChangeMask | ExposureMask;
+    a.cursor = hidden_;
+    window_ = XCreateWindow(dpy_, parent(), 0, 0, static_cast<unsigned>(width_),
+                            static_cast<unsigned>(height_), 0, CopyFromParent, InputOutput, CopyFromParent,
+                            CWBackPixmap | CWBorderPixel | CWOverrideRedirect | CWEventMask | CWCursor, &a);
+    if (!window_) return false;
+    // Not the saver's class: tools and tests that look for the saver's
+    // window find the child's.
+    XClassHint hint{const_cast<char*>("pelorin-cover"), const_cast<char*>("Pelorin")};
+    XSetClassHint(dpy_, window_, &hint);
+    XStoreName(dpy_, window_, "Pelorin");
+    return true;
+}
+
 void Cover::remake() {
     if (!dpy_) return;
-    const int screen = DefaultScreen(dpy_);
-    window_ = make_window(dpy_, RootWindow(dpy_, screen), width_, height_, cursor_);
-    if (!window_) return;
-    // Black first: should the copy be gone too (any client may free it),
-    // its request fails and black stays.
-    XSetWindowBackground(dpy_, window_, BlackPixel(dpy_, screen));
-    if (copy_shown_ && !black_) XSetWindowBackgroundPixmap(dpy_, window_, snapshot_);
+    // The overlay may have gone with the cover: the server makes a new one.
+    if (in_overlay_ && !window_exists(dpy_, overlay_)) take_overlay();
+    if (!make()) return;
+    XSetWindowBackground(dpy_, window_, BlackPixel(dpy_, DefaultScreen(dpy_)));
     XMapRaised(dpy_, window_);
 }
 
 void Cover::show_copy() {
     if (!window_) return;
     copy_shown_ = true;
-    XSetWindowBackgroundPixmap(dpy_, window_, snapshot_);
-    XClearWindow(dpy_, window_);
+    // Black from the server for what is exposed, at once; the copy on the
+    // Expose. A background pixmap would tile where the screen grows.
+    XSetWindowBackground(dpy_, window_, BlackPixel(dpy_, DefaultScreen(dpy_)));
+    XCopyArea(dpy_, snapshot_, window_, gc_, 0, 0, static_cast<unsigned>(snapshot_width_),
+              static_cast<unsigned>(snapshot_height_), 0, 0);
+}
+
+void Cover::repair(const XExposeEvent& e) {
+    if (!window_ || e.window != window_ || !copy_shown_ || black_) return;
+    const int right = std::min(e.x + e.width, snapshot_width_),
+              bottom = std::min(e.y + e.height, snapshot_height_);
+    if (right <= e.x || bottom <= e.y) return;
+    // Should the copy be gone (any client may free it), the request fails
+    // and black stays.
+    XCopyArea(dpy_, snapshot_, window_, gc_, e.x, e.y, static_cast<unsigned>(right - e.x),
+              static_cast<unsigned>(bottom - e.y), e.x, e.y);
 }
 
 void Cover::take_focus() {
@@ -111,10 +171,10 @@ void Cover::set_cursor(Cursor cursor) {
 }
 
 void Cover::cover_size(int width, int height) {
-    if (!window_ || width <= 0 || height <= 0) return;
-    width_ = width;
-    height_ = height;
-    XMoveResizeWindow(dpy_, window_, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    if (!window_ || (width <= width_ && height <= height_)) return;
+    width_ = std::max(width, width_);
+    height_ = std::max(height, height_);
+    XMoveResizeWindow(dpy_, window_, 0, 0, static_cast<unsigned>(width_), static_cast<unsigned>(height_));
 }
 
 void Cover::remove() {
@@ -122,9 +182,12 @@ void Cover::remove() {
     if (window_) XDestroyWindow(dpy_, window_);
     if (snapshot_) XFreePixmap(dpy_, snapshot_);
     if (hidden_) XFreeCursor(dpy_, hidden_);
+    if (gc_) XFreeGC(dpy_, gc_);
+    release_overlay();
     window_ = 0;
     snapshot_ = 0;
-    hidden_ = cursor_ = 0;
+    hidden_ = 0;
+    gc_ = nullptr;
     XFlush(dpy_);
     dpy_ = nullptr;
 }

@@ -1,9 +1,16 @@
 // The cover: one override-redirect window over the whole screen, showing a
 // copy of the screen that the server made into a pixmap (the desktop as it
-// was, which the keeper reads into the program's snapshot) until the program
-// presents, then what it presents, with the pointer shape it asks for. It
-// holds the keyboard and the pointer on the root for as long as it lives,
-// and keeps the focus on itself.
+// was, which the program then takes as its snapshot), with no pointer of
+// its own. It holds the keyboard and the pointer on the root for as long as
+// it lives, and keeps the focus on itself.
+//
+// It is as large as the largest screen the server can take, so that a
+// screen that grows shows no desktop in its new area, and it repairs every
+// exposure by itself: black from the server at once, the copy from the
+// keeper on the Expose. Where the server offers Composite and the keeper
+// asks for it, it stands in the composite overlay window, which the server
+// keeps above every other client's windows, override-redirect ones
+// included.
 #pragma once
 
 #include <string>
@@ -14,16 +21,22 @@ namespace pelorin::keeper {
 
 class Cover {
 public:
+    // The largest side the cover takes, whatever the server says it could.
+    static constexpr int kMaxSide = 16384;
+
     Cover() = default;
     ~Cover();
     Cover(const Cover&) = delete;
     Cover& operator=(const Cover&) = delete;
 
-    // Copies the screen, maps the cover above everything and gives it the
-    // focus. False, with why, when the server makes no window.
-    bool show(::Display* dpy, std::string& why);
+    // Copies the screen, maps the cover above everything (in the overlay
+    // when in_overlay and the server offers it) and gives it the focus.
+    // False, with why, when the server makes no window.
+    bool show(::Display* dpy, bool in_overlay, std::string& why);
     // Paints the copy into the cover, and keeps it there for exposures.
     void show_copy();
+    // An exposure of the cover: the copy where it lies, black elsewhere.
+    void repair(const XExposeEvent& e);
     // Takes the focus back for the cover.
     void take_focus();
     // A dead saver must not leave the frozen desktop on show.
@@ -35,15 +48,18 @@ public:
     // The pointer's shape over the cover (the grab names none).
     void set_cursor(Cursor cursor);
     // Another client destroyed the cover (any client may destroy any
-    // window): a new one takes its place, mapped above everything, showing
-    // what the old one showed.
+    // window), or the overlay that held it: a new one takes its place,
+    // mapped above everything, showing what the old one showed.
     void remake();
-    // The screen changed size: the cover follows.
+    // The screen changed size: a cover smaller than the new screen grows.
     void cover_size(int width, int height);
     // Unmaps and frees everything (also what the destructor does).
     void remove();
 
     Window window() const { return window_; }
+    // The window the cover stands in: the overlay, or the root.
+    Window parent() const { return overlay_ ? overlay_ : root_; }
+    Window overlay() const { return overlay_; }
     Pixmap snapshot() const { return snapshot_; }
     Cursor hidden_cursor() const { return hidden_; }
     int width() const { return width_; }
@@ -52,11 +68,18 @@ public:
     int snapshot_height() const { return snapshot_height_; }
 
 private:
+    bool take_overlay();
+    void release_overlay();
+    bool make();
+
     ::Display* dpy_ = nullptr;
-    Window window_ = 0;
+    Window root_ = 0, overlay_ = 0, window_ = 0;
     Pixmap snapshot_ = 0;
     Cursor hidden_ = 0;
-    Cursor cursor_ = 0; // what the pointer shows: hidden_ or the program's shape
+    GC gc_ = nullptr;
+    // How many times the overlay was asked for: each is released.
+    int overlay_refs_ = 0;
+    bool in_overlay_ = false;
     int width_ = 0, height_ = 0;
     int snapshot_width_ = 0, snapshot_height_ = 0;
     bool copy_shown_ = false, black_ = false;

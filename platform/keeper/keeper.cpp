@@ -210,7 +210,9 @@ int Keeper::run() {
 
 bool Keeper::cover_screen() {
     std::string why;
-    if (!cover_.show(dpy_, why)) {
+    // The child's own windows stand on the root above the cover, where the
+    // overlay would hide them.
+    if (!cover_.show(dpy_, /*in_overlay=*/false, why)) {
         std::fprintf(stderr, "pelorin.scr: the screen saver does not start: %s\n", why.c_str());
         return false;
     }
@@ -399,12 +401,18 @@ void Keeper::on_event(XEvent& e) {
             on_root_size(e.xconfigure.width, e.xconfigure.height);
             break;
         }
-        guard_.on_event(dpy_, root_, e);
+        guard_.on_event(dpy_, cover_.parent(), e);
         break;
     case UnmapNotify:
+        // The overlay is any client's to unmap: it maps again.
+        if (e.xunmap.window == cover_.overlay() && e.xunmap.event == root_)
+            XMapWindow(dpy_, cover_.overlay());
+        guard_.on_event(dpy_, cover_.parent(), e);
+        break;
     case MapNotify:
     case CirculateNotify:
-    case ReparentNotify: guard_.on_event(dpy_, root_, e); break;
+    case ReparentNotify: guard_.on_event(dpy_, cover_.parent(), e); break;
+    case Expose: cover_.repair(e.xexpose); break;
     case DestroyNotify:
         if (e.xdestroywindow.window == cover_.window()) replace_cover();
         break;
