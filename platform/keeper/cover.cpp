@@ -1,9 +1,11 @@
 #include "platform/keeper/cover.h"
 
 #include <algorithm>
+#include <string>
 
 #include <X11/Xutil.h>
 #include <X11/extensions/Xcomposite.h>
+#include <X11/extensions/Xfixes.h>
 #include <X11/extensions/Xrandr.h>
 
 #include "platform/xhold/hidden_cursor.h"
@@ -68,7 +70,10 @@ bool Cover::show(::Display* dpy, bool in_overlay, std::string& why) {
     gc_ = XCreateGC(dpy, root_, GCGraphicsExposures, &v);
     largest_screen(dpy, root_, width_, height_);
     in_overlay_ = in_overlay && offers_overlay(dpy);
-    if (in_overlay_) take_overlay();
+    if (in_overlay_) {
+        watch_compositor();
+        if (!compositor_runs()) take_overlay();
+    }
 
     // Mapped without a background, the cover shows what the screen showed
     // (the same pixels as the copy) at no cost; the copy is painted and
@@ -89,6 +94,37 @@ bool Cover::take_overlay() {
     ++overlay_refs_;
     // What other clients do inside it, the guard undoes.
     XSelectInput(dpy_, overlay_, SubstructureNotifyMask);
+    return true;
+}
+
+// A compositing manager holds the selection _NET_WM_CM_Sn of its screen.
+bool Cover::compositor_runs() const {
+    return compositor_selection_ != None && XGetSelectionOwner(dpy_, compositor_selection_) != None;
+}
+
+void Cover::watch_compositor() {
+    int error = 0;
+    if (!XFixesQueryExtension(dpy_, &fixes_event_, &error)) {
+        fixes_event_ = -1;
+        return;
+    }
+    const std::string name = "_NET_WM_CM_S" + std::to_string(DefaultScreen(dpy_));
+    compositor_selection_ = XInternAtom(dpy_, name.c_str(), False);
+    XFixesSelectSelectionInput(dpy_, root_, compositor_selection_,
+                               XFixesSetSelectionOwnerNotifyMask | XFixesSelectionWindowDestroyNotifyMask |
+                                   XFixesSelectionClientCloseNotifyMask);
+}
+
+bool Cover::on_compositor(const XEvent& e) {
+    if (fixes_event_ < 0 || e.type != fixes_event_ + XFixesSelectionNotify) return false;
+    const auto& n = reinterpret_cast<const XFixesSelectionNotifyEvent&>(e);
+    if (n.selection != compositor_selection_ || !window_) return true;
+    const bool overlay_wanted = !compositor_runs();
+    if (overlay_wanted == (overlay_ != 0)) return true;
+    if (overlay_wanted) take_overlay();
+    XReparentWindow(dpy_, window_, overlay_wanted ? overlay_ : root_, 0, 0);
+    if (!overlay_wanted) release_overlay();
+    XMapRaised(dpy_, window_);
     return true;
 }
 
@@ -121,7 +157,7 @@ bool Cover::make() {
 void Cover::remake() {
     if (!dpy_) return;
     // The overlay may have gone with the cover: the server makes a new one.
-    if (in_overlay_ && !window_exists(dpy_, overlay_)) take_overlay();
+    if (overlay_ && !window_exists(dpy_, overlay_)) take_overlay();
     if (!make()) return;
     XSetWindowBackground(dpy_, window_, BlackPixel(dpy_, DefaultScreen(dpy_)));
     XMapRaised(dpy_, window_);

@@ -10,7 +10,9 @@
 // keeper on the Expose. Where the server offers Composite and the keeper
 // asks for it, it stands in the composite overlay window, which the server
 // keeps above every other client's windows, override-redirect ones
-// included.
+// included. A compositing manager draws the screen into that overlay, over
+// its children too: while one runs, the cover stands on the root, the top
+// of the windows that it composites, and moves when one starts or ends.
 #pragma once
 
 #include <string>
@@ -51,6 +53,10 @@ public:
     // window), or the overlay that held it: a new one takes its place,
     // mapped above everything, showing what the old one showed.
     void remake();
+    // A compositing manager started or ended (an event of the selection
+    // that it holds): the cover moves to where it shows. True when e was
+    // such an event.
+    bool on_compositor(const XEvent& e);
     // The screen changed size: a cover smaller than the new screen grows.
     void cover_size(int width, int height);
     // Unmaps and frees everything (also what the destructor does).
@@ -69,6 +75,8 @@ public:
 
 private:
     bool take_overlay();
+    bool compositor_runs() const;
+    void watch_compositor();
     void release_overlay();
     bool make();
 
@@ -79,7 +87,10 @@ private:
     GC gc_ = nullptr;
     // How many times the overlay was asked for: each is released.
     int overlay_refs_ = 0;
+    // The keeper asked for the overlay and the server offers it.
     bool in_overlay_ = false;
+    Atom compositor_selection_ = None;
+    int fixes_event_ = -1;
     int width_ = 0, height_ = 0;
     int snapshot_width_ = 0, snapshot_height_ = 0;
     bool copy_shown_ = false, black_ = false;

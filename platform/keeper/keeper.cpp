@@ -417,7 +417,10 @@ void Keeper::on_event(XEvent& e) {
         if (e.xdestroywindow.window == cover_.window()) replace_cover();
         break;
     case MappingNotify: XRefreshKeyboardMapping(&e.xmapping); break;
-    default: break;
+    default:
+        // A compositing manager came or went: the cover moved, on top.
+        if (cover_.on_compositor(e)) guard_.raise_all(dpy_);
+        break;
     }
 }
 

@@ -86,8 +86,8 @@ x11_build_probe() {
 # grows, the server's clients).
 x11_build_attack() {
     X11_ATTACK="$X11_WORK/x11_attack"
-    "${CXX:-c++}" -std=c++20 -O1 -o "$X11_ATTACK" "$X11_HERE/x11_attack.cpp" -lX11 -lXrandr -lXRes ||
-        { echo "FAIL: cannot build the attacking client (libx11-dev, libxrandr-dev, libxres-dev)"; exit 1; }
+    "${CXX:-c++}" -std=c++20 -O1 -o "$X11_ATTACK" "$X11_HERE/x11_attack.cpp" -lX11 -lXrandr -lXRes -lXcomposite ||
+        { echo "FAIL: cannot build the attacking client (libx11-dev, libxrandr-dev, libxres-dev, libxcomposite-dev)"; exit 1; }
 }
 
 # Starts the saver in the background with extra "VAR=value" settings;

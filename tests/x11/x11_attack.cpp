@@ -2,11 +2,13 @@
 // show something of its own, or of the desktop, over the locked screen, and
 // counts how often it shows, sampling the screen itself (XGetImage of the
 // root: what the screen shows, whatever window holds it).
-//   x11_attack intrude RGB MIN_MS MAX_MS SECONDS AFTER [override]
+//   x11_attack intrude RGB MIN_MS MAX_MS SECONDS AFTER [override|overlay]
 //                         maps a 200 x 200 window of colour 0xRRGGBB at 100, 100 and
 //                         raises it again and again, every MIN_MS to MAX_MS ms
 //                         (at random), for SECONDS; with "override" it is an
-//                         override-redirect window that maps again each time too.
+//                         override-redirect window that maps again each time too;
+//                         with "overlay" it moves into the composite overlay window
+//                         (any client may ask for it) and is raised there.
 //                         Meanwhile, and for AFTER seconds once the raising stops
 //                         (the window stays mapped), it samples the window's square
 //                         and prints "during SAMPLES SHOWN" and "after SAMPLES SHOWN":
@@ -21,6 +23,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XRes.h>
+#include <X11/extensions/Xcomposite.h>
 #include <X11/extensions/Xrandr.h>
 
 #include <chrono>
@@ -60,7 +63,9 @@ bool shows(Display* d, unsigned long pixel, int x, int y, unsigned w, unsigned h
     return found;
 }
 
-void raise_loop(Window w, bool override, int min_ms, int max_ms, double seconds) {
+enum class Intruder { Desktop, Override, InOverlay };
+
+void raise_loop(Window w, bool maps, int min_ms, int max_ms, double seconds) {
     Display* d = XOpenDisplay(nullptr);
     if (!d) _exit(1);
     XSetErrorHandler(ignore_errors);
@@ -68,7 +73,7 @@ void raise_loop(Window w, bool override, int min_ms, int max_ms, double seconds)
     std::uniform_int_distribution<int> pause(min_ms, max_ms);
     const auto end = Clock::now() + std::chrono::duration<double>(seconds);
     while (Clock::now() < end) {
-        if (override) XMapWindow(d, w);
+        if (maps) XMapWindow(d, w);
         XRaiseWindow(d, w);
         XFlush(d);
         std::this_thread::sleep_for(std::chrono::milliseconds(pause(random)));
@@ -78,17 +83,19 @@ void raise_loop(Window w, bool override, int min_ms, int max_ms, double seconds)
 }
 
 int intrude(Display* d, unsigned long rgb, int min_ms, int max_ms, double seconds, double after,
-            bool override) {
+            Intruder kind) {
     const unsigned long pixel = pixel_of(d, rgb);
     XSetWindowAttributes a{};
     a.background_pixel = pixel;
-    a.override_redirect = override ? True : False;
-    const Window w = XCreateWindow(d, DefaultRootWindow(d), 100, 100, 200, 200, 0, CopyFromParent,
-                                   InputOutput, CopyFromParent, CWBackPixel | CWOverrideRedirect, &a);
+    a.override_redirect = kind != Intruder::Desktop ? True : False;
+    const Window parent = kind == Intruder::InOverlay ? XCompositeGetOverlayWindow(d, DefaultRootWindow(d))
+                                                      : DefaultRootWindow(d);
+    const Window w = XCreateWindow(d, parent, 100, 100, 200, 200, 0, CopyFromParent, InputOutput,
+                                   CopyFromParent, CWBackPixel | CWOverrideRedirect, &a);
     XMapRaised(d, w);
     XSync(d, False);
     const pid_t raiser = fork();
-    if (raiser == 0) raise_loop(w, override, min_ms, max_ms, seconds);
+    if (raiser == 0) raise_loop(w, kind != Intruder::Desktop, min_ms, max_ms, seconds);
     int n = 0, shown = 0;
     const auto end = Clock::now() + std::chrono::duration<double>(seconds);
     while (Clock::now() < end) {
@@ -172,16 +179,20 @@ int main(int argc, char** argv) {
     }
     XSetErrorHandler(ignore_errors);
     const std::string_view mode = argc > 1 ? argv[1] : "";
-    if (mode == "intrude" && argc >= 7)
+    if (mode == "intrude" && argc >= 7) {
+        const std::string_view kind = argc > 7 ? argv[7] : "";
         return intrude(d, std::strtoul(argv[2], nullptr, 16), std::atoi(argv[3]), std::atoi(argv[4]),
                        std::atof(argv[5]), std::atof(argv[6]),
-                       argc > 7 && std::string_view(argv[7]) == "override");
+                       kind == "override"  ? Intruder::Override
+                       : kind == "overlay" ? Intruder::InOverlay
+                                           : Intruder::Desktop);
+    }
     if (mode == "grow" && argc == 6)
         return grow(d, std::atoi(argv[2]), std::atoi(argv[3]), std::strtoul(argv[4], nullptr, 16),
                     std::atof(argv[5]));
     if (mode == "clients") return clients(d);
     std::fputs(
-        "usage: x11_attack intrude RGB MIN_MS MAX_MS SECONDS AFTER [override] | grow W H RGB SECONDS | clients\n",
+        "usage: x11_attack intrude RGB MIN_MS MAX_MS SECONDS AFTER [override|overlay] | grow W H RGB SECONDS | clients\n",
         stderr);
     return 2;
 }

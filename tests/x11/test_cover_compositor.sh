@@ -1,0 +1,53 @@
+# Under a compositing manager (picom), which draws the whole screen into the
+# composite overlay: the locked screen shows the saver (black but for the
+# ball, which moves), the pointer is hidden over it, an override-redirect
+# intruder raised every millisecond never shows, and the right password
+# unlocks.
+source "$(dirname "$0")/lib.sh"
+x11_setup 640x480
+if ! command -v picom >/dev/null; then
+    echo "SKIP: picom is not installed"
+    exit $X11_SKIP
+fi
+x11_build_probe
+x11_build_attack
+x11_settings 0 1002 0 1
+x11_store_password_abc
+xsetroot -solid '#ff00ff'
+picom --backend xrender --no-vsync --config /dev/null >"$X11_WORK/picom.log" 2>&1 &
+X11_PIDS+=($!)
+for i in $(seq 30); do xprop -root | grep -q '^_NET_WM_CM_S0\|_XROOTPMAP' && break; sleep 0.1; done
+sleep 0.5
+kill -0 "${X11_PIDS[-1]}" 2>/dev/null || { echo "FAIL: picom did not start"; cat "$X11_WORK/picom.log"; exit 1; }
+
+x11_start_saver
+x11_wait_saver_shown || { echo "FAIL: no saver window"; exit 1; }
+sleep 0.5
+x11_shot "$X11_WORK/a.png"
+sleep 0.4
+x11_shot "$X11_WORK/b.png"
+read -r bw bh bx by <<<"$(x11_nonblack_box "$X11_WORK/a.png")"
+read -r cw ch cx cy <<<"$(x11_nonblack_box "$X11_WORK/b.png")"
+if [ -n "$bw" ] && [ "$bw" -le 192 ] && [ "$bh" -le 192 ] && [ "$bx$by" != "$cx$cy" ]; then
+    x11_pass "black but for the ball, which moves ($bx$by, then $cx$cy)"
+else
+    x11_fail "lit area '${bw}x${bh}$bx$by', then '${cw}x${ch}$cx$cy'"
+fi
+[ "$("$X11_PROBE" cursor)" = hidden ] && x11_pass "the pointer is hidden" ||
+    x11_fail "the pointer shows '$("$X11_PROBE" cursor)'"
+
+"$X11_ATTACK" intrude 12ab34 1 1 2 1 override >"$X11_WORK/attack.out"
+read -r _ dn ds <<<"$(grep during "$X11_WORK/attack.out")"
+read -r _ an as <<<"$(grep after "$X11_WORK/attack.out")"
+x11_log "the intruder shown in $ds of $dn samples while raised, $as of $an after"
+[ "${dn:-0}" -gt 0 ] && [ "$ds" = 0 ] && [ "${an:-0}" -gt 0 ] && [ "$as" = 0 ] &&
+    x11_pass "the intruder never shows ($dn and $an samples)" ||
+    x11_fail "the intruder shows in ${ds:-?} of ${dn:-?}, then ${as:-?} of ${an:-?} samples"
+
+xdotool key x
+for i in $(seq 50); do [ -n "$(x11_prompt_window)" ] && break; sleep 0.1; done
+xdotool type --delay 50 abc
+xdotool key Return
+x11_wait_exit "$X11_SAVER" 5
+[ "$X11_STATUS" = 0 ] && x11_pass "the right password ends it with 0" || x11_fail "after the password: $X11_STATUS"
+x11_finish
