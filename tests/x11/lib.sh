@@ -90,6 +90,19 @@ x11_build_attack() {
         { echo "FAIL: cannot build the attacking client (libx11-dev, libxrandr-dev, libxres-dev, libxcomposite-dev)"; exit 1; }
 }
 
+# The id of the keeper's cover, on the root or in the composite overlay, or
+# nothing (needs x11_build_attack).
+x11_cover_window() { "$X11_ATTACK" cover 2>/dev/null; }
+
+# True when WINDOW stands at 0, 0 and is no smaller than the root.
+x11_covers_root() {
+    local w h rw rh
+    read -r w h <<<"$(xwininfo -id "$1" 2>/dev/null | awk '/^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 } END { print w, h }')"
+    read -r rw rh <<<"$(xwininfo -root | awk '/^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 } END { print w, h }')"
+    xwininfo -id "$1" 2>/dev/null | grep -q 'Absolute upper-left X: *0$' &&
+        xwininfo -id "$1" | grep -q 'Absolute upper-left Y: *0$' && [ "${w:-0}" -ge "$rw" ] && [ "${h:-0}" -ge "$rh" ]
+}
+
 # Starts the saver in the background with extra "VAR=value" settings;
 # X11_SAVER is its pid, its standard error goes to $X11_WORK/saver.err.
 # Under the keeper, the child traces the windows it shows (x11_trace).

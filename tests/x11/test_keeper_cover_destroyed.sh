@@ -8,6 +8,7 @@
 source "$(dirname "$0")/lib.sh"
 x11_setup 640x480
 x11_build_probe
+x11_build_attack
 x11_settings 0 1002 0 1
 x11_store_password_abc
 xsetroot -solid '#000080'
@@ -17,7 +18,7 @@ x11_wait_saver_shown || { echo "FAIL: no saver window"; exit 1; }
 # The live desktop from now on: magenta, which the frozen one is not.
 xsetroot -solid '#ff00ff'
 
-cover_window() { xwininfo -root -children | awk '/"pelorin-cover" "Pelorin"/ { print $1 }'; }
+cover_window() { x11_cover_window; }
 
 # Passes when, within a few seconds, a cover is up and no pixel of the live
 # desktop shows.

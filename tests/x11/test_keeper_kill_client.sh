@@ -9,6 +9,7 @@
 source "$(dirname "$0")/lib.sh"
 x11_setup 640x480
 x11_build_probe
+x11_build_attack
 x11_settings 0 1002 0 1
 x11_store_password_abc
 
@@ -28,7 +29,7 @@ wait "$killer"
 kill -0 "$X11_SAVER" 2>/dev/null && x11_pass "the saver still runs" ||
     { x11_wait_exit "$X11_SAVER" 1; x11_fail "the saver ended with $X11_STATUS"; x11_finish; }
 "$X11_PROBE" try-grab >/dev/null && x11_fail "the keyboard is free" || x11_pass "the keyboard stays held"
-xwininfo -root -children | grep -q '"pelorin-cover" "Pelorin"' && x11_pass "the cover stays" || x11_fail "the cover is gone"
+[ -n "$(x11_cover_window)" ] && x11_pass "the cover stays" || x11_fail "the cover is gone"
 grep -q "starting it again" "$X11_WORK/saver.err" && x11_pass "the second end is a failure, said" ||
     x11_fail "no restart said"
 

@@ -6,6 +6,7 @@
 source "$(dirname "$0")/lib.sh"
 x11_setup 640x480
 x11_build_probe
+x11_build_attack
 # Protected, with the password abc.
 x11_settings 0 1002 0 1
 x11_store_password_abc
@@ -22,7 +23,7 @@ kill -0 "$X11_SAVER" 2>/dev/null && [ -z "$(x11_prompt_window)" ] &&
     x11_fail "forged keys to the saver: running $(kill -0 "$X11_SAVER" 2>/dev/null && echo yes || echo no), prompt '$(x11_prompt_window)'"
 # To the keeper's cover with no event mask the server hands them to the
 # keeper itself, which passes real input on to the saver.
-cover=$(xwininfo -root -children | awk '/"pelorin-cover" "Pelorin"/ { print $1 }')
+cover=$(x11_cover_window)
 if [ -n "$cover" ]; then
     "$X11_PROBE" send-keys "$cover" "xabc" owner
     sleep 1.5
@@ -39,7 +40,7 @@ sleep 1
 # The live desktop from now on: magenta.
 xsetroot -solid '#ff00ff'
 root_size=$(xwininfo -root | awk '/-geometry/ { print $2 }')
-cover=$(xwininfo -root -children | awk '/"pelorin-cover" "Pelorin"/ { print $1 }')
+cover=$(x11_cover_window)
 geometry() { xwininfo -id "$1" 2>/dev/null | awk '/-geometry/ { print $2 }'; }
 desktop_shown() {
     x11_shot "$X11_WORK/shot.png"
@@ -48,13 +49,13 @@ desktop_shown() {
 }
 "$X11_PROBE" send-root-size 1 1
 sleep 0.5
-[ "$(geometry "$saver")" = "$root_size" ] && [ "$(geometry "$cover")" = "$root_size" ] && [ "$(desktop_shown)" = 0 ] &&
+[ "$(geometry "$saver")" = "$root_size" ] && x11_covers_root "$cover" && [ "$(desktop_shown)" = 0 ] &&
     x11_pass "a forged screen size leaves the saver and the cover covering the screen" ||
     x11_fail "after a forged screen size: saver $(geometry "$saver"), cover $(geometry "$cover") on $root_size"
 drawer=$(x11_drawer)
 kill -KILL "$drawer"
 sleep 0.3
-[ "$(geometry "$cover")" = "$root_size" ] && [ "$(desktop_shown)" = 0 ] &&
+x11_covers_root "$cover" && [ "$(desktop_shown)" = 0 ] &&
     x11_pass "and the cover alone covers it while the saver starts again" ||
     x11_fail "while the saver starts again: cover $(geometry "$cover") on $root_size"
 for i in $(seq 50); do [ "$(x11_drawer)" != "$drawer" ] && [ -n "$(x11_saver_window)" ] && break; sleep 0.1; done

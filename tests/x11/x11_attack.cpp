@@ -18,6 +18,9 @@
 //                         samples patches of the new area for SECONDS and prints
 //                         "grown SAMPLES SHOWN": how many held a pixel of that colour
 //                         (the desktop's)
+//   x11_attack cover      prints the id of the keeper's cover (of class "pelorin-cover"),
+//                         on the root or in the composite overlay, which xwininfo
+//                         does not list
 //   x11_attack clients    prints the process id of every client of the server that
 //                         the X-Resource extension names one for, one a line
 #include <X11/Xlib.h>
@@ -153,6 +156,35 @@ int grow(Display* d, int width, int height, unsigned long rgb, double seconds) {
     return 0;
 }
 
+Window cover_among(Display* d, Window parent) {
+    Window root = 0, up = 0, *children = nullptr;
+    unsigned n = 0;
+    Window found = 0;
+    if (!XQueryTree(d, parent, &root, &up, &children, &n)) return 0;
+    for (unsigned i = 0; i < n && !found; ++i) {
+        XClassHint hint{};
+        if (!XGetClassHint(d, children[i], &hint)) continue;
+        if (hint.res_name && std::string_view(hint.res_name) == "pelorin-cover") found = children[i];
+        XFree(hint.res_name);
+        XFree(hint.res_class);
+    }
+    if (children) XFree(children);
+    return found;
+}
+
+int cover(Display* d) {
+    const Window root = DefaultRootWindow(d);
+    Window found = cover_among(d, root);
+    int event = 0, error = 0;
+    if (!found && XCompositeQueryExtension(d, &event, &error)) {
+        found = cover_among(d, XCompositeGetOverlayWindow(d, root));
+        XCompositeReleaseOverlayWindow(d, root);
+    }
+    if (!found) return 1;
+    std::printf("0x%lx\n", found);
+    return 0;
+}
+
 int clients(Display* d) {
     XResClientIdSpec spec{None, XRES_CLIENT_ID_PID_MASK};
     long count = 0;
@@ -191,8 +223,9 @@ int main(int argc, char** argv) {
         return grow(d, std::atoi(argv[2]), std::atoi(argv[3]), std::strtoul(argv[4], nullptr, 16),
                     std::atof(argv[5]));
     if (mode == "clients") return clients(d);
+    if (mode == "cover") return cover(d);
     std::fputs(
-        "usage: x11_attack intrude RGB MIN_MS MAX_MS SECONDS AFTER [override|overlay] | grow W H RGB SECONDS | clients\n",
+        "usage: x11_attack intrude RGB MIN_MS MAX_MS SECONDS AFTER [override|overlay] | grow W H RGB SECONDS | cover | clients\n",
         stderr);
     return 2;
 }
