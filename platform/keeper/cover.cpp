@@ -7,6 +7,7 @@
 #include <X11/extensions/Xcomposite.h>
 #include <X11/extensions/Xfixes.h>
 #include <X11/extensions/Xrandr.h>
+#include <X11/extensions/shape.h>
 
 #include "platform/xhold/hidden_cursor.h"
 
@@ -92,6 +93,13 @@ bool Cover::take_overlay() {
     overlay_ = XCompositeGetOverlayWindow(dpy_, root_);
     if (!overlay_) return false;
     ++overlay_refs_;
+    // A compositing manager that ended may leave it shaped (an empty input
+    // shape lets the pointer through, to show another window's cursor): the
+    // whole screen again.
+    if (fixes_event_ >= 0) {
+        XFixesSetWindowShapeRegion(dpy_, overlay_, ShapeBounding, 0, 0, None);
+        XFixesSetWindowShapeRegion(dpy_, overlay_, ShapeInput, 0, 0, None);
+    }
     // What other clients do inside it, the guard undoes.
     XSelectInput(dpy_, overlay_, SubstructureNotifyMask);
     return true;
