@@ -15,8 +15,8 @@ x11_wait_saver_shown || { echo "FAIL: no saver window"; exit 1; }
 # Runs the attack; passes when the window showed in under 1 % of the
 # samples during the loop and in none after it.
 check_raise() {
-    local what=$1 during after
-    "$X11_ATTACK" intrude 12ab34 1 100 3 1 >"$X11_WORK/attack.out"
+    local what=$1 seconds=$2
+    "$X11_ATTACK" intrude 12ab34 1 100 "$seconds" 1 >"$X11_WORK/attack.out"
     read -r _ dn ds <<<"$(grep during "$X11_WORK/attack.out")"
     read -r _ an as <<<"$(grep after "$X11_WORK/attack.out")"
     x11_log "$what: shown in $ds of $dn samples while raised, $as of $an after"
@@ -29,10 +29,11 @@ check_raise() {
         x11_fail "$what: shown in ${as:-?} of ${an:-?} samples after the loop"
 }
 
-check_raise "drawing"
+check_raise "drawing" 3
+# Stopped for less than the keeper takes to call a silent program hung.
 drawer=$(x11_drawer)
 kill -STOP "$drawer"
-check_raise "the drawing process stopped"
+check_raise "the drawing process stopped" 2
 kill -CONT "$drawer"
 
 xdotool key x
