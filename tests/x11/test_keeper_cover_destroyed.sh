@@ -1,6 +1,7 @@
 # Another X client moves the keeper's cover and the saver's window into an
 # unmapped window of its own, destroys the cover, then the saver's window
-# over it, then kills the process that draws (any client may reparent or
+# over it, unmaps and destroys the composite overlay (where the cover may
+# stand), then kills the process that draws (any client may reparent or
 # destroy any window; the kill stands for anything that ends it): the screen
 # stays covered throughout, the frozen desktop or black, never the live
 # desktop, the keyboard stays held, and the saver that comes up again takes
@@ -53,6 +54,12 @@ check_covered "cover destroyed"
 check_covered "saver window destroyed too"
 "$X11_PROBE" destroy "$(cover_window)"
 check_covered "cover destroyed again"
+if xdpyinfo -queryExtensions | grep -q Composite; then
+    "$X11_ATTACK" overlay unmap
+    check_covered "the composite overlay unmapped"
+    "$X11_ATTACK" overlay destroy
+    check_covered "the composite overlay destroyed"
+fi
 drawer=$(x11_drawer)
 kill -KILL "$drawer"
 sleep 0.3

@@ -21,6 +21,9 @@
 //   x11_attack cover      prints the id of the keeper's cover (of class "pelorin-cover"),
 //                         on the root or in the composite overlay, which xwininfo
 //                         does not list
+//   x11_attack overlay unmap|destroy
+//                         unmaps or destroys the composite overlay window, which any
+//                         client may ask for
 //   x11_attack clients    prints the process id of every client of the server that
 //                         the X-Resource extension names one for, one a line
 #include <X11/Xlib.h>
@@ -185,6 +188,18 @@ int cover(Display* d) {
     return 0;
 }
 
+int overlay(Display* d, std::string_view what) {
+    int event = 0, error = 0;
+    if (!XCompositeQueryExtension(d, &event, &error)) return 1;
+    const Window o = XCompositeGetOverlayWindow(d, DefaultRootWindow(d));
+    if (what == "destroy")
+        XDestroyWindow(d, o);
+    else
+        XUnmapWindow(d, o);
+    XSync(d, False);
+    return 0;
+}
+
 int clients(Display* d) {
     XResClientIdSpec spec{None, XRES_CLIENT_ID_PID_MASK};
     long count = 0;
@@ -224,8 +239,9 @@ int main(int argc, char** argv) {
                     std::atof(argv[5]));
     if (mode == "clients") return clients(d);
     if (mode == "cover") return cover(d);
+    if (mode == "overlay" && argc == 3) return overlay(d, argv[2]);
     std::fputs(
-        "usage: x11_attack intrude RGB MIN_MS MAX_MS SECONDS AFTER [override|overlay] | grow W H RGB SECONDS | cover | clients\n",
+        "usage: x11_attack intrude RGB MIN_MS MAX_MS SECONDS AFTER [override|overlay] | grow W H RGB SECONDS | cover | overlay unmap|destroy | clients\n",
         stderr);
     return 2;
 }
