@@ -58,19 +58,19 @@ bool window_exists(::Display* dpy, Window w) {
 
 Cover::~Cover() { remove(); }
 
-bool Cover::show(::Display* dpy, bool in_overlay, std::string& why) {
+bool Cover::show(::Display* dpy, std::string& why) {
     dpy_ = dpy;
     const int screen = DefaultScreen(dpy);
     root_ = RootWindow(dpy, screen);
     snapshot_width_ = width_ = DisplayWidth(dpy, screen);
     snapshot_height_ = height_ = DisplayHeight(dpy, screen);
     snapshot_ = copy_screen(dpy, root_, width_, height_);
-    hidden_ = xhold::make_hidden_cursor(dpy, root_);
+    hidden_ = cursor_ = xhold::make_hidden_cursor(dpy, root_);
     XGCValues v{};
     v.graphics_exposures = False;
     gc_ = XCreateGC(dpy, root_, GCGraphicsExposures, &v);
     largest_screen(dpy, root_, width_, height_);
-    in_overlay_ = in_overlay && offers_overlay(dpy);
+    in_overlay_ = offers_overlay(dpy);
     if (in_overlay_) {
         watch_compositor();
         if (!compositor_runs()) take_overlay();
@@ -149,7 +149,7 @@ bool Cover::make() {
     a.border_pixel = 0;
     a.override_redirect = True;
     a.event_mask = FocusChangeMask | ExposureMask;
-    a.cursor = hidden_;
+    a.cursor = cursor_;
     window_ = XCreateWindow(dpy_, parent(), 0, 0, static_cast<unsigned>(width_),
                             static_cast<unsigned>(height_), 0, CopyFromParent, InputOutput, CopyFromParent,
                             CWBackPixmap | CWBorderPixel | CWOverrideRedirect | CWEventMask | CWCursor, &a);
@@ -167,22 +167,23 @@ void Cover::remake() {
     // The overlay may have gone with the cover: the server makes a new one.
     if (overlay_ && !window_exists(dpy_, overlay_)) take_overlay();
     if (!make()) return;
+    // Black from the server; the keeper's image comes on the Expose.
     XSetWindowBackground(dpy_, window_, BlackPixel(dpy_, DefaultScreen(dpy_)));
     XMapRaised(dpy_, window_);
 }
 
 void Cover::show_copy() {
     if (!window_) return;
-    copy_shown_ = true;
-    // Black from the server for what is exposed, at once; the copy on the
-    // Expose. A background pixmap would tile where the screen grows.
+    // Black from the server for what is exposed, at once; on the Expose the
+    // copy (repair), or the keeper's image once the program presents. A
+    // background pixmap would tile the copy where the screen grows.
     XSetWindowBackground(dpy_, window_, BlackPixel(dpy_, DefaultScreen(dpy_)));
     XCopyArea(dpy_, snapshot_, window_, gc_, 0, 0, static_cast<unsigned>(snapshot_width_),
               static_cast<unsigned>(snapshot_height_), 0, 0);
 }
 
 void Cover::repair(const XExposeEvent& e) {
-    if (!window_ || e.window != window_ || !copy_shown_ || black_) return;
+    if (!window_ || e.window != window_) return;
     const int right = std::min(e.x + e.width, snapshot_width_),
               bottom = std::min(e.y + e.height, snapshot_height_);
     if (right <= e.x || bottom <= e.y) return;
@@ -198,15 +199,8 @@ void Cover::take_focus() {
 
 void Cover::paint_black() {
     if (!window_) return;
-    black_ = true;
     XSetWindowBackground(dpy_, window_, BlackPixel(dpy_, DefaultScreen(dpy_)));
     XClearWindow(dpy_, window_);
-}
-
-void Cover::show_image() {
-    if (!window_ || black_) return;
-    black_ = true;
-    XSetWindowBackground(dpy_, window_, BlackPixel(dpy_, DefaultScreen(dpy_)));
 }
 
 void Cover::set_cursor(Cursor cursor) {
@@ -230,7 +224,7 @@ void Cover::remove() {
     release_overlay();
     window_ = 0;
     snapshot_ = 0;
-    hidden_ = 0;
+    hidden_ = cursor_ = 0;
     gc_ = nullptr;
     XFlush(dpy_);
     dpy_ = nullptr;

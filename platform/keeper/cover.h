@@ -1,18 +1,18 @@
 // The cover: one override-redirect window over the whole screen, showing a
 // copy of the screen that the server made into a pixmap (the desktop as it
-// was, which the program then takes as its snapshot), with no pointer of
-// its own. It holds the keyboard and the pointer on the root for as long as
-// it lives, and keeps the focus on itself.
+// was, which the keeper reads into the program's snapshot) until the program
+// presents, then what it presents, with the pointer shape it asks for. It
+// holds the keyboard and the pointer on the root for as long as it lives,
+// and keeps the focus on itself.
 //
 // It is as large as the largest screen the server can take, so that a
 // screen that grows shows no desktop in its new area, and it repairs every
-// exposure by itself: black from the server at once, the copy from the
-// keeper on the Expose. Where the server offers Composite and the keeper
-// asks for it, it stands in the composite overlay window, which the server
-// keeps above every other client's windows, override-redirect ones
-// included. A compositing manager draws the screen into that overlay, over
-// its children too: while one runs, the cover stands on the root, the top
-// of the windows that it composites, and moves when one starts or ends.
+// exposure by itself: black from the server at once, then the keeper's
+// image on the Expose. Where the server offers Composite, it stands in the
+// composite overlay window, which the server keeps above every other
+// client's windows, override-redirect ones included. A compositing manager draws the screen into that
+// overlay, over its children too: while one runs, the cover stands on the root, the top of the windows that
+// it composites, and moves when one starts or ends.
 #pragma once
 
 #include <string>
@@ -32,21 +32,18 @@ public:
     Cover& operator=(const Cover&) = delete;
 
     // Copies the screen, maps the cover above everything (in the overlay
-    // when in_overlay and the server offers it) and gives it the focus.
-    // False, with why, when the server makes no window.
-    bool show(::Display* dpy, bool in_overlay, std::string& why);
+    // where the server offers it) and gives it the focus. False, with why,
+    // when the server makes no window.
+    bool show(::Display* dpy, std::string& why);
     // Paints the copy into the cover, and keeps it there for exposures.
     void show_copy();
-    // An exposure of the cover: the copy where it lies, black elsewhere.
+    // An exposure before the program presents: the copy where it lies,
+    // black (the server's) elsewhere.
     void repair(const XExposeEvent& e);
     // Takes the focus back for the cover.
     void take_focus();
     // A dead saver must not leave the frozen desktop on show.
     void paint_black();
-    // The program presents into the cover from now on: what an exposure
-    // shows until the keeper puts the image there is black, never the
-    // frozen desktop.
-    void show_image();
     // The pointer's shape over the cover (the grab names none).
     void set_cursor(Cursor cursor);
     // Another client destroyed the cover (any client may destroy any
@@ -85,15 +82,15 @@ private:
     Pixmap snapshot_ = 0;
     Cursor hidden_ = 0;
     GC gc_ = nullptr;
+    Cursor cursor_ = 0; // what the pointer shows: hidden_ or the program's shape
     // How many times the overlay was asked for: each is released.
     int overlay_refs_ = 0;
-    // The keeper asked for the overlay and the server offers it.
+    // The server offers the overlay.
     bool in_overlay_ = false;
     Atom compositor_selection_ = None;
     int fixes_event_ = -1;
     int width_ = 0, height_ = 0;
     int snapshot_width_ = 0, snapshot_height_ = 0;
-    bool copy_shown_ = false, black_ = false;
 };
 
 } // namespace pelorin::keeper

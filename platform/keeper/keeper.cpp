@@ -210,9 +210,7 @@ int Keeper::run() {
 
 bool Keeper::cover_screen() {
     std::string why;
-    // The child's own windows stand on the root above the cover, where the
-    // overlay would hide them.
-    if (!cover_.show(dpy_, /*in_overlay=*/false, why)) {
+    if (!cover_.show(dpy_, why)) {
         std::fprintf(stderr, "pelorin.scr: the screen saver does not start: %s\n", why.c_str());
         return false;
     }
@@ -388,12 +386,15 @@ void Keeper::on_event(XEvent& e) {
     }
     switch (e.type) {
     case Expose:
-        // Repaired at once from the image, whatever the child does (it may
-        // be stopped); before the first present the cover's background (the
-        // copy) does it, and while blank its black one.
-        if (e.xexpose.window == cover_.window() && !blank_ && image_shown_)
+        // Repaired at once, whatever the child does (it may be stopped):
+        // from the image, or before the first present from the copy; while
+        // blank the cover's black background does it.
+        if (e.xexpose.window != cover_.window() || blank_) break;
+        if (image_shown_)
             presenter_.expose(cover_.window(), {e.xexpose.x, e.xexpose.y, e.xexpose.x + e.xexpose.width,
                                                 e.xexpose.y + e.xexpose.height});
+        else
+            cover_.repair(e.xexpose);
         break;
     case FocusOut: check_focus(); break;
     case ConfigureNotify:
@@ -412,7 +413,6 @@ void Keeper::on_event(XEvent& e) {
     case MapNotify:
     case CirculateNotify:
     case ReparentNotify: guard_.on_event(dpy_, cover_.parent(), e); break;
-    case Expose: cover_.repair(e.xexpose); break;
     case DestroyNotify:
         if (e.xdestroywindow.window == cover_.window()) replace_cover();
         break;
@@ -508,12 +508,9 @@ void Keeper::present(const link::PresentMessage& p) {
     std::array<Rect, link::PresentMessage::kMaxRects> rects{};
     for (uint32_t i = 0; i < p.count; ++i)
         rects[i] = {p.rects[i][0], p.rects[i][1], p.rects[i][2], p.rects[i][3]};
-    // From the first present on, an exposure shows black until the image
-    // is put there, never the frozen desktop.
     if (!output_.presented) {
         output_.presented = true;
         image_shown_ = true;
-        cover_.show_image();
     }
     presenter_.present(cover_.window(), std::span(rects.data(), p.count));
     present_stats_.record(std::span(rects.data(), p.count), {output_.image.width(), output_.image.height()});

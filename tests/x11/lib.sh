@@ -86,13 +86,24 @@ x11_build_probe() {
 # grows, the server's clients).
 x11_build_attack() {
     X11_ATTACK="$X11_WORK/x11_attack"
-    "${CXX:-c++}" -std=c++20 -O1 -o "$X11_ATTACK" "$X11_HERE/x11_attack.cpp" -lX11 -lXrandr -lXRes -lXcomposite ||
+    # Built aside and moved, so that a test never runs half of it.
+    "${CXX:-c++}" -std=c++20 -O1 -o "$X11_ATTACK.new" "$X11_HERE/x11_attack.cpp" -lX11 -lXrandr -lXRes -lXcomposite ||
         { echo "FAIL: cannot build the attacking client (libx11-dev, libxrandr-dev, libxres-dev, libxcomposite-dev)"; exit 1; }
+    mv -f "$X11_ATTACK.new" "$X11_ATTACK"
 }
 
-# The id of the keeper's cover, on the root or in the composite overlay, or
-# nothing (needs x11_build_attack).
-x11_cover_window() { "$X11_ATTACK" cover 2>/dev/null; }
+# The id of the keeper's cover, on the root or in the composite overlay
+# (which xwininfo does not list), or nothing.
+x11_cover_window() {
+    [ -x "$X11_WORK/x11_attack" ] || x11_build_attack >&2
+    "$X11_WORK/x11_attack" cover 2>/dev/null
+}
+
+# Every window of Pelorin's class (on the root's tree) but the cover, one a
+# line: nothing when the cover is the only one.
+x11_windows_but_cover() {
+    xwininfo -root -tree 2>/dev/null | grep '"Pelorin")' | awk -v c="$(x11_cover_window)" '$1 != c'
+}
 
 # True when WINDOW stands at 0, 0 and is no smaller than the root.
 x11_covers_root() {
@@ -146,7 +157,7 @@ x11_saver_window() {
         return
     fi
     x11_trace | grep -q '^saver ' || return 0
-    xwininfo -root -children 2>/dev/null | awk '/"pelorin-cover" "Pelorin"/ { print $1; exit }'
+    x11_cover_window
 }
 
 # The program's top-level windows other than the saver's (the prompt, the

@@ -46,8 +46,8 @@ check_covered "cover moved into another window"
 "$X11_PROBE" hide-inside "$saver" >/dev/null &
 X11_PIDS+=($!)
 check_covered "saver window moved into another window too"
-[ "$(xwininfo -children -root | awk -v s="$saver" '$1 == s' | wc -l)" = 1 ] &&
-    x11_pass "the saver window is back on the root" || x11_fail "the saver window is not on the root"
+"$X11_ATTACK" on-top "$(cover_window)" && x11_pass "the cover is back in its place, on top" ||
+    x11_fail "the cover is not back in its place"
 "$X11_PROBE" destroy "$(cover_window)"
 check_covered "cover destroyed"
 "$X11_PROBE" destroy "$(x11_saver_window)"

@@ -7,6 +7,7 @@
 source "$(dirname "$0")/lib.sh"
 x11_setup 640x480
 x11_build_probe
+x11_build_attack
 # Protected, with the password abc.
 x11_settings 0 1002 0 1
 x11_store_password_abc
@@ -23,12 +24,8 @@ x11_start_saver
 x11_wait_saver_shown || { echo "FAIL: no saver window"; exit 1; }
 
 # The top viewable top-level window.
-top_window() {
-    local w
-    for w in $(xwininfo -root -children | awk '/^ +0x/ { print $1 }'); do
-        xwininfo -id "$w" | grep -q "Map State: IsViewable" && { echo "$w"; return; }
-    done
-}
+# The cover stands on top of the root, or in the composite overlay above it.
+cover_on_top() { "$X11_ATTACK" on-top "$(x11_cover_window)"; }
 
 # Typing, clicking, focusing and raising the desktop window while the saver
 # is down; none of it may reach the desktop.
@@ -53,7 +50,7 @@ for signal in SEGV ABRT KILL; do
         x11_fail "SIG$signal: the desktop window got $(desk_events) events"
     [ "$((focus))" != "$((desk))" ] && x11_pass "SIG$signal: the desktop window cannot take the focus" ||
         x11_fail "SIG$signal: the desktop window has the focus"
-    [ "$(top_window)" != "$desk" ] && x11_pass "SIG$signal: the desktop window cannot be raised" ||
+    cover_on_top && x11_pass "SIG$signal: the desktop window cannot be raised" ||
         x11_fail "SIG$signal: the desktop window is on top"
     "$X11_PROBE" try-grab >/dev/null && x11_fail "SIG$signal: the keyboard is free" ||
         x11_pass "SIG$signal: the keyboard stays held"

@@ -10,6 +10,7 @@ source "$(dirname "$0")/lib.sh"
 x11_setup 800x600
 x11_settings 0 1002 0 1
 x11_build_probe
+x11_build_attack
 # Magenta shows wherever the saver's windows leave the desktop or the other
 # client's window (magenta too) on show.
 xsetroot -solid '#ff00ff'
@@ -31,35 +32,27 @@ desktop_shown() {
         -format '%[fx:int(w*h*mean)]' info:
 }
 
-# Top-level windows, top first, as "id map-state".
-stacking() {
-    local w
-    for w in $(xwininfo -root -children | awk '/^ +0x/ { print $1 }'); do
-        echo "$w $(xwininfo -id "$w" | awk '/Map State:/ { print $3 }')"
-    done
-}
-
-# Passes when, within a few seconds, the saver covers the screen at the top
-# with WINDOWS (ids, top first) above it and nothing else between, no pixel
-# of the desktop shows, and the keyboard is still held.
+# Passes when, within a few seconds, the cover is on top (the top window of
+# the root, or of the composite overlay, which stands above every other) and
+# covers the screen, no pixel of the desktop shows, and the keyboard is
+# still held.
 check_held() {
-    local what=$1 wanted i top geometry screen held shown=""
-    wanted=$(echo $2 "$saver" | xargs)
-    screen=$(xwininfo -root | awk '/-geometry/ { print $2 }')
+    local what=$1 i top covers held shown=""
     for i in $(seq 30); do
         sleep 0.1
-        top=$(stacking | awk '$2 == "IsViewable" { print $1 }' | head -n "$(echo "$wanted" | wc -w)" | xargs)
-        geometry=$(xwininfo -id "$saver" | awk '/-geometry/ { print $2 }')
-        [ "$top" = "$wanted" ] && [ "$geometry" = "$screen" ] || continue
-        # Put back, the windows repaint what showed meanwhile.
+        top=no covers=no
+        "$X11_ATTACK" on-top "$saver" && top=yes
+        x11_covers_root "$saver" && covers=yes
+        [ "$top$covers" = yesyes ] || continue
+        # Put back, the cover repaints what showed meanwhile.
         shown=$(desktop_shown)
         [ "$shown" = 0 ] && break
     done
     "$X11_PROBE" try-grab >/dev/null && held=no || held=yes
-    if [ "$top" = "$wanted" ] && [ "$geometry" = "$screen" ] && [ "$shown" = 0 ] && [ "$held" = yes ]; then
+    if [ "$top$covers" = yesyes ] && [ "$shown" = 0 ] && [ "$held" = yes ]; then
         x11_pass "$what: back on top and covering, keyboard held"
     else
-        x11_fail "$what: on top '$top' (wanted '$wanted'), saver at $geometry on $screen, ${shown:-?} pixels of the desktop show, keyboard held: $held"
+        x11_fail "$what: on top: $top, covering: $covers, ${shown:-?} pixels of the desktop show, keyboard held: $held"
     fi
 }
 

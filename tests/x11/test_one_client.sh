@@ -44,7 +44,9 @@ if ! command -v strace >/dev/null || ! strace -qq -e trace=none true 2>/dev/null
     echo "strace is missing or cannot trace here: the trace is not checked"
     x11_finish
 fi
-strace -f -qq -e trace=connect -o "$X11_WORK/trace" "$X11_SCR" /s >"$X11_WORK/saver.out" 2>"$X11_WORK/saver.err" &
+rm -f "$X11_WORK/shown"
+strace -f -qq -e trace=connect -o "$X11_WORK/trace" env PELORIN_TRACE_WINDOWS="$X11_WORK/shown" "$X11_SCR" /s \
+    >"$X11_WORK/saver.out" 2>"$X11_WORK/saver.err" &
 tracer=$!
 X11_PIDS+=("$tracer")
 for i in $(seq 50); do

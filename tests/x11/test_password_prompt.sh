@@ -13,9 +13,9 @@ x11_wait_saver_shown || { echo "FAIL: no saver window"; exit 1; }
 xdotool key a
 if x11_wait_other_windows 1; then
     prompt=$(x11_other_windows)
-    x11_trace | grep -q "^over $prompt" && [ "$(xwininfo -root -children | grep -c '"Pelorin")')" = 1 ] &&
+    x11_trace | grep -q "^over $prompt" && [ -n "$(x11_cover_window)" ] && [ -z "$(x11_windows_but_cover)" ] &&
         x11_pass "the prompt is over the saver, in the cover alone" ||
-        x11_fail "the prompt: $(x11_trace | xargs); windows: $(xwininfo -root -children | grep -c '"Pelorin")')"
+        x11_fail "the prompt: $(x11_trace | xargs); windows but the cover: $(x11_windows_but_cover | xargs)"
     read -r w h x y <<<"$(x11_geometry_words "$prompt")"
     sleep 0.5  # mapped first, painted right after
     x11_shot "$X11_WORK/prompt.png"

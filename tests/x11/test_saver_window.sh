@@ -18,11 +18,11 @@ geometry=$(echo "$info" | awk '/-geometry/ { print $2 }')
     x11_fail "saver window geometry $geometry, not 800x600+0+0"
 echo "$info" | grep -q "Override Redirect State: yes" && x11_pass "override-redirect" ||
     x11_fail "the saver window is managed"
-# The saver shows in the keeper's cover, the only window on the screen.
-toplevels=$(xwininfo -root -children | grep '^ *0x')
-[ "$(echo "$toplevels" | wc -l)" = 1 ] && [ "$(echo "$toplevels" | grep -c '("pelorin-cover" "Pelorin")')" = 1 ] &&
-    [ "$(echo "$toplevels" | awk '{ print $1 }')" = "$w" ] && x11_pass "one window, the cover" ||
-    x11_fail "top-level windows: $toplevels"
+# The saver shows in the keeper's cover, the only window Pelorin has on the
+# screen (in the composite overlay, which xwininfo does not list, where the
+# server offers it).
+[ "$(x11_cover_window)" = "$w" ] && [ -z "$(x11_windows_but_cover)" ] && x11_pass "one window, the cover" ||
+    x11_fail "the cover $(x11_cover_window), the saver $w, other windows: $(x11_windows_but_cover)"
 
 x11_shot "$X11_WORK/a.png"
 sleep 0.4

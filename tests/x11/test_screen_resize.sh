@@ -29,7 +29,7 @@ check_covered() {
     kill -0 "$X11_SAVER" 2>/dev/null || { x11_fail "$size: the saver ended"; return; }
     w=$(x11_saver_window)
     geometry=$(xwininfo -id "$w" | awk '/-geometry/ { print $2 }')
-    [ "$geometry" = "$size+0+0" ] && x11_pass "covers the $size screen" ||
+    x11_covers_root "$w" && x11_pass "covers the $size screen ($geometry)" ||
         x11_fail "on a $size screen the saver window is $geometry"
     x11_shot "$X11_WORK/a.png"
     sleep 0.4

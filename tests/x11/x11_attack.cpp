@@ -21,6 +21,10 @@
 //   x11_attack cover      prints the id of the keeper's cover (of class "pelorin-cover"),
 //                         on the root or in the composite overlay, which xwininfo
 //                         does not list
+//   x11_attack on-top WINDOW
+//                         exit 0 when WINDOW is mapped, the top child of its parent, and
+//                         its parent is the root or the composite overlay (which the
+//                         server keeps above every child of the root)
 //   x11_attack overlay unmap|destroy
 //                         unmaps or destroys the composite overlay window, which any
 //                         client may ask for
@@ -188,6 +192,29 @@ int cover(Display* d) {
     return 0;
 }
 
+int on_top(Display* d, Window w) {
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(d, w, &a) || a.map_state != IsViewable) return 1;
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned n = 0;
+    if (!XQueryTree(d, w, &root, &parent, &children, &n)) return 1;
+    if (children) XFree(children);
+    children = nullptr;
+    if (!XQueryTree(d, parent, &root, &parent, &children, &n)) return 1;
+    const bool top = n > 0 && children[n - 1] == w;
+    if (children) XFree(children);
+    Window up = 0;
+    XQueryTree(d, w, &root, &up, &children, &n);
+    if (children) XFree(children);
+    int event = 0, error = 0;
+    bool in_place = up == root;
+    if (!in_place && XCompositeQueryExtension(d, &event, &error)) {
+        in_place = up == XCompositeGetOverlayWindow(d, root);
+        XCompositeReleaseOverlayWindow(d, root);
+    }
+    return top && in_place ? 0 : 1;
+}
+
 int overlay(Display* d, std::string_view what) {
     int event = 0, error = 0;
     if (!XCompositeQueryExtension(d, &event, &error)) return 1;
@@ -240,8 +267,9 @@ int main(int argc, char** argv) {
     if (mode == "clients") return clients(d);
     if (mode == "cover") return cover(d);
     if (mode == "overlay" && argc == 3) return overlay(d, argv[2]);
+    if (mode == "on-top" && argc == 3) return on_top(d, std::strtoul(argv[2], nullptr, 0));
     std::fputs(
-        "usage: x11_attack intrude RGB MIN_MS MAX_MS SECONDS AFTER [override|overlay] | grow W H RGB SECONDS | cover | overlay unmap|destroy | clients\n",
+        "usage: x11_attack intrude RGB MIN_MS MAX_MS SECONDS AFTER [override|overlay] | grow W H RGB SECONDS | cover | on-top WINDOW | overlay unmap|destroy | clients\n",
         stderr);
     return 2;
 }
