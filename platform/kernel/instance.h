@@ -45,9 +45,7 @@ public:
     // with mode 0700 when missing). A lock file or directory that another
     // user owns or others can write could be held by anyone: it is not
     // trusted, standard error says why, and the answer is "none".
-    OtherInstances acquire(const std::string& key, InstanceKind kind);
-    // Whether any other instance holds the key (acquired as Other).
-    bool acquire(const std::string& key) { return acquire(key, InstanceKind::Other).any; }
+    [[nodiscard]] OtherInstances acquire(const std::string& key, InstanceKind kind = InstanceKind::Other);
     // Lets the lock go; the file goes with it when no other instance holds it.
     void release();
     bool held() const { return fd_.valid(); }

@@ -97,13 +97,13 @@ TEST_F(InstanceRule, EveryRunningInstanceCountsUntilTheLastQuits) {
 
     first.finish(); // the others still run
     InstanceLock probe;
-    EXPECT_TRUE(probe.acquire(key));
+    EXPECT_TRUE(probe.acquire(key).any);
     probe.release();
 
     second.finish();
     third.finish();
     InstanceLock alone;
-    EXPECT_FALSE(alone.acquire(key));
+    EXPECT_FALSE(alone.acquire(key).any);
     Child next(key);
     EXPECT_TRUE(next.saw_other());
 }
@@ -149,14 +149,14 @@ TEST_F(InstanceRule, TheLastInstanceRemovesTheLockFile) {
     EXPECT_FALSE(first.saw_other());
     {
         InstanceLock second;
-        EXPECT_TRUE(second.acquire(key));
+        EXPECT_TRUE(second.acquire(key).any);
     }
     EXPECT_TRUE(std::filesystem::exists(file)) << "the first still holds it";
     first.finish();
     EXPECT_TRUE(std::filesystem::exists(file)) << "a process that ends without its destructor leaves it";
     {
         InstanceLock last;
-        EXPECT_FALSE(last.acquire(key));
+        EXPECT_FALSE(last.acquire(key).any);
     }
     EXPECT_FALSE(std::filesystem::exists(file));
     Child next(key);
@@ -169,11 +169,11 @@ TEST_F(InstanceRule, ACrashedInstanceDoesNotBlockTheNext) {
     Child crashing(key);
     EXPECT_FALSE(crashing.saw_other());
     InstanceLock meanwhile;
-    EXPECT_TRUE(meanwhile.acquire(key));
+    EXPECT_TRUE(meanwhile.acquire(key).any);
     meanwhile.release();
     crashing.kill_hard();
     InstanceLock after;
-    EXPECT_FALSE(after.acquire(key));
+    EXPECT_FALSE(after.acquire(key).any);
 }
 
 // Sets an environment variable for one scope and puts back what was there.
@@ -206,7 +206,7 @@ TEST_F(InstanceRule, DisplayKeysUseTheRuntimeDirectory) {
     EXPECT_EQ(InstanceLock::lock_path(":0.0"), root_.string() + "/pelorin-_0.0.lock");
     EXPECT_EQ(InstanceLock::lock_path("host/x:1"), root_.string() + "/pelorin-host_x_1.lock");
     InstanceLock lock;
-    EXPECT_FALSE(lock.acquire(":99"));
+    EXPECT_FALSE(lock.acquire(":99").any);
     Child other(":99");
     EXPECT_TRUE(other.saw_other());
     Child elsewhere(":98");
@@ -226,7 +226,7 @@ TEST_F(InstanceRule, ElseDisplayKeysUseAPrivateTemporaryDirectory) {
     const std::string own = root_.string() + "/pelorin-" + std::to_string(::getuid());
     EXPECT_EQ(InstanceLock::lock_path(":0"), own + "/pelorin-_0.lock");
     InstanceLock lock;
-    EXPECT_FALSE(lock.acquire(":97"));
+    EXPECT_FALSE(lock.acquire(":97").any);
     EXPECT_TRUE(lock.held());
     struct stat st {};
     ASSERT_EQ(::stat(own.c_str(), &st), 0);
@@ -238,7 +238,7 @@ TEST_F(InstanceRule, ElseDisplayKeysUseAPrivateTemporaryDirectory) {
     lock.release();
     ASSERT_EQ(::chmod(own.c_str(), 0777), 0);
     InstanceLock again;
-    EXPECT_FALSE(again.acquire(":97"));
+    EXPECT_FALSE(again.acquire(":97").any);
     EXPECT_FALSE(again.held());
 }
 
@@ -250,7 +250,7 @@ TEST_F(InstanceRule, ALockFileOthersCanWriteIsNotTrusted) {
     EXPECT_FALSE(holder.saw_other());
     ASSERT_EQ(::chmod((dir_ / ".pelorin.lock").c_str(), 0666), 0);
     InstanceLock lock;
-    EXPECT_FALSE(lock.acquire(key));
+    EXPECT_FALSE(lock.acquire(key).any);
     EXPECT_FALSE(lock.held());
 }
 
