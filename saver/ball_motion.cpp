@@ -21,7 +21,7 @@ BOOL FallingMode(void)
 }
 
 // A remainder by a span that a tiny client area may leave at zero or below.
-static int16_t DrawBelow(int span)
+static int16_t RandomBelow(int span)
 {
     int16_t r = NextRandom();
     return (int16_t)(span > 0 ? r % span : 0);
@@ -46,7 +46,7 @@ void LaunchBall(void)
     if (ColorsDrift())
         RollDriftVelocities();
     if (FallingMode()) {
-        BallMotion.startX = (int16_t)(DrawBelow(SaverGeometry.halfWidth) + SaverGeometry.quarterWidth);
+        BallMotion.startX = (int16_t)(RandomBelow(SaverGeometry.halfWidth) + SaverGeometry.quarterWidth);
         BallMotion.startY = (int16_t)(NextRandom() % START_HEIGHTS + 1);
         BallMotion.stepX = (int16_t)(2 * (NextRandom() % 16) - 15);
         BallMotion.gravity = (int16_t)(NextRandom() % 7 + 1);
@@ -60,8 +60,8 @@ void LaunchBall(void)
 void ChooseBilliardStart(void)
 {
     const RECT* client = &SaverGeometry.client;
-    BallMotion.startX = (int16_t)(DrawBelow(client->right - client->left - START_ROOM) + START_MARGIN);
-    BallMotion.startY = (int16_t)(DrawBelow(client->bottom - client->top - START_ROOM) + START_MARGIN);
+    BallMotion.startX = (int16_t)(RandomBelow(client->right - client->left - START_ROOM) + START_MARGIN);
+    BallMotion.startY = (int16_t)(RandomBelow(client->bottom - client->top - START_ROOM) + START_MARGIN);
 }
 
 static void Advance(int16_t dx, int16_t dy)
