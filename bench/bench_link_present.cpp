@@ -45,13 +45,13 @@ void BM_LinkPresentTick(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return;
     }
-    backend::TopLevelSpec spec;
-    spec.role = backend::Role::Saver;
-    spec.rect = {0, 0, 1920, 1080};
-    auto saver = backend->create_toplevel(spec);
-    spec.role = backend::Role::OverSaver;
-    spec.rect = {800, 400, 1200, 600};
-    auto prompt = backend->create_toplevel(spec);
+    backend::TopLevelAttributes attributes;
+    attributes.role = backend::Role::Saver;
+    attributes.rect = {0, 0, 1920, 1080};
+    auto saver = backend->create_toplevel(attributes);
+    attributes.role = backend::Role::OverSaver;
+    attributes.rect = {800, 400, 1200, 600};
+    auto prompt = backend->create_toplevel(attributes);
     saver->set_visible(true);
     prompt->set_visible(true);
     backend::TopLevel* order[] = {saver.get(), prompt.get()};

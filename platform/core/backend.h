@@ -82,7 +82,8 @@ enum class InputHold : uint8_t {
     Refused,    // not held
 };
 
-struct TopLevelSpec {
+// What a new top-level window is: its role, place, title and owner.
+struct TopLevelAttributes {
     Role role = Role::Popup;
     Rect rect; // screen coordinates, frame included
     std::string title_utf8;
@@ -108,9 +109,9 @@ public:
     virtual ~Backend() = default;
     virtual Size screen_size() const = 0;
     // A new top-level window whose surface starts with what the screen shows
-    // beneath spec.rect. Null when the window cannot be had (the reason is
+    // beneath attributes.rect. Null when the window cannot be had (the reason is
     // said on standard error).
-    virtual std::unique_ptr<TopLevel> create_toplevel(const TopLevelSpec& spec) = 0;
+    virtual std::unique_ptr<TopLevel> create_toplevel(const TopLevelAttributes& attributes) = 0;
     // Bottom to top: the visible top-level windows, after every change.
     virtual void restack(std::span<TopLevel* const> bottom_to_top) = 0;
 

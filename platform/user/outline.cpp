@@ -33,10 +33,10 @@ bool screen_bare() {
 MoveOutline::MoveOutline(int border, backend::Role role) : border_(std::max(1, border)), role_(role) {
     backend::Backend* b = current_backend();
     if (!b || !screen_bare()) return;
-    backend::TopLevelSpec spec;
-    spec.role = role_;
-    spec.rect = device_screen();
-    screen_ = b->create_toplevel(spec); // never shown: its surface is the screen as it was
+    backend::TopLevelAttributes attributes;
+    attributes.role = role_;
+    attributes.rect = device_screen();
+    screen_ = b->create_toplevel(attributes); // never shown: its surface is the screen as it was
 }
 
 MoveOutline::~MoveOutline() {
@@ -73,10 +73,10 @@ void MoveOutline::place(Strip& strip, const Rect& device) {
     if (same_size) {
         strip.top->move(device);
     } else {
-        backend::TopLevelSpec spec;
-        spec.role = role_;
-        spec.rect = device;
-        strip.top = b->create_toplevel(spec);
+        backend::TopLevelAttributes attributes;
+        attributes.role = role_;
+        attributes.rect = device;
+        strip.top = b->create_toplevel(attributes);
         if (!strip.top) return;
     }
     compose(strip);

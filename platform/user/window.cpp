@@ -31,17 +31,17 @@ void give_icon(Window& w) {
     if (const Surface* s = gdi::icon_surface(icon)) w.toplevel->set_icon(*s);
 }
 
-backend::TopLevelSpec spec_for(const Window& w) {
-    backend::TopLevelSpec spec;
-    spec.role = lock::role_for(w);
-    spec.rect = device_rect(&w);
-    spec.title_utf8 = text::sjis_to_utf8(w.text);
-    spec.managed = has_caption(&w);
+backend::TopLevelAttributes attributes_for(const Window& w) {
+    backend::TopLevelAttributes attributes;
+    attributes.role = lock::role_for(w);
+    attributes.rect = device_rect(&w);
+    attributes.title_utf8 = text::sjis_to_utf8(w.text);
+    attributes.managed = has_caption(&w);
     if (Window* o = find(w.owner)) {
-        spec.owner = root_of(o)->toplevel.get();
-        spec.owner_is_foreign = spec.owner == nullptr;
+        attributes.owner = root_of(o)->toplevel.get();
+        attributes.owner_is_foreign = attributes.owner == nullptr;
     }
-    return spec;
+    return attributes;
 }
 
 Window* make_record(const WindowClass* cls, DWORD exstyle, LPCSTR name, DWORD style, Rect rect, HWND parent,
@@ -168,15 +168,15 @@ Window* create_window(DWORD exstyle, LPCSTR className, LPCSTR name, DWORD style,
             find(parent)->children.push_back(w->hwnd);
             return w;
         }
-        backend::TopLevelSpec spec = spec_for(*w);
-        if (spec.role != backend::Role::Saver || lock::begin_saver(w->hwnd))
-            w->toplevel = current_backend()->create_toplevel(spec);
+        backend::TopLevelAttributes attributes = attributes_for(*w);
+        if (attributes.role != backend::Role::Saver || lock::begin_saver(w->hwnd))
+            w->toplevel = current_backend()->create_toplevel(attributes);
         if (!w->toplevel) {
             drop_record(w);
             return nullptr;
         }
         w->toplevel->surface().set_track_dirty(true);
-        if (spec.managed) give_icon(*w);
+        if (attributes.managed) give_icon(*w);
         raise(w);
     } catch (...) {
         // Out of memory half way: no record, surface or stacking place stays.

@@ -39,7 +39,7 @@ public:
 
     pelorin::Size screen_size() const override { return inner_->screen_size(); }
     std::unique_ptr<pelorin::backend::TopLevel>
-    create_toplevel(const pelorin::backend::TopLevelSpec& s) override {
+    create_toplevel(const pelorin::backend::TopLevelAttributes& s) override {
         return inner_->create_toplevel(s);
     }
     void restack(std::span<pelorin::backend::TopLevel* const> z) override { inner_->restack(z); }

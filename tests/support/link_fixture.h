@@ -85,10 +85,10 @@ protected:
 
     // A shown top-level window, restacked on top of the others.
     TopLevel& show(Rect rect, Role role = Role::OverSaver) {
-        TopLevelSpec spec;
-        spec.role = role;
-        spec.rect = rect;
-        windows_.push_back(backend_->create_toplevel(spec));
+        TopLevelAttributes attributes;
+        attributes.role = role;
+        attributes.rect = rect;
+        windows_.push_back(backend_->create_toplevel(attributes));
         TopLevel& w = *windows_.back();
         w.set_visible(true);
         restack();

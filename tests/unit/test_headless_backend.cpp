@@ -150,9 +150,9 @@ TEST_F(HeadlessTest, WindowsComposeInStackOrder) {
     const uint32_t red = gdi::display().nearest({255, 0, 0});
     const uint32_t blue = gdi::display().nearest({0, 0, 255});
 
-    TopLevelSpec spec;
-    spec.rect = {10, 10, 30, 30};
-    auto a = b->create_toplevel(spec);
+    TopLevelAttributes attributes;
+    attributes.rect = {10, 10, 30, 30};
+    auto a = b->create_toplevel(attributes);
     ASSERT_TRUE(a);
     EXPECT_EQ(a->surface().size(), (Size{20, 20}));
     EXPECT_TRUE(a->surface().tracks_dirty());
@@ -163,10 +163,10 @@ TEST_F(HeadlessTest, WindowsComposeInStackOrder) {
     EXPECT_EQ(differing, 0);
     a->surface().fill(a->surface().bounds(), red);
 
-    spec.rect = {20, 20, 40, 40};
+    attributes.rect = {20, 20, 40, 40};
     TopLevel* stack[2] = {a.get(), nullptr};
     b->restack({stack, 1});
-    auto c = b->create_toplevel(spec); // sees the red window beneath it
+    auto c = b->create_toplevel(attributes); // sees the red window beneath it
     EXPECT_EQ(c->surface().get(0, 0), red);
     EXPECT_EQ(c->surface().get(15, 15), desktop.get(35, 35));
     c->surface().fill(c->surface().bounds(), blue);
@@ -194,9 +194,9 @@ TEST_F(HeadlessTest, PresentsAreCountedClippedToTheSurface) {
     auto b = make("");
     ASSERT_TRUE(b);
     HeadlessBackend& h = *as_headless(b.get());
-    TopLevelSpec spec;
-    spec.rect = {100, 100, 120, 120};
-    auto w = b->create_toplevel(spec);
+    TopLevelAttributes attributes;
+    attributes.rect = {100, 100, 120, 120};
+    auto w = b->create_toplevel(attributes);
     const Rect first[] = {{0, 0, 5, 5}, {-5, -5, 100, 100}, {30, 30, 40, 40}};
     w->present(first);
     const Rect second[] = {{1, 1, 3, 2}};

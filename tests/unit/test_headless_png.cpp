@@ -79,9 +79,9 @@ TEST_F(HeadlessTest, ShotWritesTheComposedScreenCreatingDirectories) {
     const std::string path = (dir_ / "shots" / "deep" / "one.png").string();
     auto b = make("shot " + path + "\nmove 0 0\n");
     ASSERT_TRUE(b);
-    TopLevelSpec spec;
-    spec.rect = {5, 5, 25, 15};
-    auto w = b->create_toplevel(spec);
+    TopLevelAttributes attributes;
+    attributes.rect = {5, 5, 25, 15};
+    auto w = b->create_toplevel(attributes);
     w->surface().fill(w->surface().bounds(), 9); // bright red
     TopLevel* stack[] = {w.get()};
     b->restack(stack);

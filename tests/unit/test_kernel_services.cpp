@@ -73,7 +73,7 @@ class FixedClock : public pelorin::backend::Backend {
 public:
     pelorin::Size screen_size() const override { return {640, 480}; }
     std::unique_ptr<pelorin::backend::TopLevel>
-    create_toplevel(const pelorin::backend::TopLevelSpec&) override {
+    create_toplevel(const pelorin::backend::TopLevelAttributes&) override {
         return nullptr;
     }
     void restack(std::span<pelorin::backend::TopLevel* const>) override {}

@@ -20,8 +20,8 @@ public:
           windir_(o.windir), start_seconds_(o.start_time ? *o.start_time : std::time(nullptr)) {}
 
     Size screen_size() const override { return screen_.size(); }
-    std::unique_ptr<TopLevel> create_toplevel(const TopLevelSpec& spec) override {
-        return screen_.create(spec);
+    std::unique_ptr<TopLevel> create_toplevel(const TopLevelAttributes& attributes) override {
+        return screen_.create(attributes);
     }
     void restack(std::span<TopLevel* const> bottom_to_top) override { screen_.restack(bottom_to_top); }
 

@@ -31,9 +31,9 @@ uint64_t area(const Rect& r) { return static_cast<uint64_t>(r.width()) * static_
 
 class ScreenWindow final : public TopLevel {
 public:
-    ScreenWindow(Screen& screen, const TopLevelSpec& spec, Format format)
-        : screen_(&screen), rect_(spec.rect), title_(spec.title_utf8),
-          surface_(format, std::max(0, spec.rect.width()), std::max(0, spec.rect.height())) {
+    ScreenWindow(Screen& screen, const TopLevelAttributes& attributes, Format format)
+        : screen_(&screen), rect_(attributes.rect), title_(attributes.title_utf8),
+          surface_(format, std::max(0, attributes.rect.width()), std::max(0, attributes.rect.height())) {
         surface_.set_track_dirty(true);
     }
     ~ScreenWindow() override {
@@ -83,9 +83,9 @@ Screen::~Screen() {
     for (ScreenWindow* w : live_) w->detach();
 }
 
-std::unique_ptr<TopLevel> Screen::create(const TopLevelSpec& spec) {
-    auto w = std::make_unique<ScreenWindow>(*this, spec, desktop_.format());
-    blit(compose(), spec.rect, w->surface(), {-spec.rect.left, -spec.rect.top});
+std::unique_ptr<TopLevel> Screen::create(const TopLevelAttributes& attributes) {
+    auto w = std::make_unique<ScreenWindow>(*this, attributes, desktop_.format());
+    blit(compose(), attributes.rect, w->surface(), {-attributes.rect.left, -attributes.rect.top});
     live_.push_back(w.get());
     return w;
 }

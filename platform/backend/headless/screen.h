@@ -20,7 +20,7 @@ public:
 
     Size size() const { return desktop_.size(); }
     const ColorTable& colors() const { return colors_; }
-    std::unique_ptr<TopLevel> create(const TopLevelSpec& spec);
+    std::unique_ptr<TopLevel> create(const TopLevelAttributes& attributes);
     void restack(std::span<TopLevel* const> bottom_to_top);
     // Composes the whole screen into a buffer kept for the next call.
     const Surface& compose();

@@ -84,8 +84,8 @@ public:
     Size screen_size() const override { return compositor_.size(); }
     std::optional<double> dots_per_inch() const override { return dpi_; }
 
-    std::unique_ptr<TopLevel> create_toplevel(const TopLevelSpec& spec) override {
-        return compositor_.create(spec);
+    std::unique_ptr<TopLevel> create_toplevel(const TopLevelAttributes& attributes) override {
+        return compositor_.create(attributes);
     }
     void restack(std::span<TopLevel* const> bottom_to_top) override { compositor_.restack(bottom_to_top); }
 

@@ -68,9 +68,9 @@ bool Compositor::attach(const link::ImageLayout& image, const link::ImageLayout&
     return true;
 }
 
-std::unique_ptr<TopLevel> Compositor::create(const TopLevelSpec& spec) {
-    auto w = std::make_unique<LinkWindow>(*this, spec, colors_.format());
-    fill_beneath(w->surface(), spec.rect);
+std::unique_ptr<TopLevel> Compositor::create(const TopLevelAttributes& attributes) {
+    auto w = std::make_unique<LinkWindow>(*this, attributes, colors_.format());
+    fill_beneath(w->surface(), attributes.rect);
     live_.push_back(w.get());
     return w;
 }

@@ -40,7 +40,7 @@ public:
                 std::string& why);
     Size size() const { return {screen_.width(), screen_.height()}; }
 
-    std::unique_ptr<TopLevel> create(const TopLevelSpec& spec);
+    std::unique_ptr<TopLevel> create(const TopLevelAttributes& attributes);
     void restack(std::span<TopLevel* const> bottom_to_top);
 
     // Called by the windows: one went, one was shown, hidden or moved, one

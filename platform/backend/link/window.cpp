@@ -18,9 +18,9 @@ void copy_overlap(const Surface& from, Surface& to) {
 
 } // namespace
 
-LinkWindow::LinkWindow(Compositor& compositor, const TopLevelSpec& spec, Format format)
-    : compositor_(&compositor), role_(spec.role), rect_(spec.rect),
-      surface_(format, std::max(0, spec.rect.width()), std::max(0, spec.rect.height())) {
+LinkWindow::LinkWindow(Compositor& compositor, const TopLevelAttributes& attributes, Format format)
+    : compositor_(&compositor), role_(attributes.role), rect_(attributes.rect),
+      surface_(format, std::max(0, attributes.rect.width()), std::max(0, attributes.rect.height())) {
     surface_.set_track_dirty(true);
 }
 

@@ -16,7 +16,7 @@ class Compositor;
 
 class LinkWindow final : public TopLevel {
 public:
-    LinkWindow(Compositor& compositor, const TopLevelSpec& spec, Format format);
+    LinkWindow(Compositor& compositor, const TopLevelAttributes& attributes, Format format);
     ~LinkWindow() override;
 
     Surface& surface() override { return surface_; }

@@ -104,9 +104,9 @@ public:
         return x11_grabs_unreliable() ? InputHold::XOnly : InputHold::Held;
     }
 
-    std::unique_ptr<TopLevel> create_toplevel(const TopLevelSpec& spec) override {
+    std::unique_ptr<TopLevel> create_toplevel(const TopLevelAttributes& attributes) override {
         std::string why;
-        auto t = X11TopLevel::create(ctx_, spec, why);
+        auto t = X11TopLevel::create(ctx_, attributes, why);
         if (!t) std::fprintf(stderr, "pelorin.scr: cannot make a window: %s\n", why.c_str());
         return t;
     }

@@ -38,12 +38,12 @@ Bool is_map_of(::Display*, XEvent* e, XPointer arg) {
 
 } // namespace
 
-std::unique_ptr<X11TopLevel> X11TopLevel::create(std::shared_ptr<Context> ctx, const TopLevelSpec& spec,
-                                                 std::string& why) {
+std::unique_ptr<X11TopLevel> X11TopLevel::create(std::shared_ptr<Context> ctx,
+                                                 const TopLevelAttributes& attributes, std::string& why) {
     Context& c = *ctx;
-    if (spec.role == Role::Saver && c.embed) {
+    if (attributes.role == Role::Saver && c.embed) {
         const Rect r{0, 0, c.screen_size.width, c.screen_size.height};
-        auto t = std::make_unique<X11TopLevel>(ctx, spec.role, c.embed, true, true, r);
+        auto t = std::make_unique<X11TopLevel>(ctx, attributes.role, c.embed, true, true, r);
         // xscreensaver fades the screen before it starts us; its screenshot
         // of the desktop, when it left one, is what the screen showed.
         if (!read_screenshot(c, c.embed, t->backing_.surface()))
@@ -51,17 +51,17 @@ std::unique_ptr<X11TopLevel> X11TopLevel::create(std::shared_ptr<Context> ctx, c
         XSelectInput(c.dpy, c.embed, kForeignEvents);
         return t;
     }
-    const bool saver = spec.role == Role::Saver;
+    const bool saver = attributes.role == Role::Saver;
     // The saver and every window over it are ours alone to place and stack
     // (and the guard's to keep there): the saver's grabs keep the window
     // manager's hands off the input anyway.
-    const bool unmanaged = spec.role != Role::Popup;
-    const Rect r = saver ? Rect{0, 0, c.screen_size.width, c.screen_size.height} : spec.rect;
+    const bool unmanaged = attributes.role != Role::Popup;
+    const Rect r = saver ? Rect{0, 0, c.screen_size.width, c.screen_size.height} : attributes.rect;
     if (r.width() <= 0 || r.height() <= 0) {
         why = "a window without area";
         return nullptr;
     }
-    auto t = std::make_unique<X11TopLevel>(ctx, spec.role, 0, false, unmanaged, r);
+    auto t = std::make_unique<X11TopLevel>(ctx, attributes.role, 0, false, unmanaged, r);
     // The screen is read before the new window can cover any of it.
     t->backing_.read_from(c.root, c.screen_size, {r.left, r.top});
     if (saver) c.stats.mark("screen read");
@@ -72,10 +72,10 @@ std::unique_ptr<X11TopLevel> X11TopLevel::create(std::shared_ptr<Context> ctx, c
     }
     t->gc_ = XCreateGC(c.dpy, t->xid_, 0, nullptr);
     XSetGraphicsExposures(c.dpy, t->gc_, False);
-    set_common_properties(c, t->xid_, spec.title_utf8);
+    set_common_properties(c, t->xid_, attributes.title_utf8);
     if (!unmanaged) {
-        const X11TopLevel* owner = static_cast<const X11TopLevel*>(spec.owner);
-        set_managed_properties(c, t->xid_, r, owner ? owner->xid() : 0, spec.owner_is_foreign);
+        const X11TopLevel* owner = static_cast<const X11TopLevel*>(attributes.owner);
+        set_managed_properties(c, t->xid_, r, owner ? owner->xid() : 0, attributes.owner_is_foreign);
     }
     return t;
 }
