@@ -36,7 +36,8 @@ private:
     size_t length_ = 0;
 };
 
-struct Spec {
+// One conversion of the format: its flags, width, size and type letter.
+struct Conversion {
     bool left = false;
     bool zero = false;
     bool alternate = false;
@@ -46,38 +47,39 @@ struct Spec {
 };
 
 // Parses the part of a conversion after '%'; returns where it ends.
-const char* parse_spec(const char* f, Spec& spec) {
+const char* parse_conversion(const char* f, Conversion& conversion) {
     for (;; ++f) {
         if (*f == '-')
-            spec.left = true;
+            conversion.left = true;
         else if (*f == '0')
-            spec.zero = true;
+            conversion.zero = true;
         else if (*f == '#')
-            spec.alternate = true;
+            conversion.alternate = true;
         else
             break;
     }
     while (*f >= '0' && *f <= '9') {
-        if (spec.width < kMaxOutput) spec.width = spec.width * 10 + static_cast<size_t>(*f - '0');
+        if (conversion.width < kMaxOutput)
+            conversion.width = conversion.width * 10 + static_cast<size_t>(*f - '0');
         ++f;
     }
     if (*f == 'l' || *f == 'L') {
-        spec.is_long = true;
+        conversion.is_long = true;
         ++f;
     }
-    spec.type = *f;
+    conversion.type = *f;
     return *f ? f + 1 : f;
 }
 
 // Writes body (with an optional sign or prefix in front) padded to width.
-void emit(Output& out, const Spec& spec, std::string_view prefix, std::string_view body) {
+void emit(Output& out, const Conversion& conversion, std::string_view prefix, std::string_view body) {
     const size_t length = prefix.size() + body.size();
-    const size_t pad = spec.width > length ? spec.width - length : 0;
-    if (spec.left) {
+    const size_t pad = conversion.width > length ? conversion.width - length : 0;
+    if (conversion.left) {
         out.put(prefix);
         out.put(body);
         out.repeat(' ', pad);
-    } else if (spec.zero) {
+    } else if (conversion.zero) {
         out.put(prefix);
         out.repeat('0', pad);
         out.put(body);
@@ -99,24 +101,24 @@ std::string_view digits_of(uint32_t value, unsigned base, bool upper, char (&roo
     return std::string_view(p, static_cast<size_t>(end - p));
 }
 
-void format_integer(Output& out, const Spec& spec, va_list& args) {
+void format_integer(Output& out, const Conversion& conversion, va_list& args) {
     char room[12];
-    if (spec.type == 'd' || spec.type == 'i') {
-        const int32_t v =
-            spec.is_long ? static_cast<int32_t>(va_arg(args, int)) : static_cast<int16_t>(va_arg(args, int));
+    if (conversion.type == 'd' || conversion.type == 'i') {
+        const int32_t v = conversion.is_long ? static_cast<int32_t>(va_arg(args, int))
+                                             : static_cast<int16_t>(va_arg(args, int));
         const uint32_t magnitude = v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
-        emit(out, spec, v < 0 ? "-" : "", digits_of(magnitude, 10, false, room));
+        emit(out, conversion, v < 0 ? "-" : "", digits_of(magnitude, 10, false, room));
         return;
     }
     const unsigned raw = va_arg(args, unsigned);
-    const uint32_t v = spec.is_long ? static_cast<uint32_t>(raw) : static_cast<uint16_t>(raw);
-    if (spec.type == 'u') {
-        emit(out, spec, "", digits_of(v, 10, false, room));
+    const uint32_t v = conversion.is_long ? static_cast<uint32_t>(raw) : static_cast<uint16_t>(raw);
+    if (conversion.type == 'u') {
+        emit(out, conversion, "", digits_of(v, 10, false, room));
         return;
     }
-    const bool upper = spec.type == 'X';
-    const std::string_view prefix = (spec.alternate && v != 0) ? (upper ? "0X" : "0x") : "";
-    emit(out, spec, prefix, digits_of(v, 16, upper, room));
+    const bool upper = conversion.type == 'X';
+    const std::string_view prefix = (conversion.alternate && v != 0) ? (upper ? "0X" : "0x") : "";
+    emit(out, conversion, prefix, digits_of(v, 16, upper, room));
 }
 
 } // namespace
@@ -133,27 +135,27 @@ int16_t wsprintf(LPSTR buffer, LPCSTR format, ...) try {
             out.put(*f++);
             continue;
         }
-        Spec spec;
-        f = parse_spec(f + 1, spec);
-        switch (spec.type) {
+        Conversion conversion;
+        f = parse_conversion(f + 1, conversion);
+        switch (conversion.type) {
         case 'd':
         case 'i':
         case 'u':
         case 'x':
-        case 'X': format_integer(out, spec, args); break;
+        case 'X': format_integer(out, conversion, args); break;
         case 's': {
             const char* s = va_arg(args, const char*);
-            emit(out, spec, "", s ? std::string_view(s) : std::string_view("(null)"));
+            emit(out, conversion, "", s ? std::string_view(s) : std::string_view("(null)"));
             break;
         }
         case 'c': {
             const char c = static_cast<char>(va_arg(args, int));
-            emit(out, spec, "", std::string_view(&c, 1));
+            emit(out, conversion, "", std::string_view(&c, 1));
             break;
         }
         case '\0': break;
         default:
-            out.put(spec.type); // "%%" and unknown conversions print the character
+            out.put(conversion.type); // "%%" and unknown conversions print the character
             break;
         }
     }
