@@ -9,7 +9,7 @@
 #include <X11/extensions/Xrandr.h>
 #include <X11/extensions/shape.h>
 
-#include "platform/xhold/hidden_cursor.h"
+#include "platform/x11_shared/hidden_cursor.h"
 
 namespace pelorin::keeper {
 
@@ -65,7 +65,7 @@ bool Cover::show(::Display* dpy, std::string& why) {
     snapshot_width_ = width_ = DisplayWidth(dpy, screen);
     snapshot_height_ = height_ = DisplayHeight(dpy, screen);
     snapshot_ = copy_screen(dpy, root_, width_, height_);
-    hidden_ = cursor_ = xhold::make_hidden_cursor(dpy, root_);
+    hidden_ = cursor_ = x11_shared::make_hidden_cursor(dpy, root_);
     XGCValues v{};
     v.graphics_exposures = False;
     gc_ = XCreateGC(dpy, root_, GCGraphicsExposures, &v);

@@ -1,6 +1,6 @@
 #include "platform/keeper/input.h"
 
-#include "platform/xhold/keys.h"
+#include "platform/x11_shared/keys.h"
 
 namespace pelorin::keeper {
 
@@ -27,7 +27,7 @@ bool input_message(XEvent& e, Point origin, link::InputMessage& out) {
         out.input = down ? link::InputKind::KeyDown : link::InputKind::KeyUp;
         out.x = e.xkey.x_root - origin.x;
         out.y = e.xkey.y_root - origin.y;
-        link::set_key(out, xhold::key_info(e.xkey, down));
+        link::set_key(out, x11_shared::key_info(e.xkey, down));
         return true;
     }
     case ButtonPress:

@@ -29,10 +29,10 @@
 #include "platform/keeper/present_stats.h"
 #include "platform/keeper/presenter.h"
 #include "platform/kernel/instance.h"
-#include "platform/xhold/display_key.h"
-#include "platform/xhold/dpi.h"
-#include "platform/xhold/grab.h"
-#include "platform/xhold/guard.h"
+#include "platform/x11_shared/display_key.h"
+#include "platform/x11_shared/dpi.h"
+#include "platform/x11_shared/grab.h"
+#include "platform/x11_shared/guard.h"
 #include "win16.h"
 
 namespace pelorin::keeper {
@@ -40,7 +40,7 @@ namespace pelorin::keeper {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using xhold::StackGuard;
+using x11_shared::StackGuard;
 
 // A child asked to close that has not ended by then is killed.
 constexpr auto kCloseGrace = std::chrono::seconds(5);
@@ -124,7 +124,7 @@ private:
     ::Display* dpy_ = nullptr;
     Window root_ = 0;
     Cover cover_;
-    xhold::InputGrab grab_;
+    x11_shared::InputGrab grab_;
     StackGuard guard_;
     SignalPipe signals_{SIGTERM, SIGINT, SIGHUP, SIGCHLD};
     Presenter presenter_;
@@ -179,7 +179,8 @@ int Keeper::run() {
     // stops only a saver that does not lock.
     const bool locks = protection_on();
     kernel::InstanceLock instance;
-    if (instance.acquire(xhold::display_key(dpy_), kernel::InstanceKind::Saver).stop_saver(locks)) return 0;
+    if (instance.acquire(x11_shared::display_key(dpy_), kernel::InstanceKind::Saver).stop_saver(locks))
+        return 0;
 
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     if (locks && wayland && *wayland) {
@@ -263,7 +264,7 @@ bool Keeper::prepare_images(std::string& why) {
         snapshot_.mark_removed();
         if (!read) snapshot_.detach();
     }
-    if (const std::optional<double> dpi = xhold::desktop_dpi(dpy_, root_))
+    if (const std::optional<double> dpi = x11_shared::desktop_dpi(dpy_, root_))
         dpi_milli_ = static_cast<uint32_t>(std::clamp(*dpi, 1.0, 100000.0) * 1000.0 + 0.5);
     return true;
 }

@@ -4,12 +4,12 @@
 
 #include <optional>
 
-#include "platform/xhold/dpi.h"
+#include "platform/x11_shared/dpi.h"
 
 namespace {
 
-using pelorin::xhold::output_dpi;
-using pelorin::xhold::xft_dpi;
+using pelorin::x11_shared::output_dpi;
+using pelorin::x11_shared::xft_dpi;
 
 TEST(X11Dpi, XftDpiIsReadFromTheResourceDatabase) {
     struct Case {

@@ -5,12 +5,12 @@
 
 #include <string>
 
-#include "platform/xhold/keys.h"
+#include "platform/x11_shared/keys.h"
 
 namespace {
 
-using pelorin::xhold::sjis_text_of;
-using pelorin::xhold::vk_of_keysym;
+using pelorin::x11_shared::sjis_text_of;
+using pelorin::x11_shared::vk_of_keysym;
 
 struct VkCase {
     KeySym base, typed;

@@ -16,8 +16,8 @@
 #include "platform/backend/x11/window.h"
 #include "platform/backend/x11/wm.h"
 #include "platform/backend/x11/x11.h"
-#include "platform/xhold/display_key.h"
-#include "platform/xhold/dpi.h"
+#include "platform/x11_shared/display_key.h"
+#include "platform/x11_shared/dpi.h"
 
 namespace pelorin::backend {
 
@@ -63,7 +63,7 @@ public:
         : ctx_(std::move(ctx)), events_(*ctx_), start_(Clock::now()),
           wall_start_(o.start_time ? *o.start_time : static_cast<int64_t>(std::time(nullptr))) {
         // Only an automatic scale asks the server about the screen's size.
-        if (o.scale == 0) dpi_ = xhold::desktop_dpi(ctx_->dpy, ctx_->root);
+        if (o.scale == 0) dpi_ = x11_shared::desktop_dpi(ctx_->dpy, ctx_->root);
         ctx_->sleep_lock_fd = sleep_lock_from_env();
         if (!ctx_->embed) {
             XSelectInput(ctx_->dpy, ctx_->root, kRootEvents);
@@ -179,7 +179,7 @@ public:
     // A copy that draws into xscreensaver's window is not a second saver on
     // the display: it is the one for that window.
     std::string instance_key() const override {
-        std::string key = xhold::display_key(ctx_->dpy);
+        std::string key = x11_shared::display_key(ctx_->dpy);
         if (ctx_->embed) {
             char id[32];
             std::snprintf(id, sizeof id, "-window-0x%lx", static_cast<unsigned long>(ctx_->embed));

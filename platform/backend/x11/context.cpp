@@ -9,7 +9,7 @@
 
 #include "platform/backend/x11/errors.h"
 #include "platform/backend/x11/window.h"
-#include "platform/xhold/hidden_cursor.h"
+#include "platform/x11_shared/hidden_cursor.h"
 
 namespace pelorin::backend::x11 {
 
@@ -136,7 +136,7 @@ Cursor Context::cursor() {
     Cursor& c = shape_cursors[static_cast<size_t>(cursor_shape)];
     if (c) return c;
     switch (cursor_shape) {
-    case PointerShape::Hidden: c = xhold::make_hidden_cursor(dpy, root); break;
+    case PointerShape::Hidden: c = x11_shared::make_hidden_cursor(dpy, root); break;
     case PointerShape::Arrow: c = XCreateFontCursor(dpy, XC_left_ptr); break;
     case PointerShape::IBeam: c = XCreateFontCursor(dpy, XC_xterm); break;
     case PointerShape::Wait: c = XCreateFontCursor(dpy, XC_watch); break;

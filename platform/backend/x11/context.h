@@ -14,14 +14,14 @@
 #include "platform/backend/x11/xlib.h"
 #include "platform/core/backend.h"
 #include "platform/core/geometry.h"
-#include "platform/xhold/display_key.h"
-#include "platform/xhold/grab.h"
-#include "platform/xhold/guard.h"
+#include "platform/x11_shared/display_key.h"
+#include "platform/x11_shared/grab.h"
+#include "platform/x11_shared/guard.h"
 
 namespace pelorin::backend::x11 {
 
-using xhold::InputGrab;
-using xhold::StackGuard;
+using x11_shared::InputGrab;
+using x11_shared::StackGuard;
 
 class X11TopLevel;
 

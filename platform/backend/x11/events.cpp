@@ -2,7 +2,7 @@
 #include "platform/backend/x11/errors.h"
 
 #include "platform/backend/x11/window.h"
-#include "platform/xhold/keys.h"
+#include "platform/x11_shared/keys.h"
 
 namespace pelorin::backend::x11 {
 
@@ -47,7 +47,7 @@ void EventTranslator::on_key(XKeyEvent& e, bool down) {
     RawEvent r;
     r.kind = down ? Kind::KeyDown : Kind::KeyUp;
     r.pos = {e.x_root, e.y_root};
-    r.key = xhold::key_info(e, down);
+    r.key = x11_shared::key_info(e, down);
     // No target: the platform routes keys to its own focus window.
     push(r);
 }

@@ -7,7 +7,7 @@
 // and PELORIN_STATS=1 (figures about presenting on standard error at exit).
 // The keeper's child never comes here: it draws over the link
 // (platform/backend/link). The backend works in the server's pixels; with an
-// automatic display scale it reports the desktop's resolution (xhold/dpi.h).
+// automatic display scale it reports the desktop's resolution (x11_shared/dpi.h).
 #pragma once
 
 #include <memory>

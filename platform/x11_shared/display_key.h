@@ -5,9 +5,9 @@
 
 #include <X11/Xlib.h>
 
-namespace pelorin::xhold {
+namespace pelorin::x11_shared {
 
 // The display's name without the screen (":0.0" and ":0" are one display).
 std::string display_key(::Display* dpy);
 
-} // namespace pelorin::xhold
+} // namespace pelorin::x11_shared

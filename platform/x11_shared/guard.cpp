@@ -1,8 +1,8 @@
-#include "platform/xhold/guard.h"
+#include "platform/x11_shared/guard.h"
 
 #include <algorithm>
 
-namespace pelorin::xhold {
+namespace pelorin::x11_shared {
 
 void StackGuard::keep(::Display* dpy, std::span<const Placed> bottom_to_top) {
     count_ = std::min(bottom_to_top.size(), kept_.size());
@@ -98,4 +98,4 @@ void StackGuard::on_event(::Display* dpy, Window root, const XEvent& e) {
     XFlush(dpy);
 }
 
-} // namespace pelorin::xhold
+} // namespace pelorin::x11_shared

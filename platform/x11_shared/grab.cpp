@@ -1,9 +1,9 @@
-#include "platform/xhold/grab.h"
+#include "platform/x11_shared/grab.h"
 
 #include <chrono>
 #include <thread>
 
-namespace pelorin::xhold {
+namespace pelorin::x11_shared {
 
 namespace {
 
@@ -59,4 +59,4 @@ void InputGrab::release(::Display* dpy) {
     keyboard_ = pointer_ = false;
 }
 
-} // namespace pelorin::xhold
+} // namespace pelorin::x11_shared

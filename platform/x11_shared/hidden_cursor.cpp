@@ -1,6 +1,6 @@
-#include "platform/xhold/hidden_cursor.h"
+#include "platform/x11_shared/hidden_cursor.h"
 
-namespace pelorin::xhold {
+namespace pelorin::x11_shared {
 
 Cursor make_hidden_cursor(::Display* dpy, Window root) {
     static const char empty[1] = {0};
@@ -11,4 +11,4 @@ Cursor make_hidden_cursor(::Display* dpy, Window root) {
     return c;
 }
 
-} // namespace pelorin::xhold
+} // namespace pelorin::x11_shared

@@ -1,11 +1,11 @@
-#include "platform/xhold/keys.h"
+#include "platform/x11_shared/keys.h"
 
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
 #include <cstring>
 
-namespace pelorin::xhold {
+namespace pelorin::x11_shared {
 
 namespace {
 
@@ -174,4 +174,4 @@ KeyInfo key_info(XKeyEvent& e, bool down) {
     return k;
 }
 
-} // namespace pelorin::xhold
+} // namespace pelorin::x11_shared

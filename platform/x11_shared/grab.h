@@ -8,7 +8,7 @@
 
 #include <X11/Xlib.h>
 
-namespace pelorin::xhold {
+namespace pelorin::x11_shared {
 
 class InputGrab {
 public:
@@ -25,4 +25,4 @@ private:
     bool pointer_ = false;
 };
 
-} // namespace pelorin::xhold
+} // namespace pelorin::x11_shared

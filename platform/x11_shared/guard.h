@@ -15,7 +15,7 @@
 
 #include <X11/Xlib.h>
 
-namespace pelorin::xhold {
+namespace pelorin::x11_shared {
 
 class StackGuard {
 public:
@@ -57,4 +57,4 @@ private:
     bool enforcing_ = false;
 };
 
-} // namespace pelorin::xhold
+} // namespace pelorin::x11_shared

@@ -1,4 +1,4 @@
-#include "platform/xhold/dpi.h"
+#include "platform/x11_shared/dpi.h"
 
 #include <X11/Xresource.h>
 #include <X11/extensions/Xrandr.h>
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string_view>
 
-namespace pelorin::xhold {
+namespace pelorin::x11_shared {
 
 namespace {
 
@@ -79,4 +79,4 @@ std::optional<double> desktop_dpi(::Display* dpy, Window root) {
     return randr_dpi(dpy, root);
 }
 
-} // namespace pelorin::xhold
+} // namespace pelorin::x11_shared

@@ -1,6 +1,6 @@
-#include "platform/xhold/display_key.h"
+#include "platform/x11_shared/display_key.h"
 
-namespace pelorin::xhold {
+namespace pelorin::x11_shared {
 
 std::string display_key(::Display* dpy) {
     std::string name = DisplayString(dpy);
@@ -10,4 +10,4 @@ std::string display_key(::Display* dpy) {
     return name;
 }
 
-} // namespace pelorin::xhold
+} // namespace pelorin::x11_shared

@@ -4,9 +4,9 @@
 
 #include <X11/Xlib.h>
 
-namespace pelorin::xhold {
+namespace pelorin::x11_shared {
 
 // The caller frees it with XFreeCursor.
 Cursor make_hidden_cursor(::Display* dpy, Window root);
 
-} // namespace pelorin::xhold
+} // namespace pelorin::x11_shared

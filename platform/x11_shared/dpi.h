@@ -7,7 +7,7 @@
 
 #include <X11/Xlib.h>
 
-namespace pelorin::xhold {
+namespace pelorin::x11_shared {
 
 // Xft.dpi in a resource database text (the root's RESOURCE_MANAGER); none
 // when it is absent or not a positive number.
@@ -19,4 +19,4 @@ std::optional<double> output_dpi(int px_w, int px_h, int mm_w, int mm_h);
 // with a size, the first lit output's). Never changes the server's state.
 std::optional<double> desktop_dpi(::Display* dpy, Window root);
 
-} // namespace pelorin::xhold
+} // namespace pelorin::x11_shared

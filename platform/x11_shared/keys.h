@@ -9,7 +9,7 @@
 
 #include <X11/Xlib.h>
 
-namespace pelorin::xhold {
+namespace pelorin::x11_shared {
 
 using backend::KeyInfo;
 
@@ -24,4 +24,4 @@ void sjis_text_of(KeySym typed, const char* latin1, int length, char out[3]);
 // The whole key information of a press or release.
 KeyInfo key_info(XKeyEvent& e, bool down);
 
-} // namespace pelorin::xhold
+} // namespace pelorin::x11_shared
