@@ -62,6 +62,7 @@ bool valid(const Message& m) {
         }
         return true;
     case Kind::Cursor: return m.small.value <= static_cast<uint32_t>(backend::PointerShape::Wait);
+    case Kind::OverSaver: return m.small.value <= 1;
     default: return true;
     }
 }
@@ -84,6 +85,7 @@ bool from_program(Kind k) {
     case Kind::Warp:
     case Kind::Beep:
     case Kind::Released:
+    case Kind::OverSaver:
     case Kind::Pong: return true;
     default: return false;
     }
@@ -169,6 +171,9 @@ bool send_cursor(int fd, backend::PointerShape shape) {
 bool send_warp(int fd, Point p) { return send_small(fd, Kind::Warp, 0, p.x, p.y, true); }
 bool send_beep(int fd) { return send_small(fd, Kind::Beep, 0, 0, 0, true); }
 bool send_released(int fd) { return send_small(fd, Kind::Released, 0, 0, 0, true); }
+bool send_over_saver(int fd, bool shown) {
+    return send_small(fd, Kind::OverSaver, shown ? 1 : 0, 0, 0, true);
+}
 bool send_pong(int fd, uint32_t serial) { return send_small(fd, Kind::Pong, serial, 0, 0, true); }
 
 Received receive_from_keeper(int fd, Message& out) { return receive(fd, out, from_keeper); }

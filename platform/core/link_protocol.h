@@ -39,6 +39,7 @@ enum class Kind : uint32_t {
     Beep = 19,     // MessageBeep
     Released = 20, // the saver ended as the program ended it (an unlock, a close)
     Pong = 21,
+    OverSaver = 22, // a window over the saver (the prompt, the notice) shows, or no longer
 };
 
 // One image in shared memory. id -1: none (a snapshot of nothing: black).
@@ -55,7 +56,8 @@ struct ScreenMessage {
     ImageLayout snapshot;  // the desktop as it was when the keeper covered it
     int32_t pointer_x = 0; // where the pointer is now, on the image
     int32_t pointer_y = 0;
-    uint32_t dpi_milli = 0; // the desktop's dots per inch x 1000; 0 when not known
+    uint32_t dpi_milli = 0; // the monitor's dots per inch x 1000; 0 when not known
+    uint32_t output = 0;    // which of the keeper's programs this is: 0, 1, ... by monitor
 };
 
 enum class InputKind : uint32_t { KeyDown = 1, KeyUp, Motion, ButtonDown, ButtonUp };
@@ -78,7 +80,8 @@ struct PresentMessage {
 };
 
 // Cursor: value is a backend::PointerShape. Warp: x, y. Ping and Pong:
-// value is the serial. Beep and Released: nothing.
+// value is the serial. OverSaver: value 1 shown, 0 hidden. Beep and
+// Released: nothing.
 struct SmallMessage {
     Kind kind = Kind::Beep;
     uint32_t value = 0;
@@ -112,6 +115,7 @@ bool send_cursor(int fd, backend::PointerShape shape);
 bool send_warp(int fd, Point p);
 bool send_beep(int fd);
 bool send_released(int fd);
+bool send_over_saver(int fd, bool shown);
 bool send_pong(int fd, uint32_t serial);
 
 // Receiving one packet without waiting. Gone also for a packet that is not

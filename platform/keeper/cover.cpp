@@ -203,6 +203,11 @@ void Cover::paint_black() {
     XClearWindow(dpy_, window_);
 }
 
+void Cover::clear(int x, int y, int width, int height) {
+    if (!window_ || width <= 0 || height <= 0) return;
+    XClearArea(dpy_, window_, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height), False);
+}
+
 void Cover::set_cursor(Cursor cursor) {
     cursor_ = cursor ? cursor : hidden_;
     if (window_) XDefineCursor(dpy_, window_, cursor_);

@@ -44,6 +44,8 @@ public:
     void take_focus();
     // A dead saver must not leave the frozen desktop on show.
     void paint_black();
+    // Black over area of the cover only (its background, the server's).
+    void clear(int x, int y, int width, int height);
     // The pointer's shape over the cover (the grab names none).
     void set_cursor(Cursor cursor);
     // Another client destroyed the cover (any client may destroy any

@@ -4,7 +4,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include <algorithm>
 #include <array>
@@ -18,10 +20,12 @@
 
 #include <X11/XKBlib.h>
 #include <X11/cursorfont.h>
+#include <X11/extensions/Xrandr.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
+#include "platform/keeper/areas.h"
 #include "platform/keeper/child.h"
 #include "platform/keeper/cover.h"
 #include "platform/keeper/input.h"
@@ -33,6 +37,7 @@
 #include "platform/x11_shared/dpi.h"
 #include "platform/x11_shared/grab.h"
 #include "platform/x11_shared/guard.h"
+#include "platform/x11_shared/monitors.h"
 #include "win16.h"
 
 namespace pelorin::keeper {
@@ -51,6 +56,11 @@ constexpr auto kAnswerWithin = std::chrono::seconds(4);
 // Packets read at one go, so that a child that floods the link cannot keep
 // the keeper from the X server's events.
 constexpr int kPacketsPerRead = 64;
+// One program a monitor, for at most this many monitors.
+constexpr size_t kMaxOutputs = 16;
+// The monitors are read again this often: RandR 1.5 tells of no monitor
+// that xrandr --setmonitor adds or takes away.
+constexpr auto kMonitorsEvery = std::chrono::milliseconds(500);
 
 const Settings* g_settings = nullptr;
 
@@ -90,7 +100,7 @@ class Keeper {
 public:
     explicit Keeper(const Settings& s) : settings_(s) {}
     ~Keeper() {
-        presenter_.close();
+        outputs_.clear();
         if (dpy_) XCloseDisplay(dpy_);
     }
 
@@ -98,64 +108,77 @@ public:
 
 private:
     bool cover_screen();
-    bool prepare_images(std::string& why);
+    bool prepare_images(Output& out, std::string& why);
+    bool make_image(Output& out);
+    void take_snapshot(Output& out);
+    Output& add_output(const x11_shared::Monitor& m);
     void loop();
     int next_timeout(Clock::time_point now) const;
     void on_event(XEvent& e);
+    void route_input(XEvent& e);
+    Output* output_at(int x, int y);
+    Output* input_target();
+    void show_shape();
+    void expose(const Rect& area);
     void on_root_size(int width, int height);
+    void check_monitors();
+    void resize_output(Output& out, const Rect& area);
     void on_signals();
     // At most kPacketsPerRead packets, or with all, everything waiting.
-    void read_link(bool all = false);
-    void on_message(const link::Message& m);
-    void present(const link::PresentMessage& p);
+    void read_link(Output& out, bool all = false);
+    void on_message(Output& out, const link::Message& m);
+    void on_over_saver(Output& out, bool shown);
+    void present(Output& out, const link::PresentMessage& p);
     void set_cursor(backend::PointerShape shape);
-    void warp(int x, int y);
-    void tell_screen();
-    void check_answers(Clock::time_point now);
+    void warp(Output& out, int x, int y);
+    void tell_screen(Output& out);
+    void check_answers(Output& out, Clock::time_point now);
+    void blank(Output& out);
     void check_focus();
     void replace_cover();
-    void start_child();
-    void child_ended(int wait_status);
+    void start_child(Output& out);
+    void child_ended(Output& out, int wait_status);
+    void remove_output(Output& out);
     void close_saver();
+    bool any_running() const;
     void finish(int status);
     StackGuard::Placed cover_placed() const;
+    std::vector<Rect> monitor_areas() const;
 
     const Settings& settings_;
     ::Display* dpy_ = nullptr;
     Window root_ = 0;
+    int randr_event_ = -1;
     Cover cover_;
     x11_shared::InputGrab grab_;
     StackGuard guard_;
     SignalPipe signals_{SIGTERM, SIGINT, SIGHUP, SIGCHLD};
-    Presenter presenter_;
     PresentStats present_stats_;
-    // The desktop as the keeper covered it, for every program it starts.
-    SharedImage snapshot_;
-    Output output_;
-    Child& child_ = output_.child;
-    Backoff backoff_;
+    std::vector<std::unique_ptr<Output>> outputs_;
+    uint32_t next_number_ = 0;
+    // Where the pointer was last on a monitor; the program that shows a
+    // window over its saver, which has all input while it does.
+    Output* pointer_output_ = nullptr;
+    Output* prompt_output_ = nullptr;
     uint32_t dpi_milli_ = 0;
     std::array<Cursor, 4> shapes_{};
-    bool link_open_ = false;
-    // The cover shows black, whatever the image holds: a hung child may
-    // still be writing into it.
-    bool blank_ = false;
-    bool screen_unsent_ = false;
-    // The cover shows the image (black after a child ended), not the copy.
-    bool image_shown_ = false;
-    // The child said that its saver ended as the program ended it.
-    bool released_ = false;
     bool closing_ = false;
     bool finished_ = false;
     int status_ = 0;
-    std::optional<Clock::time_point> restart_at_, kill_at_, ping_at_;
-    Clock::time_point heard_at_;
-    uint32_t ping_serial_ = 0;
+    std::optional<Clock::time_point> kill_at_;
+    Clock::time_point monitors_at_;
 };
 
 StackGuard::Placed Keeper::cover_placed() const {
     return {cover_.window(), 0, 0, static_cast<unsigned>(cover_.width()),
             static_cast<unsigned>(cover_.height())};
+}
+
+std::vector<Rect> Keeper::monitor_areas() const {
+    std::vector<Rect> areas;
+    for (const auto& o : outputs_)
+        if (!o->leaving) areas.push_back(o->area);
+    return areas;
 }
 
 int Keeper::run() {
@@ -179,8 +202,7 @@ int Keeper::run() {
     // stops only a saver that does not lock.
     const bool locks = protection_on();
     kernel::InstanceLock instance;
-    if (instance.acquire(x11_shared::display_key(dpy_), kernel::InstanceKind::Saver).stop_saver(locks))
-        return 0;
+    if (instance.acquire(x11_shared::display_key(dpy_), kernel::InstanceKind::Saver).stop_saver(locks)) return 0;
 
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     if (locks && wayland && *wayland) {
@@ -188,25 +210,42 @@ int Keeper::run() {
                              "screen cannot be held\n");
         return 1;
     }
+    std::vector<x11_shared::Monitor> monitors = x11_shared::screen_monitors(dpy_, root_);
+    if (monitors.size() > kMaxOutputs) monitors.resize(kMaxOutputs);
+    for (const x11_shared::Monitor& m : monitors) add_output(m);
     if (!cover_screen()) {
         finish(protection_on() ? 1 : 0);
         return status_;
     }
-    // The child starts while the keeper makes the images, which it waits
-    // for: its own start-up and theirs overlap.
-    start_child();
-    if (finished_) return status_; // an unprotected saver whose child could not start
-    std::string why;
-    if (!prepare_images(why)) {
-        std::fprintf(stderr, "pelorin.scr: the screen saver does not start: %s\n", why.c_str());
-        child_.signal(SIGKILL);
-        finish(protection_on() ? 1 : 0);
-        return status_;
+    if (const std::optional<double> dpi = x11_shared::desktop_dpi(dpy_, root_))
+        dpi_milli_ = static_cast<uint32_t>(std::clamp(*dpi, 1.0, 100000.0) * 1000.0 + 0.5);
+    // The children start while the keeper makes the images, which they
+    // wait for: their own start-up and theirs overlap.
+    for (auto& o : outputs_) {
+        start_child(*o);
+        if (finished_) return status_; // an unprotected saver whose child could not start
+    }
+    for (auto& o : outputs_) {
+        std::string why;
+        if (!prepare_images(*o, why)) {
+            std::fprintf(stderr, "pelorin.scr: the screen saver does not start: %s\n", why.c_str());
+            for (auto& k : outputs_) k->child.signal(SIGKILL);
+            finish(protection_on() ? 1 : 0);
+            return status_;
+        }
     }
     if (stats_on()) std::fprintf(stderr, "pelorin.scr: stats: images ready at %.1f ms\n", ms_since_start());
-    tell_screen();
+    for (auto& o : outputs_) tell_screen(*o);
     loop();
     return status_;
+}
+
+Output& Keeper::add_output(const x11_shared::Monitor& m) {
+    auto out = std::make_unique<Output>();
+    out->area = m.area;
+    out->number = next_number_++;
+    outputs_.push_back(std::move(out));
+    return *outputs_.back();
 }
 
 bool Keeper::cover_screen() {
@@ -227,6 +266,13 @@ bool Keeper::cover_screen() {
     }
     cover_.take_focus();
     XSelectInput(dpy_, root_, StructureNotifyMask | SubstructureNotifyMask);
+    int error_base = 0;
+    if (XRRQueryExtension(dpy_, &randr_event_, &error_base))
+        XRRSelectInput(dpy_, root_,
+                       RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
+    else
+        randr_event_ = -1;
+    monitors_at_ = Clock::now() + kMonitorsEvery;
     const StackGuard::Placed cover = cover_placed();
     guard_.keep(dpy_, std::span(&cover, 1));
     guard_.set_enforcing(true);
@@ -238,77 +284,90 @@ bool Keeper::cover_screen() {
         std::fprintf(stderr, "pelorin.scr: stats: cover up (mapped, both grabs held) at %.1f ms\n",
                      ms_since_start());
     cover_.show_copy();
+    // What no monitor shows is black from the start.
+    const std::vector<Rect> areas = monitor_areas();
+    for (const Rect& r : subtract({0, 0, cover_.width(), cover_.height()}, areas))
+        cover_.clear(r.left, r.top, r.width(), r.height());
     XSync(dpy_, False);
     close_sleep_lock();
     return true;
 }
 
-// The screen image that programs draw into, at the root's size, and the
-// snapshot: the server's copy of the desktop as pixels. Until a program
-// presents, the cover shows the copy by itself.
-bool Keeper::prepare_images(std::string& why) {
-    if (!presenter_.open(dpy_, why)) return false;
-    Window root_ret = 0;
-    int x = 0, y = 0;
-    unsigned width = 0, height = 0, border = 0, depth = 0;
-    XGetGeometry(dpy_, root_, &root_ret, &x, &y, &width, &height, &border, &depth);
-    if (!output_.image.create(static_cast<int>(width), static_cast<int>(height))) {
-        why = "the system gives no shared memory for the screen image";
-        return false;
-    }
-    presenter_.use(output_.image, output_.origin);
+bool Keeper::make_image(Output& out) {
+    if (!out.image.create(out.area.width(), out.area.height())) return false;
+    out.presenter.use(out.image, out.origin());
     // Attached by the server and the keeper: gone with the last of them.
-    output_.image.mark_removed();
-    if (snapshot_.create(cover_.snapshot_width(), cover_.snapshot_height())) {
-        const bool read = presenter_.read(cover_.snapshot(), snapshot_);
-        snapshot_.mark_removed();
-        if (!read) snapshot_.detach();
-    }
-    if (const std::optional<double> dpi = x11_shared::desktop_dpi(dpy_, root_))
-        dpi_milli_ = static_cast<uint32_t>(std::clamp(*dpi, 1.0, 100000.0) * 1000.0 + 0.5);
+    out.image.mark_removed();
     return true;
 }
 
-void Keeper::start_child() {
-    restart_at_.reset();
+// The monitor's part of the server's copy of the desktop, as pixels.
+void Keeper::take_snapshot(Output& out) {
+    const Rect part = out.area.intersect({0, 0, cover_.snapshot_width(), cover_.snapshot_height()});
+    if (part.empty() || !out.snapshot.create(part.width(), part.height())) return;
+    const bool read = out.presenter.read(cover_.snapshot(), out.snapshot, {part.left, part.top});
+    out.snapshot.mark_removed();
+    if (!read) out.snapshot.detach();
+}
+
+// The screen image that the output's program draws into, at its monitor's
+// size, and its snapshot. Until a program presents, the cover shows the
+// copy by itself.
+bool Keeper::prepare_images(Output& out, std::string& why) {
+    if (!out.presenter.open(dpy_, why)) return false;
+    if (!make_image(out)) {
+        why = "the system gives no shared memory for the screen image";
+        return false;
+    }
+    take_snapshot(out);
+    out.dpi_milli = dpi_milli_;
+    return true;
+}
+
+void Keeper::start_child(Output& out) {
+    out.restart_at.reset();
     std::string why;
-    if (!child_.start(settings_.program, settings_.argv, why)) {
+    if (!out.child.start(settings_.program, settings_.argv, why)) {
         std::fprintf(stderr, "pelorin.scr: %s\n", why.c_str());
-        child_ended(127 << 8);
+        child_ended(out, 127 << 8);
         return;
     }
-    link_open_ = true;
-    released_ = false;
-    output_.presented = false;
-    heard_at_ = Clock::now();
-    ping_at_ = heard_at_ + kPingEvery;
+    out.link_open = true;
+    out.released = false;
+    out.over_saver = false;
+    out.heard_at = Clock::now();
+    out.ping_at = out.heard_at + kPingEvery;
     // At the first start the images are not made yet: run() tells it.
-    if (output_.image.valid()) tell_screen();
+    if (out.image.valid()) tell_screen(out);
 }
 
 // The Screen message, the first that a child gets, and again with each new
 // image.
-void Keeper::tell_screen() {
-    if (!link_open_) return;
+void Keeper::tell_screen(Output& out) {
+    if (!out.link_open) return;
     link::ScreenMessage m;
-    m.serial = output_.serial;
-    m.image = output_.image.layout();
-    if (snapshot_.valid()) m.snapshot = snapshot_.layout();
+    m.serial = out.serial;
+    m.image = out.image.layout();
+    if (out.snapshot.valid()) m.snapshot = out.snapshot.layout();
     Window root_ret = 0, child = 0;
     int rx = 0, ry = 0, wx = 0, wy = 0;
     unsigned mask = 0;
     if (XQueryPointer(dpy_, root_, &root_ret, &child, &rx, &ry, &wx, &wy, &mask)) {
-        m.pointer_x = rx - output_.origin.x;
-        m.pointer_y = ry - output_.origin.y;
+        m.pointer_x = rx - out.area.left;
+        m.pointer_y = ry - out.area.top;
+        if (!pointer_output_ && out.area.contains({rx, ry})) pointer_output_ = &out;
     }
-    m.dpi_milli = dpi_milli_;
+    m.dpi_milli = out.dpi_milli;
+    m.output = out.number;
     // A child that is behind with its input may have no room for it now;
     // it must not go on drawing into an image that is no longer shown.
-    screen_unsent_ = !link::send_screen(child_.link_fd(), m);
+    out.screen_unsent = !link::send_screen(out.child.link_fd(), m);
 }
 
 void Keeper::loop() {
     bool x_readable = true;
+    std::array<pollfd, 2 + kMaxOutputs> fds{};
+    std::array<Output*, kMaxOutputs> polled{};
     while (!finished_) {
         while (!finished_ &&
                (XQLength(dpy_) > 0 || (x_readable && XEventsQueued(dpy_, QueuedAfterReading) > 0))) {
@@ -319,32 +378,54 @@ void Keeper::loop() {
         if (finished_) break;
         x_readable = false;
         const auto now = Clock::now();
-        if (restart_at_ && now >= *restart_at_) {
-            start_child();
-            continue;
-        }
+        bool started = false;
+        for (auto& o : outputs_)
+            if (o->restart_at && now >= *o->restart_at) {
+                start_child(*o);
+                started = true;
+                if (finished_) return;
+            }
+        if (started) continue;
         if (kill_at_ && now >= *kill_at_) {
             kill_at_.reset();
-            child_.signal(SIGKILL);
+            for (auto& o : outputs_) o->child.signal(SIGKILL);
         }
-        check_answers(now);
+        for (auto& o : outputs_) check_answers(*o, now);
+        if (now >= monitors_at_) {
+            monitors_at_ = now + kMonitorsEvery;
+            check_monitors();
+        }
         const int timeout = next_timeout(now);
         XFlush(dpy_);
         if (XQLength(dpy_) > 0) continue;
-        pollfd fds[3] = {{ConnectionNumber(dpy_), POLLIN, 0}, {signals_.fd(), POLLIN, 0}, {-1, POLLIN, 0}};
-        if (link_open_) fds[2].fd = child_.link_fd();
-        if (poll(fds, 3, timeout) <= 0) continue;
+        fds[0] = {ConnectionNumber(dpy_), POLLIN, 0};
+        fds[1] = {signals_.fd(), POLLIN, 0};
+        size_t n = 0;
+        for (auto& o : outputs_)
+            if (o->link_open && n < kMaxOutputs) {
+                polled[n] = o.get();
+                fds[2 + n++] = {o->child.link_fd(), POLLIN, 0};
+            }
+        if (poll(fds.data(), 2 + n, timeout) <= 0) continue;
         if (fds[1].revents & POLLIN) on_signals();
-        if (fds[2].revents) read_link();
+        if (finished_) break;
+        // Reading may remove no output: only a child's end does, under
+        // SIGCHLD, above.
+        for (size_t i = 0; i < n; ++i)
+            if (fds[2 + i].revents) read_link(*polled[i]);
         if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) x_readable = true;
     }
 }
 
 int Keeper::next_timeout(Clock::time_point now) const {
-    std::optional<Clock::time_point> hang_at;
-    if (link_open_) hang_at = heard_at_ + kAnswerWithin;
+    std::vector<std::optional<Clock::time_point>> ats{kill_at_, monitors_at_};
+    for (const auto& o : outputs_) {
+        ats.push_back(o->restart_at);
+        ats.push_back(o->ping_at);
+        if (o->link_open) ats.push_back(o->heard_at + kAnswerWithin);
+    }
     int timeout = -1;
-    for (const auto& at : {restart_at_, kill_at_, ping_at_, hang_at}) {
+    for (const auto& at : ats) {
         if (!at) continue;
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(*at - now).count() + 1;
         if (timeout < 0 || ms < timeout) timeout = static_cast<int>(std::max<int64_t>(ms, 0));
@@ -352,25 +433,98 @@ int Keeper::next_timeout(Clock::time_point now) const {
     return timeout;
 }
 
+// The output's part of the cover black, and its image, which nothing
+// writes into now: black for the exposures until its next child presents.
+void Keeper::blank(Output& out) {
+    cover_.clear(out.area.left, out.area.top, out.area.width(), out.area.height());
+    out.presenter.settle();
+    for (int y = 0; y < out.image.height(); ++y)
+        std::memset(out.image.row(y), 0, static_cast<size_t>(out.image.width()) * 4);
+}
+
 // A child that has sent nothing, not even the answer to a ping, for a few
 // seconds has hung: its picture stays frozen and the password cannot be
 // typed. It goes as after a crash, and a new one starts while protected.
-void Keeper::check_answers(Clock::time_point now) {
-    if (!link_open_ || !child_.running()) return;
-    if (screen_unsent_) tell_screen();
-    if (now - heard_at_ >= kAnswerWithin) {
+void Keeper::check_answers(Output& out, Clock::time_point now) {
+    if (!out.link_open || !out.child.running()) return;
+    if (out.screen_unsent) tell_screen(out);
+    if (now - out.heard_at >= kAnswerWithin) {
         std::fprintf(stderr, "pelorin.scr: the saver stopped answering\n");
-        link_open_ = false;
-        ping_at_.reset();
-        blank_ = true;
-        cover_.paint_black();
+        out.link_open = false;
+        out.ping_at.reset();
+        out.blank = true;
+        cover_.clear(out.area.left, out.area.top, out.area.width(), out.area.height());
         // SIGKILL ends a stopped process too; its end is the usual SIGCHLD.
-        child_.signal(SIGKILL);
+        out.child.signal(SIGKILL);
         return;
     }
-    if (ping_at_ && now >= *ping_at_) {
-        link::send_ping(child_.link_fd(), ++ping_serial_);
-        ping_at_ = now + kPingEvery;
+    if (out.ping_at && now >= *out.ping_at) {
+        link::send_ping(out.child.link_fd(), ++out.ping_serial);
+        out.ping_at = now + kPingEvery;
+    }
+}
+
+Output* Keeper::output_at(int x, int y) {
+    for (auto& o : outputs_)
+        if (!o->leaving && o->area.contains({x, y})) return o.get();
+    return nullptr;
+}
+
+// Who hears the keys and the buttons: the program with a window over its
+// saver, else the one of the monitor last under the pointer.
+Output* Keeper::input_target() {
+    if (prompt_output_) return prompt_output_;
+    if (pointer_output_) return pointer_output_;
+    for (auto& o : outputs_)
+        if (!o->leaving) return o.get();
+    return nullptr;
+}
+
+void Keeper::show_shape() {
+    if (Output* t = input_target()) set_cursor(t->shape);
+}
+
+void Keeper::route_input(XEvent& e) {
+    int x = 0, y = 0;
+    switch (e.type) {
+    case KeyPress:
+    case KeyRelease: x = e.xkey.x_root, y = e.xkey.y_root; break;
+    case ButtonPress:
+    case ButtonRelease: x = e.xbutton.x_root, y = e.xbutton.y_root; break;
+    case MotionNotify: x = e.xmotion.x_root, y = e.xmotion.y_root; break;
+    default: return;
+    }
+    if (Output* under = output_at(x, y); under && under != pointer_output_) {
+        pointer_output_ = under;
+        show_shape();
+    }
+    Output* target = input_target();
+    if (!target) return;
+    link::InputMessage input;
+    if (!input_message(e, target->origin(), input)) return;
+    // Off its monitor, the pointer is at the monitor's nearest edge for it.
+    input.x = std::clamp(input.x, 0, std::max(0, target->area.width() - 1));
+    input.y = std::clamp(input.y, 0, std::max(0, target->area.height() - 1));
+    // A child that cannot keep up loses input, never the keeper its sleep.
+    if (target->link_open) link::send_input(target->child.link_fd(), input);
+}
+
+// Repaired at once, whatever the children do (one may be stopped): from
+// each image, or before its first present from the copy; black where a
+// child hung and where no monitor is.
+void Keeper::expose(const Rect& area) {
+    for (auto& o : outputs_) {
+        if (o->leaving) continue;
+        const Rect part = area.intersect(o->area);
+        if (part.empty() || o->blank) continue;
+        if (o->image_shown) {
+            o->presenter.put_area(cover_.window(), part);
+        } else {
+            XExposeEvent ev{};
+            ev.window = cover_.window();
+            ev.x = part.left, ev.y = part.top, ev.width = part.width(), ev.height = part.height();
+            cover_.repair(ev);
+        }
     }
 }
 
@@ -378,24 +532,15 @@ void Keeper::on_event(XEvent& e) {
     // Nothing that another client forges with XSendEvent is news: neither
     // input nor a screen size, which would shrink the cover to nothing.
     if (e.xany.send_event) return;
-    link::InputMessage input;
-    if (input_message(e, output_.origin, input)) {
-        // A child that cannot keep up loses input, never the keeper its
-        // sleep.
-        if (link_open_) link::send_input(child_.link_fd(), input);
-        return;
-    }
     switch (e.type) {
+    case KeyPress:
+    case KeyRelease:
+    case ButtonPress:
+    case ButtonRelease:
+    case MotionNotify: route_input(e); return;
     case Expose:
-        // Repaired at once, whatever the child does (it may be stopped):
-        // from the image, or before the first present from the copy; while
-        // blank the cover's black background does it.
-        if (e.xexpose.window != cover_.window() || blank_) break;
-        if (image_shown_)
-            presenter_.expose(cover_.window(), {e.xexpose.x, e.xexpose.y, e.xexpose.x + e.xexpose.width,
-                                                e.xexpose.y + e.xexpose.height});
-        else
-            cover_.repair(e.xexpose);
+        if (e.xexpose.window == cover_.window())
+            expose({e.xexpose.x, e.xexpose.y, e.xexpose.x + e.xexpose.width, e.xexpose.y + e.xexpose.height});
         break;
     case FocusOut: check_focus(); break;
     case ConfigureNotify:
@@ -419,6 +564,11 @@ void Keeper::on_event(XEvent& e) {
         break;
     case MappingNotify: XRefreshKeyboardMapping(&e.xmapping); break;
     default:
+        if (randr_event_ >= 0 && e.type >= randr_event_ && e.type <= randr_event_ + RRNotify) {
+            XRRUpdateConfiguration(&e);
+            check_monitors();
+            break;
+        }
         // A compositing manager came or went: the cover moved, on top.
         if (cover_.on_compositor(e)) guard_.raise_all(dpy_);
         break;
@@ -426,38 +576,92 @@ void Keeper::on_event(XEvent& e) {
 }
 
 // The screen changed size: the cover follows, and the guard keeps it at its
-// new size; the program gets a new image of the new size, holding what the
-// old one held where both reach.
+// new size; the monitors are read again.
 void Keeper::on_root_size(int width, int height) {
     cover_.cover_size(width, height);
     guard_.moved(cover_placed());
     guard_.raise_all(dpy_);
-    if (width <= 0 || height <= 0 || (width == output_.image.width() && height == output_.image.height()))
-        return;
+    check_monitors();
+}
+
+// The monitors now against the outputs: the same rectangle keeps its
+// program; as many changed as went, in their order, a program that gets a
+// new image of the new size; one that went has its program closed, one
+// that came its program started.
+void Keeper::check_monitors() {
+    if (closing_ || finished_) return;
+    std::vector<x11_shared::Monitor> now = x11_shared::screen_monitors(dpy_, root_);
+    std::vector<Output*> unmatched;
+    for (auto& o : outputs_) {
+        if (o->leaving) continue;
+        auto same =
+            std::find_if(now.begin(), now.end(), [&](const x11_shared::Monitor& m) { return m.area == o->area; });
+        if (same != now.end())
+            now.erase(same);
+        else
+            unmatched.push_back(o.get());
+    }
+    size_t i = 0;
+    for (; i < unmatched.size() && i < now.size(); ++i) resize_output(*unmatched[i], now[i].area);
+    for (size_t j = i; j < unmatched.size(); ++j) {
+        Output& gone = *unmatched[j];
+        gone.leaving = true;
+        gone.restart_at.reset();
+        if (prompt_output_ == &gone) prompt_output_ = nullptr;
+        if (pointer_output_ == &gone) pointer_output_ = nullptr;
+        cover_.clear(gone.area.left, gone.area.top, gone.area.width(), gone.area.height());
+        // Nothing of a program whose monitor went is kept: neither its
+        // status nor its unlock counts.
+        if (gone.child.running())
+            gone.child.signal(SIGKILL);
+        else
+            remove_output(gone);
+    }
+    for (size_t j = i; j < now.size(); ++j) {
+        if (outputs_.size() >= kMaxOutputs) break;
+        Output& added = add_output(now[j]);
+        std::string why;
+        if (!prepare_images(added, why)) {
+            std::fprintf(stderr, "pelorin.scr: no saver on the new monitor: %s\n", why.c_str());
+            continue;
+        }
+        start_child(added);
+    }
+}
+
+// A monitor of a new size or place: the program gets a new image, holding
+// what the old one held where both reach.
+void Keeper::resize_output(Output& out, const Rect& area) {
+    const Rect old_area = out.area;
     SharedImage next;
-    if (!next.create(width, height)) {
+    if (!next.create(area.width(), area.height())) {
         std::fprintf(stderr,
                      "pelorin.scr: no shared memory for a screen of %dx%d; the image stays as it was\n",
-                     width, height);
+                     area.width(), area.height());
         return;
     }
-    presenter_.settle();
-    const int w = std::min(width, output_.image.width());
-    const int h = std::min(height, output_.image.height());
-    for (int y = 0; y < h; ++y) std::memcpy(next.row(y), output_.image.row(y), static_cast<size_t>(w) * 4);
+    out.presenter.settle();
+    const int w = std::min(area.width(), out.image.width());
+    const int h = std::min(area.height(), out.image.height());
+    for (int y = 0; y < h; ++y) std::memcpy(next.row(y), out.image.row(y), static_cast<size_t>(w) * 4);
     // The old image goes once the server has let it go; the child keeps
     // its own mapping until it takes the new one.
-    SharedImage old = std::move(output_.image);
-    output_.image = std::move(next);
-    presenter_.use(output_.image, output_.origin);
-    output_.image.mark_removed();
-    ++output_.serial;
-    tell_screen();
+    SharedImage old = std::move(out.image);
+    out.image = std::move(next);
+    out.area = area;
+    out.presenter.use(out.image, out.origin());
+    out.image.mark_removed();
+    ++out.serial;
+    if (!(old_area == area)) {
+        const Rect keep[] = {area};
+        for (const Rect& r : subtract(old_area, keep)) cover_.clear(r.left, r.top, r.width(), r.height());
+    }
+    tell_screen(out);
 }
 
 // Any client may destroy any window: a cover destroyed by another client is
 // made again at once, and takes the focus that went with it. Its exposure
-// brings the image back.
+// brings the images back.
 void Keeper::replace_cover() {
     cover_.remake();
     const StackGuard::Placed cover = cover_placed();
@@ -474,47 +678,66 @@ void Keeper::check_focus() {
     if (focus != cover_.window()) cover_.take_focus();
 }
 
-void Keeper::read_link(bool all) {
-    if (!link_open_) return;
+void Keeper::read_link(Output& out, bool all) {
+    if (!out.link_open) return;
     link::Message m;
     bool heard = false;
-    for (int i = 0; (all || i < kPacketsPerRead) && link_open_; ++i) {
-        const link::Received got = link::receive_from_program(child_.link_fd(), m);
+    for (int i = 0; (all || i < kPacketsPerRead) && out.link_open; ++i) {
+        const link::Received got = link::receive_from_program(out.child.link_fd(), m);
         if (got == link::Received::Nothing) break;
         if (got == link::Received::Gone) {
             // Gone, or talking nonsense: its end comes with SIGCHLD.
-            link_open_ = false;
-            ping_at_.reset();
+            out.link_open = false;
+            out.ping_at.reset();
             break;
         }
         heard = true;
-        on_message(m);
+        on_message(out, m);
     }
-    if (heard) heard_at_ = Clock::now();
+    if (heard) out.heard_at = Clock::now();
 }
 
-void Keeper::on_message(const link::Message& m) {
+void Keeper::on_message(Output& out, const link::Message& m) {
     switch (m.kind) {
-    case link::Kind::Present: present(m.present); break;
-    case link::Kind::Cursor: set_cursor(static_cast<backend::PointerShape>(m.small.value)); break;
-    case link::Kind::Warp: warp(m.small.x, m.small.y); break;
+    case link::Kind::Present: present(out, m.present); break;
+    case link::Kind::Cursor:
+        out.shape = static_cast<backend::PointerShape>(m.small.value);
+        if (input_target() == &out) set_cursor(out.shape);
+        break;
+    case link::Kind::Warp: warp(out, m.small.x, m.small.y); break;
     case link::Kind::Beep: XBell(dpy_, 0); break;
-    case link::Kind::Released: released_ = true; break;
+    case link::Kind::Released: out.released = true; break;
+    case link::Kind::OverSaver: on_over_saver(out, m.small.value != 0); break;
     default: break; // a Pong: that it came is all
     }
 }
 
-void Keeper::present(const link::PresentMessage& p) {
-    if (blank_) return;
+// One prompt at a time: the first program that shows a window over its
+// saver has every key and button until it hides it; another that shows one
+// meanwhile waits its turn.
+void Keeper::on_over_saver(Output& out, bool shown) {
+    if (out.leaving) return;
+    out.over_saver = shown;
+    if (shown && !prompt_output_) prompt_output_ = &out;
+    if (!shown && prompt_output_ == &out) {
+        prompt_output_ = nullptr;
+        for (auto& o : outputs_)
+            if (o->over_saver && !o->leaving) {
+                prompt_output_ = o.get();
+                break;
+            }
+    }
+    show_shape();
+}
+
+void Keeper::present(Output& out, const link::PresentMessage& p) {
+    if (out.blank || out.leaving) return;
     std::array<Rect, link::PresentMessage::kMaxRects> rects{};
     for (uint32_t i = 0; i < p.count; ++i)
         rects[i] = {p.rects[i][0], p.rects[i][1], p.rects[i][2], p.rects[i][3]};
-    if (!output_.presented) {
-        output_.presented = true;
-        image_shown_ = true;
-    }
-    presenter_.present(cover_.window(), std::span(rects.data(), p.count));
-    present_stats_.record(std::span(rects.data(), p.count), {output_.image.width(), output_.image.height()});
+    out.image_shown = true;
+    out.presenter.present(cover_.window(), std::span(rects.data(), p.count));
+    present_stats_.record(std::span(rects.data(), p.count), {out.image.width(), out.image.height()});
 }
 
 // The cursors of the shapes, as the X11 backend shows them over its own
@@ -533,24 +756,29 @@ void Keeper::set_cursor(backend::PointerShape shape) {
     cover_.set_cursor(c);
 }
 
-void Keeper::warp(int x, int y) {
-    // The server clamps to the screen the same way.
-    x = std::clamp(x, 0, std::max(0, output_.image.width() - 1)) + output_.origin.x;
-    y = std::clamp(y, 0, std::max(0, output_.image.height() - 1)) + output_.origin.y;
+// Only the program that hears the pointer moves it, inside its monitor.
+void Keeper::warp(Output& out, int x, int y) {
+    if (input_target() != &out) return;
+    x = std::clamp(x, 0, std::max(0, out.image.width() - 1)) + out.area.left;
+    y = std::clamp(y, 0, std::max(0, out.image.height() - 1)) + out.area.top;
     XWarpPointer(dpy_, None, root_, 0, 0, 0, 0, x, y);
 }
 
 void Keeper::on_signals() {
     for (int s : signals_.take()) {
         switch (s) {
-        case SIGCHLD: {
-            // What the child said before it ended is heard first, all of it:
+        case SIGCHLD:
+            // What a child said before it ended is heard first, all of it:
             // its Released may come after many presents.
-            read_link(true);
-            int wait_status = 0;
-            if (child_.reap(wait_status)) child_ended(wait_status);
+            for (size_t i = 0; i < outputs_.size() && !finished_;) {
+                Output& o = *outputs_[i];
+                read_link(o, true);
+                int wait_status = 0;
+                const size_t before = outputs_.size();
+                if (o.child.reap(wait_status)) child_ended(o, wait_status);
+                if (outputs_.size() == before) ++i;
+            }
             break;
-        }
         case SIGTERM: close_saver(); break;
         case SIGINT:
         case SIGHUP:
@@ -567,29 +795,54 @@ void Keeper::on_signals() {
     }
 }
 
-// A close: the child ends as the saver closes, then the keeper, with 0.
+bool Keeper::any_running() const {
+    for (const auto& o : outputs_)
+        if (o->child.running()) return true;
+    return false;
+}
+
+// A close: the children end as their savers close, then the keeper, with 0.
 void Keeper::close_saver() {
-    if (!child_.running()) {
+    if (!any_running()) {
         finish(0);
         return;
     }
     closing_ = true;
-    child_.signal(SIGTERM);
+    for (auto& o : outputs_) {
+        o->restart_at.reset();
+        o->child.signal(SIGTERM);
+    }
     kill_at_ = Clock::now() + kCloseGrace;
 }
 
-void Keeper::child_ended(int wait_status) {
-    link_open_ = false;
-    kill_at_.reset();
-    ping_at_.reset();
+void Keeper::remove_output(Output& out) {
+    if (prompt_output_ == &out) prompt_output_ = nullptr;
+    if (pointer_output_ == &out) pointer_output_ = nullptr;
+    std::erase_if(outputs_, [&](const std::unique_ptr<Output>& o) { return o.get() == &out; });
+    show_shape();
+}
+
+void Keeper::child_ended(Output& out, int wait_status) {
+    out.link_open = false;
+    out.ping_at.reset();
+    const bool had_prompt = prompt_output_ == &out;
+    if (had_prompt) on_over_saver(out, false);
+    out.over_saver = false;
     guard_.raise_all(dpy_);
     cover_.take_focus();
-    set_cursor(backend::PointerShape::Hidden);
+    if (out.leaving) {
+        remove_output(out);
+        return;
+    }
+    if (closing_) {
+        if (!any_running()) finish(0);
+        return;
+    }
     const bool status_0 = WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0;
     // Status 0 is an unlock only when the child said that its saver ended:
     // a child whose connection another client cut before its saver
-    // existed ends with 0 too.
-    if (closing_ || (status_0 && released_)) {
+    // existed ends with 0 too. One saver's end is the end of all.
+    if (status_0 && out.released) {
         finish(0);
         return;
     }
@@ -599,18 +852,15 @@ void Keeper::child_ended(int wait_status) {
         return;
     }
     const std::string how = status_0 ? "ended with status 0, not unlocked" : describe_end(wait_status);
-    cover_.paint_black();
-    // Nothing writes into the image now: it shows black too, for the
-    // exposures until the next child presents, and for that child.
-    presenter_.settle();
-    for (int y = 0; y < output_.image.height(); ++y)
-        std::memset(output_.image.row(y), 0, static_cast<size_t>(output_.image.width()) * 4);
-    blank_ = false;
-    image_shown_ = true;
-    const auto wait = backoff_.after_death(child_.ran_for());
+    blank(out);
+    out.blank = false;
+    out.image_shown = true;
+    out.shape = backend::PointerShape::Hidden;
+    show_shape();
+    const auto wait = out.backoff.after_death(out.child.ran_for());
     std::fprintf(stderr, "pelorin.scr: the saver %s; the screen stays locked, starting it again in %lld s\n",
                  how.c_str(), static_cast<long long>(wait.count()));
-    restart_at_ = Clock::now() + wait;
+    out.restart_at = Clock::now() + wait;
     XFlush(dpy_);
 }
 
@@ -618,8 +868,10 @@ void Keeper::finish(int status) {
     finished_ = true;
     present_stats_.print();
     status_ = status;
+    // The other programs end with their links.
+    for (auto& o : outputs_) o->child.signal(SIGTERM);
     guard_.set_enforcing(false);
-    presenter_.close();
+    for (auto& o : outputs_) o->presenter.close();
     cover_.remove();
     grab_.release(dpy_);
     XSync(dpy_, False);

@@ -1,22 +1,50 @@
-// One program's part of the screen: the image it draws into, where the image
-// lies on the root, and the program itself with its link. The keeper has one,
-// covering the root; a program per monitor would make one each.
+// One program's part of the screen, a monitor: the image it draws into at
+// the monitor's size, where the image lies on the root, the desktop of that
+// monitor as it was, and the program itself with its link and its health.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <optional>
 
 #include "platform/core/geometry.h"
+#include "platform/core/link_protocol.h"
 #include "platform/core/shared_image.h"
 #include "platform/keeper/child.h"
+#include "platform/keeper/presenter.h"
 
 namespace pelorin::keeper {
 
 struct Output {
+    using Clock = std::chrono::steady_clock;
+
+    Rect area; // the monitor, on the root
+    Point origin() const { return {area.left, area.top}; }
+    uint32_t number = 0; // counted up for each monitor the keeper has seen
     SharedImage image;
-    Point origin; // of the image, on the root
+    SharedImage snapshot; // this monitor's part of the desktop as covered
+    Presenter presenter;
     Child child;
-    uint32_t serial = 0;    // of the image, counted up with each new one
-    bool presented = false; // the program has put pixels into the cover
+    Backoff backoff;
+    uint32_t dpi_milli = 0;
+    uint32_t serial = 0; // of the image, counted up with each new one
+    backend::PointerShape shape = backend::PointerShape::Hidden;
+    bool link_open = false;
+    bool screen_unsent = false;
+    // The cover shows the image here (black after a child ended), not the
+    // copy.
+    bool image_shown = false;
+    // Black, whatever the image holds: a hung child may still write into it.
+    bool blank = false;
+    // The child said that its saver ended as the program ended it.
+    bool released = false;
+    // The child shows a window over its saver (the prompt, the notice).
+    bool over_saver = false;
+    // The monitor went: the child is closing and the output goes with it.
+    bool leaving = false;
+    std::optional<Clock::time_point> restart_at, ping_at;
+    Clock::time_point heard_at;
+    uint32_t ping_serial = 0;
 };
 
 } // namespace pelorin::keeper

@@ -157,7 +157,7 @@ void Presenter::use(const SharedImage& image, Point origin) {
     converted_header_->data = converted_.data();
 }
 
-bool Presenter::read(Drawable d, SharedImage& image) {
+bool Presenter::read(Drawable d, SharedImage& image, Point from) {
     if (!image.valid()) return false;
     const int w = image.width(), h = image.height();
     if (shm_works_) {
@@ -171,7 +171,7 @@ bool Presenter::read(Drawable d, SharedImage& image) {
         bool ok = header && header->bytes_per_line == image.stride();
         ok = ok && without_error(dpy_, [&] {
                  XShmAttach(dpy_, &info);
-                 XShmGetImage(dpy_, d, header, 0, 0, AllPlanes);
+                 XShmGetImage(dpy_, d, header, from.x, from.y, AllPlanes);
                  XShmDetach(dpy_, &info);
              });
         if (header) {
@@ -190,8 +190,8 @@ bool Presenter::read(Drawable d, SharedImage& image) {
     XImage* got = nullptr;
     if (!without_error(dpy_,
                        [&] {
-                           got = XGetImage(dpy_, d, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h),
-                                           AllPlanes, ZPixmap);
+                           got = XGetImage(dpy_, d, from.x, from.y, static_cast<unsigned>(w),
+                                           static_cast<unsigned>(h), AllPlanes, ZPixmap);
                        }) ||
         !got) {
         if (got) XDestroyImage(got);
@@ -255,6 +255,19 @@ void Presenter::expose(Window w, const Rect& area) {
         if (!s.empty())
             XFillRectangle(dpy_, w, gc_, s.left, s.top, static_cast<unsigned>(s.width()),
                            static_cast<unsigned>(s.height()));
+}
+
+void Presenter::put_area(Window w, const Rect& area) {
+    if (!image_) return;
+    const Rect image = Rect{0, 0, image_->width(), image_->height()}.offset(origin_.x, origin_.y);
+    const Rect inside = area.intersect(image);
+    if (!inside.empty()) put(w, inside.offset(-origin_.x, -origin_.y));
+}
+
+void Presenter::fill_black(Window w, const Rect& area) {
+    if (!dpy_ || area.empty()) return;
+    XFillRectangle(dpy_, w, gc_, area.left, area.top, static_cast<unsigned>(area.width()),
+                   static_cast<unsigned>(area.height()));
 }
 
 void Presenter::settle() {

@@ -41,14 +41,19 @@ public:
     // window; the image before is let go once the server has read it. The
     // first image decides whether the server shares the keeper's memory.
     void use(const SharedImage& image, Point origin);
-    // Reads all of d into image as 0x00RRGGBB words. The image must not be
-    // in use by a program yet.
-    bool read(Drawable d, SharedImage& image);
+    // Reads the image's size of d, from its point from, into image as
+    // 0x00RRGGBB words. The image must not be in use by a program yet.
+    bool read(Drawable d, SharedImage& image, Point from = {});
     // Puts these rectangles of the image into w.
     void present(Window w, std::span<const Rect> rects);
     // Repaints area of w (window coordinates) from the image, black where
     // the window reaches past it.
     void expose(Window w, const Rect& area);
+    // Puts the part of the image that lies in area of w (window
+    // coordinates), nothing around it.
+    void put_area(Window w, const Rect& area);
+    // Black over area of w.
+    void fill_black(Window w, const Rect& area);
     // Waits until the server has read every put so far.
     void settle();
     bool shared() const { return shm_attached_; }

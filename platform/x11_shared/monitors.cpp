@@ -24,8 +24,8 @@ void randr_monitors(::Display* dpy, Window root, std::vector<Monitor>& out) {
     XRRMonitorInfo* list = XRRGetMonitors(dpy, root, True, &n);
     if (!list) return;
     for (int i = 0; i < n; ++i)
-        out.push_back({area_of(list[i].x, list[i].y, list[i].width, list[i].height), list[i].mwidth,
-                       list[i].mheight});
+        out.push_back(
+            {area_of(list[i].x, list[i].y, list[i].width, list[i].height), list[i].mwidth, list[i].mheight});
     XRRFreeMonitors(list);
 }
 
@@ -36,7 +36,8 @@ void randr_crtcs(::Display* dpy, Window root, std::vector<Monitor>& out) {
         XRRCrtcInfo* crtc = XRRGetCrtcInfo(dpy, res, res->crtcs[i]);
         if (!crtc) continue;
         if (crtc->mode != None && crtc->noutput > 0) {
-            Monitor m{area_of(crtc->x, crtc->y, static_cast<int>(crtc->width), static_cast<int>(crtc->height))};
+            Monitor m{
+                area_of(crtc->x, crtc->y, static_cast<int>(crtc->width), static_cast<int>(crtc->height))};
             if (XRROutputInfo* o = XRRGetOutputInfo(dpy, res, crtc->outputs[0])) {
                 m.mm_width = static_cast<int>(o->mm_width);
                 m.mm_height = static_cast<int>(o->mm_height);

@@ -12,8 +12,8 @@
 namespace pelorin::x11_shared {
 
 struct Monitor {
-    Rect area;             // on the root, in device pixels
-    int mm_width = 0;      // physical size, 0 when not known
+    Rect area;        // on the root, in device pixels
+    int mm_width = 0; // physical size, 0 when not known
     int mm_height = 0;
     friend bool operator==(const Monitor&, const Monitor&) = default;
 };

@@ -43,8 +43,13 @@ TEST(Monitors, Rules) {
          {at(-100, 0, 900, 600), at(5000, 0, 100, 100)},
          {800, 600},
          {at(0, 0, 800, 600)}},
-        {"an empty monitor dropped", {at(0, 0, 0, 600), at(0, 0, 640, 480)}, {640, 480}, {at(0, 0, 640, 480)}},
-        {"L-shaped", {at(0, 0, 1920, 1080), at(1920, 0, 1280, 1024)}, {3200, 1080},
+        {"an empty monitor dropped",
+         {at(0, 0, 0, 600), at(0, 0, 640, 480)},
+         {640, 480},
+         {at(0, 0, 640, 480)}},
+        {"L-shaped",
+         {at(0, 0, 1920, 1080), at(1920, 0, 1280, 1024)},
+         {3200, 1080},
          {at(0, 0, 1920, 1080), at(1920, 0, 1280, 1024)}},
     };
     for (const Case& c : cases) EXPECT_EQ(choose_monitors(c.found, c.screen), c.chosen) << c.name;
@@ -57,6 +62,35 @@ TEST(Monitors, PhysicalSizeKept) {
     const auto chosen = choose_monitors({m}, {3840, 2160});
     ASSERT_EQ(chosen.size(), 1u);
     EXPECT_EQ(chosen[0].mm_width, 600);
+}
+
+} // namespace
+
+#include "platform/keeper/areas.h"
+
+namespace {
+
+long covered(const std::vector<Rect>& rs) {
+    long sum = 0;
+    for (const Rect& r : rs) sum += static_cast<long>(r.width()) * r.height();
+    return sum;
+}
+
+TEST(CoverAreas, WhatNoMonitorShows) {
+    using pelorin::keeper::subtract;
+    const Rect screen{0, 0, 3840, 1080};
+    const Rect two[] = {{0, 0, 1920, 1080}, {1920, 0, 3200, 1024}};
+    const auto strip = subtract(screen, two);
+    // The strip right of the smaller monitor and the band below it.
+    EXPECT_EQ(covered(strip), 640L * 1080 + 1280L * 56);
+    for (const Rect& r : strip)
+        for (const Rect& m : two) EXPECT_TRUE(r.intersect(m).empty());
+    const Rect whole[] = {screen};
+    EXPECT_TRUE(subtract(screen, whole).empty());
+    EXPECT_EQ(subtract(screen, {}), std::vector<Rect>{screen});
+    // Overlapping cuts take nothing twice.
+    const Rect overlap[] = {{0, 0, 100, 100}, {50, 50, 150, 150}};
+    EXPECT_EQ(covered(subtract({0, 0, 200, 200}, overlap)), 200L * 200 - (10000 + 10000 - 2500));
 }
 
 } // namespace

@@ -183,6 +183,9 @@ private:
         if (!compositor_.attach(s.image, s.snapshot, have_screen_, why)) return false;
         cursor_ = {s.pointer_x, s.pointer_y};
         if (s.dpi_milli) dpi_ = s.dpi_milli / 1000.0;
+        // Programs that start in the same second on monitors of one size
+        // would fly the same flight: each one's clock starts a second apart.
+        if (!have_screen_) wall_start_ += s.output;
         const Size now = compositor_.size();
         if (have_screen_ && now != before) {
             RawEvent e;
