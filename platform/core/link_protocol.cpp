@@ -127,6 +127,7 @@ bool send_screen(int fd, const ScreenMessage& s) {
     m.pointer_x = s.pointer_x;
     m.pointer_y = s.pointer_y;
     m.dpi_milli = s.dpi_milli;
+    m.output = s.output;
     return send_packet(fd, &m, sizeof m, false);
 }
 

@@ -180,6 +180,7 @@ private:
 
     bool on_screen(const link::ScreenMessage& s, std::string& why) {
         const Size before = compositor_.size();
+        if (!have_screen_) compositor_.set_output(s.output);
         if (!compositor_.attach(s.image, s.snapshot, have_screen_, why)) return false;
         cursor_ = {s.pointer_x, s.pointer_y};
         if (s.dpi_milli) dpi_ = s.dpi_milli / 1000.0;

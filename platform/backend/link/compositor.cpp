@@ -141,7 +141,17 @@ void Compositor::changed() {
 void Compositor::set_shown(std::vector<Shown>& next) {
     shown_.swap(next);
     shown_rects_.clear();
-    for (const Shown& s : shown_) shown_rects_.push_back(s.rect);
+    bool over_saver = false;
+    for (const Shown& s : shown_) {
+        shown_rects_.push_back(s.rect);
+        over_saver = over_saver || s.window->role() == Role::OverSaver;
+    }
+    // The keeper gives a program that shows a prompt every key and button,
+    // and lets no other program open one meanwhile.
+    if (over_saver != over_saver_) {
+        over_saver_ = over_saver;
+        link::send_over_saver(fd_, over_saver);
+    }
     if (!trace_.on()) return;
     std::vector<WindowTrace::Entry> entries;
     for (const Shown& s : shown_) entries.push_back({s.window->role(), s.rect});

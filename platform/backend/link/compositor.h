@@ -51,6 +51,8 @@ public:
 
     // When the saver window's first frame went to the keeper (ms_since_start).
     std::optional<double> first_frame_ms() const { return first_frame_ms_; }
+    // Which of the keeper's monitors this program draws, for the trace.
+    void set_output(uint32_t n) { trace_.set_output(n); }
 
 private:
     struct Shown {
@@ -86,6 +88,7 @@ private:
     Format rgb_format_ = Format::Direct;
     uint32_t rgb_generation_ = 0;
     std::optional<double> first_frame_ms_;
+    bool over_saver_ = false; // a window over the saver shows, as the keeper last heard
     WindowTrace trace_;
 };
 

@@ -4,9 +4,11 @@
 // "pid PID", then one a line, bottom to top: "saver|over|popup LEFT TOP WIDTH
 // HEIGHT". The
 // file is replaced whole (written beside it, then renamed), so a reader
-// never sees half of it.
+// never sees half of it. The program of the keeper's second monitor writes
+// FILE.1, the third's FILE.2, and so on.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string>
 
@@ -23,6 +25,10 @@ public:
     };
     WindowTrace();
     bool on() const { return !path_.empty(); }
+    // The program draws the keeper's monitor number n (0 first).
+    void set_output(uint32_t n) {
+        if (on() && n > 0) path_ += "." + std::to_string(n);
+    }
     void write(std::span<const Entry> bottom_to_top) const;
 
 private:
