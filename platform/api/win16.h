@@ -559,6 +559,17 @@ int16_t NextRandom(void); // 0 .. 32767
 // Current time in seconds since 1970 (the runtime's time()).
 LONG CurrentTimeSeconds(void);
 
+// Pelorin's own, not Windows': the record of wrong passwords, which the
+// platform keeps for the whole lock. Under the keeper every monitor's
+// program shares one: a record set in one is the record of all.
+// promptAgainAt is on the GetTickCount clock.
+typedef struct tagGUESSRECORD {
+    WORD wrongInARow;
+    DWORD promptAgainAt;
+} GUESSRECORD;
+void GetGuessRecord(GUESSRECORD* record);
+void SetGuessRecord(const GUESSRECORD* record);
+
 // -------------------------------------------------------------------- USER
 BOOL RegisterClass(const WNDCLASS* wc);
 BOOL UnregisterClass(LPCSTR className, HINSTANCE instance);

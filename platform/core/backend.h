@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/core/geometry.h"
+#include "platform/core/guess_record.h"
 #include "platform/core/surface.h"
 
 namespace pelorin::backend {
@@ -147,6 +148,9 @@ public:
     // as long as the saver runs, whatever other clients do to its windows;
     // Refused says why. With hold false: lets them go.
     virtual InputHold hold_input(bool /*hold*/, std::string& /*why*/) { return InputHold::Held; }
+    // The record of wrong passwords changed: where other programs share the
+    // lock, they hear of it.
+    virtual void share_guesses(const GuessRecord& /*record*/) {}
 };
 
 } // namespace pelorin::backend

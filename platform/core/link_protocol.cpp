@@ -63,6 +63,9 @@ bool valid(const Message& m) {
         return true;
     case Kind::Cursor: return m.small.value <= static_cast<uint32_t>(backend::PointerShape::Wait);
     case Kind::OverSaver: return m.small.value <= 1;
+    case Kind::Guesses:
+        return m.small.value <= 0xFFFF && m.small.x >= 0 && m.small.x <= kLongestGuessDelayMs &&
+               m.small.y == 0;
     default: return true;
     }
 }
@@ -76,7 +79,9 @@ size_t size_of(Kind k) {
     }
 }
 
-bool from_keeper(Kind k) { return k == Kind::Screen || k == Kind::Input || k == Kind::Ping; }
+bool from_keeper(Kind k) {
+    return k == Kind::Screen || k == Kind::Input || k == Kind::Ping || k == Kind::Guesses;
+}
 
 bool from_program(Kind k) {
     switch (k) {
@@ -86,6 +91,7 @@ bool from_program(Kind k) {
     case Kind::Beep:
     case Kind::Released:
     case Kind::OverSaver:
+    case Kind::Guesses:
     case Kind::Pong: return true;
     default: return false;
     }
@@ -174,6 +180,10 @@ bool send_beep(int fd) { return send_small(fd, Kind::Beep, 0, 0, 0, true); }
 bool send_released(int fd) { return send_small(fd, Kind::Released, 0, 0, 0, true); }
 bool send_over_saver(int fd, bool shown) {
     return send_small(fd, Kind::OverSaver, shown ? 1 : 0, 0, 0, true);
+}
+bool send_guesses(int fd, uint32_t wrong_in_a_row, int32_t ms_until_prompt, bool wait) {
+    return send_small(fd, Kind::Guesses, wrong_in_a_row, std::clamp(ms_until_prompt, 0, kLongestGuessDelayMs),
+                      0, wait);
 }
 bool send_pong(int fd, uint32_t serial) { return send_small(fd, Kind::Pong, serial, 0, 0, true); }
 

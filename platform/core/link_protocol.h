@@ -40,6 +40,8 @@ enum class Kind : uint32_t {
     Released = 20, // the saver ended as the program ended it (an unlock, a close)
     Pong = 21,
     OverSaver = 22, // a window over the saver (the prompt, the notice) shows, or no longer
+    // both ways: the record of wrong passwords, one for every program
+    Guesses = 23,
 };
 
 // One image in shared memory. id -1: none (a snapshot of nothing: black).
@@ -80,8 +82,9 @@ struct PresentMessage {
 };
 
 // Cursor: value is a backend::PointerShape. Warp: x, y. Ping and Pong:
-// value is the serial. OverSaver: value 1 shown, 0 hidden. Beep and
-// Released: nothing.
+// value is the serial. OverSaver: value 1 shown, 0 hidden. Guesses: value
+// the wrong passwords in a row, x the milliseconds from now until the
+// prompt may come again. Beep and Released: nothing.
 struct SmallMessage {
     Kind kind = Kind::Beep;
     uint32_t value = 0;
@@ -116,6 +119,9 @@ bool send_warp(int fd, Point p);
 bool send_beep(int fd);
 bool send_released(int fd);
 bool send_over_saver(int fd, bool shown);
+// The program's sends wait; the keeper's do not.
+bool send_guesses(int fd, uint32_t wrong_in_a_row, int32_t ms_until_prompt, bool wait);
+inline constexpr int32_t kLongestGuessDelayMs = 30 * 60 * 1000;
 bool send_pong(int fd, uint32_t serial);
 
 // Receiving one packet without waiting. Gone also for a packet that is not

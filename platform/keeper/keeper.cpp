@@ -128,6 +128,8 @@ private:
     void read_link(Output& out, bool all = false);
     void on_message(Output& out, const link::Message& m);
     void on_over_saver(Output& out, bool shown);
+    void on_guesses(Output& from, const link::SmallMessage& m);
+    void tell_guesses(Output& out);
     void present(Output& out, const link::PresentMessage& p);
     void set_cursor(backend::PointerShape shape);
     void warp(Output& out, int x, int y);
@@ -167,6 +169,10 @@ private:
     int status_ = 0;
     std::optional<Clock::time_point> kill_at_;
     Clock::time_point monitors_at_;
+    // The lock's record of wrong passwords, for every program and each new
+    // one: a guess on each monitor in turn still meets the delay.
+    uint32_t wrong_in_a_row_ = 0;
+    Clock::time_point prompt_again_at_;
 };
 
 StackGuard::Placed Keeper::cover_placed() const {
@@ -338,7 +344,10 @@ void Keeper::start_child(Output& out) {
     out.heard_at = Clock::now();
     out.ping_at = out.heard_at + kPingEvery;
     // At the first start the images are not made yet: run() tells it.
-    if (out.image.valid()) tell_screen(out);
+    if (out.image.valid()) {
+        tell_screen(out);
+        if (wrong_in_a_row_) tell_guesses(out);
+    }
 }
 
 // The Screen message, the first that a child gets, and again with each new
@@ -708,6 +717,7 @@ void Keeper::on_message(Output& out, const link::Message& m) {
     case link::Kind::Beep: XBell(dpy_, 0); break;
     case link::Kind::Released: out.released = true; break;
     case link::Kind::OverSaver: on_over_saver(out, m.small.value != 0); break;
+    case link::Kind::Guesses: on_guesses(out, m.small); break;
     default: break; // a Pong: that it came is all
     }
 }
@@ -728,6 +738,22 @@ void Keeper::on_over_saver(Output& out, bool shown) {
             }
     }
     show_shape();
+}
+
+void Keeper::on_guesses(Output& from, const link::SmallMessage& m) {
+    wrong_in_a_row_ = m.value;
+    prompt_again_at_ = Clock::now() + std::chrono::milliseconds(m.x);
+    for (auto& o : outputs_)
+        if (o.get() != &from) tell_guesses(*o);
+}
+
+void Keeper::tell_guesses(Output& out) {
+    if (!out.link_open || out.leaving) return;
+    const auto ahead =
+        std::chrono::duration_cast<std::chrono::milliseconds>(prompt_again_at_ - Clock::now()).count();
+    link::send_guesses(out.child.link_fd(), wrong_in_a_row_,
+                       static_cast<int32_t>(std::clamp<int64_t>(ahead, 0, link::kLongestGuessDelayMs)),
+                       false);
 }
 
 void Keeper::present(Output& out, const link::PresentMessage& p) {

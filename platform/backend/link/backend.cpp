@@ -113,6 +113,14 @@ public:
         return InputHold::Refused;
     }
 
+    void share_guesses(const GuessRecord& r) override {
+        const uint64_t now = now_ms();
+        const int64_t ahead =
+            r.prompt_again_at_ms > now ? static_cast<int64_t>(r.prompt_again_at_ms - now) : 0;
+        link::send_guesses(fd_, r.wrong_in_a_row,
+                           static_cast<int32_t>(std::min<int64_t>(ahead, link::kLongestGuessDelayMs)), true);
+    }
+
     uint64_t now_ms() override {
         return static_cast<uint64_t>(
             std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start_).count());
@@ -174,6 +182,12 @@ private:
         case link::Kind::Screen: return on_screen(m.screen, why);
         case link::Kind::Input: on_input(m.input); return true;
         case link::Kind::Ping: link::send_pong(fd_, m.small.value); return true;
+        case link::Kind::Guesses:
+            // Another monitor's program counted a guess, or this one
+            // started into a lock that has.
+            guess_record() = {static_cast<uint16_t>(m.small.value),
+                              now_ms() + static_cast<uint64_t>(m.small.x)};
+            return true;
         default: return true;
         }
     }
