@@ -20,6 +20,18 @@ for m in 0 1; do
     [ "$w $h $x $y" = "1920 1080 0 0" ] && x11_pass "monitor $m: the saver window covers its monitor" ||
         x11_fail "monitor $m: the saver window is $w x $h at $x,$y"
 done
+# Two monitors of one size never fly the same flight: the balls differ in
+# place in most shots.
+same=0
+for i in $(seq 5); do
+    x11_shot "$X11_WORK/f.png"
+    convert "$X11_WORK/f.png" -crop 1920x1080+0+0 +repage "$X11_WORK/l.png"
+    convert "$X11_WORK/f.png" -crop 1920x1080+1920+0 +repage "$X11_WORK/r.png"
+    [ "$(x11_nonblack_box "$X11_WORK/l.png")" = "$(x11_nonblack_box "$X11_WORK/r.png")" ] && same=$((same + 1))
+    sleep 0.3
+done
+[ "$same" -le 1 ] && x11_pass "the two balls fly apart (same place in $same of 5 shots)" ||
+    x11_fail "the two monitors show the same flight ($same of 5 shots)"
 
 for m in 0 1; do
     xdotool mousemove $((m * 1920 + 960)) 540
