@@ -25,7 +25,7 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include "platform/keeper/areas.h"
+#include "platform/core/areas.h"
 #include "platform/keeper/child.h"
 #include "platform/keeper/cover.h"
 #include "platform/keeper/input.h"

@@ -1,5 +1,7 @@
 #include "platform/x11_shared/monitors.h"
 
+#include "platform/core/areas.h"
+
 #include <X11/extensions/Xinerama.h>
 #include <X11/extensions/Xrandr.h>
 
@@ -83,20 +85,48 @@ std::vector<Monitor> choose_monitors(const std::vector<Monitor>& found, Size scr
     return out;
 }
 
+namespace {
+
+long shown_of(const std::vector<Monitor>& list, Size screen) {
+    const Rect whole{0, 0, screen.width, screen.height};
+    std::vector<Rect> areas;
+    for (const Monitor& m : choose_monitors(list, screen)) areas.push_back(m.area);
+    long dark = 0;
+    for (const Rect& r : subtract(whole, areas)) dark += static_cast<long>(r.width()) * r.height();
+    return static_cast<long>(whole.width()) * whole.height() - dark;
+}
+
+} // namespace
+
+int best_source(const std::vector<std::vector<Monitor>>& lists, Size screen) {
+    int best = -1;
+    long best_shown = 0;
+    for (size_t i = 0; i < lists.size(); ++i) {
+        if (lists[i].empty()) continue;
+        const long shown = shown_of(lists[i], screen);
+        if (best < 0 || shown > best_shown) {
+            best = static_cast<int>(i);
+            best_shown = shown;
+        }
+    }
+    return best;
+}
+
 std::vector<Monitor> screen_monitors(::Display* dpy, Window root) {
     Window root_ret = 0;
     int x = 0, y = 0;
     unsigned w = 0, h = 0, border = 0, depth = 0;
     XGetGeometry(dpy, root, &root_ret, &x, &y, &w, &h, &border, &depth);
     const Size screen{static_cast<int>(w), static_cast<int>(h)};
-    std::vector<Monitor> found;
+    std::vector<std::vector<Monitor>> lists(3);
     int major = 0, minor = 0;
     if (randr_version(dpy, major, minor)) {
-        if (major > 1 || (major == 1 && minor >= 5)) randr_monitors(dpy, root, found);
-        if (found.empty() && (major > 1 || minor >= 2)) randr_crtcs(dpy, root, found);
+        if (major > 1 || (major == 1 && minor >= 5)) randr_monitors(dpy, root, lists[0]);
+        if (lists[0].empty() && (major > 1 || minor >= 2)) randr_crtcs(dpy, root, lists[1]);
     }
-    if (found.empty()) xinerama_screens(dpy, found);
-    return choose_monitors(found, screen);
+    xinerama_screens(dpy, lists[2]);
+    const int best = best_source(lists, screen);
+    return choose_monitors(best < 0 ? std::vector<Monitor>{} : lists[static_cast<size_t>(best)], screen);
 }
 
 } // namespace pelorin::x11_shared

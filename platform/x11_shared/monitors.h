@@ -24,6 +24,13 @@ struct Monitor {
 // drawn. None left: the whole screen. In the order found.
 std::vector<Monitor> choose_monitors(const std::vector<Monitor>& found, Size screen);
 
+// Of the lists that the server's sources gave (RandR 1.5 monitors, lit
+// CRTCs, Xinerama, in that order), the index of the first that shows the
+// most of the screen once chosen: a source that lists less of the screen
+// than another (Xephyr's RandR under +xinerama names one of its screens) is
+// passed over. -1 when every list is empty.
+int best_source(const std::vector<std::vector<Monitor>>& lists, Size screen);
+
 // What the server lists now, after the rules. Never changes its state.
 std::vector<Monitor> screen_monitors(::Display* dpy, Window root);
 

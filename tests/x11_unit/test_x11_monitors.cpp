@@ -55,6 +55,27 @@ TEST(Monitors, Rules) {
     for (const Case& c : cases) EXPECT_EQ(choose_monitors(c.found, c.screen), c.chosen) << c.name;
 }
 
+TEST(Monitors, SourceThatShowsMost) {
+    using pelorin::xhold::best_source;
+    const Size screen{3840, 1080};
+    // Xephyr under +xinerama: RandR names one screen, Xinerama both.
+    EXPECT_EQ(
+        best_source({{at(0, 0, 1920, 1080)}, {}, {at(0, 0, 1920, 1080), at(1920, 0, 1920, 1080)}}, screen),
+        2);
+    // Xorg: RandR and Xinerama agree, RandR first.
+    EXPECT_EQ(best_source({{at(0, 0, 1920, 1080), at(1920, 0, 1920, 1080)},
+                           {},
+                           {at(0, 0, 1920, 1080), at(1920, 0, 1920, 1080)}},
+                          screen),
+              0);
+    // RandR's own monitor spans both of --setmonitor's: they show as much.
+    EXPECT_EQ(
+        best_source({{at(0, 0, 3840, 1080), at(0, 0, 1920, 1080), at(1920, 0, 1920, 1080)}, {}, {}}, screen),
+        0);
+    EXPECT_EQ(best_source({{}, {}, {}}, screen), -1);
+    EXPECT_EQ(best_source({{}, {at(0, 0, 1920, 1080)}, {}}, screen), 1);
+}
+
 TEST(Monitors, PhysicalSizeKept) {
     Monitor m = at(0, 0, 3840, 2160);
     m.mm_width = 600;
@@ -66,7 +87,7 @@ TEST(Monitors, PhysicalSizeKept) {
 
 } // namespace
 
-#include "platform/keeper/areas.h"
+#include "platform/core/areas.h"
 
 namespace {
 
@@ -77,7 +98,7 @@ long covered(const std::vector<Rect>& rs) {
 }
 
 TEST(CoverAreas, WhatNoMonitorShows) {
-    using pelorin::keeper::subtract;
+    using pelorin::subtract;
     const Rect screen{0, 0, 3840, 1080};
     const Rect two[] = {{0, 0, 1920, 1080}, {1920, 0, 3200, 1024}};
     const auto strip = subtract(screen, two);

@@ -1,4 +1,4 @@
-// Rectangle sums for the cover: what of an area no monitor shows.
+// Rectangle sums: what of an area no monitor shows.
 #pragma once
 
 #include <span>
@@ -6,10 +6,10 @@
 
 #include "platform/core/geometry.h"
 
-namespace pelorin::keeper {
+namespace pelorin {
 
 // The parts of area that none of cuts covers, as rectangles that do not
 // overlap.
 std::vector<Rect> subtract(const Rect& area, std::span<const Rect> cuts);
 
-} // namespace pelorin::keeper
+} // namespace pelorin

@@ -1,6 +1,6 @@
-#include "platform/keeper/areas.h"
+#include "platform/core/areas.h"
 
-namespace pelorin::keeper {
+namespace pelorin {
 
 namespace {
 
@@ -32,4 +32,4 @@ std::vector<Rect> subtract(const Rect& area, std::span<const Rect> cuts) {
     return left;
 }
 
-} // namespace pelorin::keeper
+} // namespace pelorin
