@@ -110,6 +110,7 @@ private:
     bool cover_screen();
     bool prepare_images(Output& out, std::string& why);
     bool make_image(Output& out);
+    uint32_t monitor_dpi_milli(const Output& out) const;
     void take_snapshot(Output& out);
     Output& add_output(const x11_shared::Monitor& m);
     void loop();
@@ -162,7 +163,6 @@ private:
     // window over its saver, which has all input while it does.
     Output* pointer_output_ = nullptr;
     Output* prompt_output_ = nullptr;
-    uint32_t dpi_milli_ = 0;
     std::array<Cursor, 4> shapes_{};
     bool closing_ = false;
     bool finished_ = false;
@@ -223,8 +223,6 @@ int Keeper::run() {
         finish(protection_on() ? 1 : 0);
         return status_;
     }
-    if (const std::optional<double> dpi = x11_shared::desktop_dpi(dpy_, root_))
-        dpi_milli_ = static_cast<uint32_t>(std::clamp(*dpi, 1.0, 100000.0) * 1000.0 + 0.5);
     // The children start while the keeper makes the images, which they
     // wait for: their own start-up and theirs overlap.
     for (auto& o : outputs_) {
@@ -249,6 +247,8 @@ int Keeper::run() {
 Output& Keeper::add_output(const x11_shared::Monitor& m) {
     auto out = std::make_unique<Output>();
     out->area = m.area;
+    out->mm_width = m.mm_width;
+    out->mm_height = m.mm_height;
     out->number = next_number_++;
     outputs_.push_back(std::move(out));
     return *outputs_.back();
@@ -316,6 +316,14 @@ void Keeper::take_snapshot(Output& out) {
     if (!read) out.snapshot.detach();
 }
 
+// Each monitor's resolution for the automatic scale: Xft.dpi for all where
+// the desktop sets it, else the monitor's own from its physical size.
+uint32_t Keeper::monitor_dpi_milli(const Output& out) const {
+    const std::optional<double> dpi =
+        x11_shared::monitor_dpi(dpy_, root_, out.area.width(), out.area.height(), out.mm_width, out.mm_height);
+    return dpi ? static_cast<uint32_t>(std::clamp(*dpi, 1.0, 100000.0) * 1000.0 + 0.5) : 0;
+}
+
 // The screen image that the output's program draws into, at its monitor's
 // size, and its snapshot. Until a program presents, the cover shows the
 // copy by itself.
@@ -326,7 +334,7 @@ bool Keeper::prepare_images(Output& out, std::string& why) {
         return false;
     }
     take_snapshot(out);
-    out.dpi_milli = dpi_milli_;
+    out.dpi_milli = monitor_dpi_milli(out);
     return true;
 }
 
@@ -611,7 +619,12 @@ void Keeper::check_monitors() {
             unmatched.push_back(o.get());
     }
     size_t i = 0;
-    for (; i < unmatched.size() && i < now.size(); ++i) resize_output(*unmatched[i], now[i].area);
+    for (; i < unmatched.size() && i < now.size(); ++i) {
+        unmatched[i]->mm_width = now[i].mm_width;
+        unmatched[i]->mm_height = now[i].mm_height;
+        unmatched[i]->dpi_milli = monitor_dpi_milli(*unmatched[i]);
+        resize_output(*unmatched[i], now[i].area);
+    }
     for (size_t j = i; j < unmatched.size(); ++j) {
         Output& gone = *unmatched[j];
         gone.leaving = true;

@@ -18,7 +18,8 @@ namespace pelorin::keeper {
 struct Output {
     using Clock = std::chrono::steady_clock;
 
-    Rect area; // the monitor, on the root
+    Rect area;                       // the monitor, on the root
+    int mm_width = 0, mm_height = 0; // its physical size, 0 when not known
     Point origin() const { return {area.left, area.top}; }
     uint32_t number = 0; // counted up for each monitor the keeper has seen
     SharedImage image;

@@ -79,4 +79,10 @@ std::optional<double> desktop_dpi(::Display* dpy, Window root) {
     return randr_dpi(dpy, root);
 }
 
+std::optional<double> monitor_dpi(::Display* dpy, Window root, int px_w, int px_h, int mm_w, int mm_h) {
+    if (std::optional<double> dpi = xft_dpi(XResourceManagerString(dpy))) return dpi;
+    if (std::optional<double> dpi = output_dpi(px_w, px_h, mm_w, mm_h)) return dpi;
+    return randr_dpi(dpy, root);
+}
+
 } // namespace pelorin::x11_shared

@@ -18,5 +18,9 @@ std::optional<double> output_dpi(int px_w, int px_h, int mm_w, int mm_h);
 // Xft.dpi, else the primary output's resolution (or, without a primary
 // with a size, the first lit output's). Never changes the server's state.
 std::optional<double> desktop_dpi(::Display* dpy, Window root);
+// For one monitor of px_w x px_h pixels and mm_w x mm_h millimetres: Xft.dpi
+// for every monitor where it is set, else the monitor's own resolution,
+// else the desktop's.
+std::optional<double> monitor_dpi(::Display* dpy, Window root, int px_w, int px_h, int mm_w, int mm_h);
 
 } // namespace pelorin::x11_shared

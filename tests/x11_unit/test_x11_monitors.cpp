@@ -56,7 +56,7 @@ TEST(Monitors, Rules) {
 }
 
 TEST(Monitors, SourceThatShowsMost) {
-    using pelorin::xhold::best_source;
+    using pelorin::x11_shared::best_source;
     const Size screen{3840, 1080};
     // Xephyr under +xinerama: RandR names one screen, Xinerama both.
     EXPECT_EQ(
