@@ -208,7 +208,8 @@ int Keeper::run() {
     // stops only a saver that does not lock.
     const bool locks = protection_on();
     kernel::InstanceLock instance;
-    if (instance.acquire(x11_shared::display_key(dpy_), kernel::InstanceKind::Saver).stop_saver(locks)) return 0;
+    if (instance.acquire(x11_shared::display_key(dpy_), kernel::InstanceKind::Saver).stop_saver(locks))
+        return 0;
 
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     if (locks && wayland && *wayland) {
@@ -319,8 +320,8 @@ void Keeper::take_snapshot(Output& out) {
 // Each monitor's resolution for the automatic scale: Xft.dpi for all where
 // the desktop sets it, else the monitor's own from its physical size.
 uint32_t Keeper::monitor_dpi_milli(const Output& out) const {
-    const std::optional<double> dpi =
-        x11_shared::monitor_dpi(dpy_, root_, out.area.width(), out.area.height(), out.mm_width, out.mm_height);
+    const std::optional<double> dpi = x11_shared::monitor_dpi(dpy_, root_, out.area.width(),
+                                                              out.area.height(), out.mm_width, out.mm_height);
     return dpi ? static_cast<uint32_t>(std::clamp(*dpi, 1.0, 100000.0) * 1000.0 + 0.5) : 0;
 }
 
@@ -611,8 +612,8 @@ void Keeper::check_monitors() {
     std::vector<Output*> unmatched;
     for (auto& o : outputs_) {
         if (o->leaving) continue;
-        auto same =
-            std::find_if(now.begin(), now.end(), [&](const x11_shared::Monitor& m) { return m.area == o->area; });
+        auto same = std::find_if(now.begin(), now.end(),
+                                 [&](const x11_shared::Monitor& m) { return m.area == o->area; });
         if (same != now.end())
             now.erase(same);
         else
