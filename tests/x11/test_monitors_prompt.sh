@@ -65,6 +65,7 @@ for m in 0 1; do
 done
 
 # The password typed while the pointer crosses to the other monitor.
+programs=$(pgrep -P "$X11_SAVER")
 xdotool mousemove 960 540
 sleep 0.3
 xdotool key a
@@ -76,6 +77,12 @@ xdotool mousemove 2600 600 key Return
 x11_wait_exit "$X11_SAVER" 5
 [ "$X11_STATUS" = 0 ] && x11_pass "the right password, typed across monitors, ends all with 0" ||
     x11_fail "after the password: $X11_STATUS"
-sleep 0.3
-[ -z "$(pgrep -f "$X11_SCR /s" 2>/dev/null)" ] && x11_pass "no program runs after" || x11_fail "programs remain"
+left=""
+for i in $(seq 20); do
+    left=""
+    for p in $programs; do kill -0 "$p" 2>/dev/null && left="$left $p"; done
+    [ -z "$left" ] && break
+    sleep 0.1
+done
+[ -n "$programs" ] && [ -z "$left" ] && x11_pass "no program runs after" || x11_fail "programs remain:$left"
 x11_finish
