@@ -436,17 +436,18 @@ void Keeper::loop() {
 }
 
 int Keeper::next_timeout(Clock::time_point now) const {
-    std::vector<std::optional<Clock::time_point>> ats{kill_at_, monitors_at_};
-    for (const auto& o : outputs_) {
-        ats.push_back(o->restart_at);
-        ats.push_back(o->ping_at);
-        if (o->link_open) ats.push_back(o->heard_at + kAnswerWithin);
-    }
     int timeout = -1;
-    for (const auto& at : ats) {
-        if (!at) continue;
+    const auto consider = [&](const std::optional<Clock::time_point>& at) {
+        if (!at) return;
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(*at - now).count() + 1;
         if (timeout < 0 || ms < timeout) timeout = static_cast<int>(std::max<int64_t>(ms, 0));
+    };
+    consider(kill_at_);
+    consider(monitors_at_);
+    for (const auto& o : outputs_) {
+        consider(o->restart_at);
+        consider(o->ping_at);
+        if (o->link_open) consider(o->heard_at + kAnswerWithin);
     }
     return timeout;
 }

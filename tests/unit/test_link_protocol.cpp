@@ -33,4 +33,42 @@ TEST(LinkProtocol, APeerThatClosedWithOurPacketsUnreadIsHeardToItsLast) {
     close(keeper);
 }
 
+// The messages of one lock over several programs, both ways, and their
+// ranges: a guess record out of range is nonsense, a peer gone.
+TEST(LinkProtocol, OverSaverAndGuessesTravelChecked) {
+    int sv[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, sv), 0);
+    const int keeper = sv[0], program = sv[1];
+    ASSERT_TRUE(link::send_over_saver(program, true));
+    ASSERT_TRUE(link::send_guesses(program, 4, 2000, true));
+    // Past the longest delay it goes as the longest.
+    ASSERT_TRUE(link::send_guesses(keeper, 5, 1 << 30, false));
+    link::Message m;
+    ASSERT_EQ(link::receive_from_program(keeper, m), link::Received::Message);
+    EXPECT_EQ(m.kind, link::Kind::OverSaver);
+    EXPECT_EQ(m.small.value, 1u);
+    ASSERT_EQ(link::receive_from_program(keeper, m), link::Received::Message);
+    EXPECT_EQ(m.kind, link::Kind::Guesses);
+    EXPECT_EQ(m.small.value, 4u);
+    EXPECT_EQ(m.small.x, 2000);
+    ASSERT_EQ(link::receive_from_keeper(program, m), link::Received::Message);
+    EXPECT_EQ(m.small.value, 5u);
+    EXPECT_EQ(m.small.x, link::kLongestGuessDelayMs);
+
+    // A forged record: a negative delay.
+    link::SmallMessage bad;
+    bad.kind = link::Kind::Guesses;
+    bad.value = 1;
+    bad.x = -5;
+    ASSERT_EQ(send(program, &bad, sizeof bad, 0), static_cast<ssize_t>(sizeof bad));
+    EXPECT_EQ(link::receive_from_program(keeper, m), link::Received::Gone);
+    bad.kind = link::Kind::OverSaver;
+    bad.value = 2;
+    bad.x = 0;
+    ASSERT_EQ(send(program, &bad, sizeof bad, 0), static_cast<ssize_t>(sizeof bad));
+    EXPECT_EQ(link::receive_from_program(keeper, m), link::Received::Gone);
+    close(keeper);
+    close(program);
+}
+
 } // namespace
