@@ -4,11 +4,27 @@
 // 256-colour displays.
 #include "tests/support/link_fixture.h"
 
+#include <algorithm>
+
 using namespace link_test;
 
 namespace {
 
 constexpr uint32_t kSaver = 0x00AA0000u, kPrompt = 0x0000BB00u, kMenu = 0x000000CCu;
+
+bool inside_any(const std::vector<Rect>& rects, int x, int y) {
+    return std::any_of(rects.begin(), rects.end(), [&](const Rect& r) { return r.contains({x, y}); });
+}
+
+// The rectangles stay within bound and name every pixel of must that no
+// rectangle of hidden hides.
+void expect_covers(const std::vector<Rect>& rects, const Rect& bound, const Rect& must,
+                   const std::vector<Rect>& hidden = {}) {
+    for (const Rect& r : rects) EXPECT_EQ(r.intersect(bound), r);
+    for (int y = must.top; y < must.bottom; ++y)
+        for (int x = must.left; x < must.right; ++x)
+            if (!inside_any(hidden, x, y)) ASSERT_TRUE(inside_any(rects, x, y)) << "at " << x << "," << y;
+}
 
 } // namespace
 
@@ -43,7 +59,7 @@ TEST_F(LinkCompose, WindowsShowOverWindowsInThePlatformsOrder) {
     sent();
     saver.present(std::vector<Rect>{saver.surface().bounds()});
     expect({{{0, 0}, kSaver + 1}, {{12, 12}, kPrompt}, {{30, 30}, kMenu}, {{45, 45}, kSaver + 1}});
-    EXPECT_EQ(presented(), (std::vector<Rect>{{0, 0, 64, 48}}));
+    expect_covers(presented(), {0, 0, 64, 48}, {0, 0, 64, 48}, {{10, 10, 30, 30}, {25, 25, 40, 40}});
 
     // Raised above the menu, the prompt shows where they overlap.
     std::swap(windows_[1], windows_[2]);
@@ -105,8 +121,9 @@ TEST_F(LinkCompose, OneTickSendsOnlyTheRectanglesDrawnAndWhatOfThemShows) {
             {{4, 40}, kSaver}});
 
     // A block half under the prompt: its visible part; one all under it: nothing.
+    saver.surface().fill(saver.surface().bounds(), kSaver + 3);
     saver.present(std::vector<Rect>{{24, 10, 40, 26}, {40, 0, 50, 10}});
-    EXPECT_EQ(presented(), (std::vector<Rect>{{24, 10, 40, 26}}));
+    expect_covers(presented(), {24, 10, 40, 26}, {24, 10, 40, 26}, {{30, 0, 64, 20}});
     saver.present(std::vector<Rect>{{40, 0, 50, 10}});
     EXPECT_TRUE(sent().empty());
     // A hidden window presents nothing.
@@ -115,6 +132,60 @@ TEST_F(LinkCompose, OneTickSendsOnlyTheRectanglesDrawnAndWhatOfThemShows) {
     sent();
     windows_[1]->present(std::vector<Rect>{{0, 0, 10, 10}});
     EXPECT_TRUE(sent().empty());
+}
+
+// The saver redraws its whole block each tick; what reaches the keeper is
+// only what differs from what the image held: the old and the new ball.
+TEST_F(LinkCompose, ATickSendsOnlyThePixelsThatChanged) {
+    struct Case {
+        Format format;
+        uint32_t ball;
+        Rect from, to;
+    };
+    const Case cases[] = {
+        {Format::Direct, kSaver, {10, 10, 18, 18}, {13, 14, 21, 22}},
+        {Format::Indexed256, 255, {10, 4, 18, 12}, {12, 34, 20, 42}}, // far apart: two rectangles
+    };
+    const auto area = [](const std::vector<Rect>& rects) {
+        long a = 0;
+        for (const Rect& r : rects) a += static_cast<long>(r.width()) * r.height();
+        return a;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.to.top);
+        restart();
+        make(c.format);
+        TopLevel& saver = show({0, 0, 64, 48}, Role::Saver);
+        Surface& s = saver.surface();
+        const std::vector<Rect> block{{0, 0, 40, 48}};
+        // Black over a black image: the keeper still shows its own copy
+        // of the desktop, so the first present goes whole.
+        s.fill(s.bounds(), 0);
+        saver.present(block);
+        EXPECT_EQ(presented(), block);
+        s.fill(c.from, c.ball);
+        saver.present(block);
+        expect_covers(presented(), c.from, c.from);
+
+        s.fill(block[0], 0);
+        s.fill(c.to, c.ball);
+        saver.present(block);
+        const std::vector<Rect> got = presented();
+        expect_covers(got, c.from.unite(c.to), c.from);
+        expect_covers(got, c.from.unite(c.to), c.to);
+        const Rect both = c.from.intersect(c.to);
+        const long floor =
+            2L * c.from.width() * c.from.height() - static_cast<long>(both.width()) * both.height();
+        EXPECT_LE(area(got) * 4, floor * 5);
+        expect(
+            {{{c.from.left, c.from.top},
+              c.from.intersect(c.to).contains({c.from.left, c.from.top}) ? pixel(c.to.left, c.to.top) : 0u},
+             {{c.to.left, c.to.top}, c.format == Format::Direct ? c.ball : 0x00FFFFFFu}});
+
+        // The same block again: nothing changed, nothing goes.
+        saver.present(block);
+        EXPECT_TRUE(sent().empty());
+    }
 }
 
 TEST_F(LinkCompose, ANewWindowStartsWithTheDesktopInTheDisplaysColours) {

@@ -167,22 +167,32 @@ void Compositor::present(const LinkWindow& w, std::span<const Rect> rects) {
     const auto above = std::span<const Rect>(shown_rects_).subspan(i + 1);
     refresh_colors();
     damage_.clear();
+    changes_.clear();
     for (const Rect& r : rects) {
         const Rect area = r.offset(s.rect.left, s.rect.top).intersect(s.rect).intersect(screen_);
         Rect changed;
         uncovered_.for_each(area, above, [&](const Rect& piece) {
+            if (keeper_shows_image_) {
+                put_window_changes(s, piece);
+                return;
+            }
             put_window(s, piece);
             changed = changed.unite(piece);
         });
         if (!changed.empty()) damage_.push_back(changed);
     }
+    // Only what differs from what the image held goes to the keeper: the
+    // saver redraws its whole block each tick.
+    for (const Rect& c : changes_.rects()) damage_.push_back(c);
     if (damage_.empty()) return;
     send();
     if (w.role() == Role::Saver && !first_frame_ms_) first_frame_ms_ = ms_since_start();
 }
 
 void Compositor::send() {
-    if (!damage_.empty()) link::send_present(fd_, damage_);
+    if (damage_.empty()) return;
+    link::send_present(fd_, damage_);
+    keeper_shows_image_ = true;
 }
 
 // Top window first, each where none above it hides it; the desktop where
@@ -250,6 +260,40 @@ void Compositor::put_window(const Shown& s, const Rect& piece) {
             for (int x = 0; x < n; ++x) out[x] = rgb_[in[x0 + x]];
         }
     }
+}
+
+// The same pixels as put_window; each row is compared first from its ends
+// inwards, and only the span between the first and the last difference is
+// written and noted.
+void Compositor::put_window_changes(const Shown& s, const Rect& piece) {
+    const Surface& src = s.window->pixels();
+    const int n = piece.width();
+    const bool direct = src.format() == Format::Direct;
+    const int x0 = piece.left - s.rect.left;
+    for (int y = piece.top; y < piece.bottom; ++y) {
+        uint32_t* out = image_.row(y) + piece.left;
+        const uint8_t* in = src.row(y - s.rect.top);
+        const auto* words = reinterpret_cast<const uint32_t*>(in) + x0;
+        const uint8_t* values = in + x0;
+        const auto value = [&](int x) { return direct ? words[x] & 0x00FFFFFFu : rgb_[values[x]]; };
+        int left = 0;
+        if (direct)
+            while (left < n && (words[left] & 0x00FFFFFFu) == out[left]) ++left;
+        else
+            while (left < n && rgb_[values[left]] == out[left]) ++left;
+        if (left == n) {
+            changes_.close();
+            continue;
+        }
+        int right = n;
+        while (value(right - 1) == out[right - 1]) --right;
+        if (direct)
+            for (int x = left; x < right; ++x) out[x] = words[x] & 0x00FFFFFFu;
+        else
+            for (int x = left; x < right; ++x) out[x] = rgb_[values[x]];
+        changes_.row(y, piece.left + left, piece.left + right);
+    }
+    changes_.close();
 }
 
 void Compositor::put_desktop(const Rect& piece) {

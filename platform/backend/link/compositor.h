@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend/link/changed_spans.h"
 #include "platform/backend/link/uncovered.h"
 #include "platform/backend/link/window_trace.h"
 #include "platform/core/backend.h"
@@ -65,6 +66,8 @@ private:
     void compose_image(const Rect& area);
     void fill_beneath(Surface& s, const Rect& screen_rect);
     void put_window(const Shown& s, const Rect& piece);
+    // put_window that notes in changes_ the rows and spans it changed.
+    void put_window_changes(const Shown& s, const Rect& piece);
     void put_desktop(const Rect& piece);
     void put_desktop_into(Surface& dst, Point origin, const Rect& piece);
     void refresh_colors();
@@ -81,6 +84,10 @@ private:
     std::vector<Shown> shown_, next_; // what the image shows, bottom to top
     std::vector<Rect> shown_rects_;   // their rectangles, for the covers
     std::vector<Rect> areas_, damage_;
+    ChangedSpans changes_;
+    // Until the keeper first hears of a present, its cover shows its own
+    // copy of the desktop, not the image: everything presented is sent.
+    bool keeper_shows_image_ = false;
     Uncovered uncovered_;
     // Stored values to 0x00RRGGBB in 16 and 256 colours, for one palette.
     std::array<uint32_t, 256> rgb_{};
