@@ -177,10 +177,9 @@ TEST_F(LinkCompose, ATickSendsOnlyThePixelsThatChanged) {
         const long floor =
             2L * c.from.width() * c.from.height() - static_cast<long>(both.width()) * both.height();
         EXPECT_LE(area(got) * 4, floor * 5);
-        expect(
-            {{{c.from.left, c.from.top},
-              c.from.intersect(c.to).contains({c.from.left, c.from.top}) ? pixel(c.to.left, c.to.top) : 0u},
-             {{c.to.left, c.to.top}, c.format == Format::Direct ? c.ball : 0x00FFFFFFu}});
+        // The old ball's corner, outside the new one, is black again.
+        expect({{{c.from.left, c.from.top}, 0u},
+                {{c.to.left, c.to.top}, c.format == Format::Direct ? c.ball : 0x00FFFFFFu}});
 
         // The same block again: nothing changed, nothing goes.
         saver.present(block);
