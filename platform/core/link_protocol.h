@@ -9,7 +9,8 @@
 // The images are System V segments that the keeper makes and marks for
 // removal at once, so none outlives the run: the program attaches them by
 // the ids that a Screen message names. Pixels are 32-bit words 0x00RRGGBB,
-// in the machine's byte order, at the image's stride.
+// in the machine's byte order, at the image's stride; the snapshot's top
+// byte is the server's, and its readers mask it.
 #pragma once
 
 #include <cstddef>

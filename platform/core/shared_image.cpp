@@ -50,9 +50,11 @@ bool SharedImage::attach(const link::ImageLayout& layout, bool read_only) {
     void* p = shmat(layout.id, nullptr, read_only ? SHM_RDONLY : 0);
     if (p == reinterpret_cast<void*>(-1)) return false;
     // The program draws the whole screen at once: one call maps every page,
-    // far cheaper than a fault for each.
-    madvise(p, static_cast<size_t>(layout.stride) * static_cast<size_t>(layout.height),
-            read_only ? MADV_POPULATE_READ : MADV_POPULATE_WRITE);
+    // far cheaper than a fault for each. The snapshot is read only where a
+    // window shows the desktop (perhaps never): its pages map as read.
+    if (!read_only)
+        madvise(p, static_cast<size_t>(layout.stride) * static_cast<size_t>(layout.height),
+                MADV_POPULATE_WRITE);
     data_ = static_cast<uint8_t*>(p);
     layout_ = layout;
     return true;

@@ -64,17 +64,19 @@ bool Cover::show(::Display* dpy, std::string& why) {
     root_ = RootWindow(dpy, screen);
     snapshot_width_ = width_ = DisplayWidth(dpy, screen);
     snapshot_height_ = height_ = DisplayHeight(dpy, screen);
-    snapshot_ = copy_screen(dpy, root_, width_, height_);
     hidden_ = cursor_ = x11_shared::make_hidden_cursor(dpy, root_);
     XGCValues v{};
     v.graphics_exposures = False;
     gc_ = XCreateGC(dpy, root_, GCGraphicsExposures, &v);
     largest_screen(dpy, root_, width_, height_);
     in_overlay_ = offers_overlay(dpy);
-    if (in_overlay_) {
-        watch_compositor();
-        if (!compositor_runs()) take_overlay();
-    }
+    if (in_overlay_) watch_compositor();
+    // A compositing manager paints a new window from a pixmap of its own,
+    // not from what the screen showed: the copy must come first. Else the
+    // cover, mapped without a background, shows the screen's own pixels,
+    // and the copy of them waits until the input is held.
+    if (compositor_runs()) copy_screen_now();
+    if (in_overlay_ && !compositor_runs()) take_overlay();
 
     // Mapped without a background, the cover shows what the screen showed
     // (the same pixels as the copy) at no cost; the copy is painted and
@@ -172,8 +174,13 @@ void Cover::remake() {
     XMapRaised(dpy_, window_);
 }
 
+void Cover::copy_screen_now() {
+    if (!snapshot_) snapshot_ = copy_screen(dpy_, root_, snapshot_width_, snapshot_height_);
+}
+
 void Cover::show_copy() {
     if (!window_) return;
+    copy_screen_now();
     // Black from the server for what is exposed, at once; on the Expose the
     // copy (repair), or the keeper's image once the program presents. A
     // background pixmap would tile the copy where the screen grows.

@@ -78,6 +78,7 @@ private:
     void watch_compositor();
     void release_overlay();
     bool make();
+    void copy_screen_now();
 
     ::Display* dpy_ = nullptr;
     Window root_ = 0, overlay_ = 0, window_ = 0;

@@ -178,14 +178,10 @@ bool Presenter::read(Drawable d, SharedImage& image, Point from) {
             header->data = nullptr;
             XDestroyImage(header);
         }
-        if (ok) {
-            // The server's words may carry bits above the colour.
-            for (int y = 0; y < h; ++y) {
-                uint32_t* row = image.row(y);
-                for (int x = 0; x < w; ++x) row[x] &= 0x00FFFFFFu;
-            }
-            return true;
-        }
+        // The server's words may carry bits above the colour: the program
+        // masks them where it reads the snapshot, so the pixels are not
+        // touched twice here.
+        if (ok) return true;
     }
     XImage* got = nullptr;
     if (!without_error(dpy_,
@@ -199,7 +195,7 @@ bool Presenter::read(Drawable d, SharedImage& image, Point from) {
     }
     for (int y = 0; y < h; ++y) {
         uint32_t* row = image.row(y);
-        if (pixels_.native) {
+        if (pixels_.words) {
             const auto* in =
                 reinterpret_cast<const uint32_t*>(got->data + static_cast<size_t>(y) * got->bytes_per_line);
             for (int x = 0; x < w; ++x) row[x] = in[x] & 0x00FFFFFFu;

@@ -45,9 +45,9 @@ bool ServerPixels::of_screen(::Display* dpy, ServerPixels& out) {
         XFree(f);
     }
     const bool lsb_host = std::endian::native == std::endian::little;
-    out.native = out.depth == 24 && out.bits_per_pixel == 32 && out.red_mask == 0xFF0000u &&
-                 out.green_mask == 0x00FF00u && out.blue_mask == 0x0000FFu &&
-                 (ImageByteOrder(dpy) == LSBFirst) == lsb_host;
+    out.words = out.bits_per_pixel == 32 && out.red_mask == 0xFF0000u && out.green_mask == 0x00FF00u &&
+                out.blue_mask == 0x0000FFu && (ImageByteOrder(dpy) == LSBFirst) == lsb_host;
+    out.native = out.words && out.depth == 24;
     return out.bits_per_pixel > 0;
 }
 

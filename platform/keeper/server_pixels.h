@@ -17,6 +17,9 @@ struct ServerPixels {
     // Images of this visual hold 0x00RRGGBB in the machine's byte order:
     // the screen image goes to the server as it is.
     bool native = false;
+    // The server's words hold 0x00RRGGBB below whatever bits (alpha) above:
+    // read back, they are the image's words once masked.
+    bool words = false;
 
     // The root's visual; false for one that is not TrueColor.
     static bool of_screen(::Display* dpy, ServerPixels& out);

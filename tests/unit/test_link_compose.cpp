@@ -23,7 +23,9 @@ void expect_covers(const std::vector<Rect>& rects, const Rect& bound, const Rect
     for (const Rect& r : rects) EXPECT_EQ(r.intersect(bound), r);
     for (int y = must.top; y < must.bottom; ++y)
         for (int x = must.left; x < must.right; ++x)
-            if (!inside_any(hidden, x, y)) ASSERT_TRUE(inside_any(rects, x, y)) << "at " << x << "," << y;
+            if (!inside_any(hidden, x, y)) {
+                ASSERT_TRUE(inside_any(rects, x, y)) << "at " << x << "," << y;
+            }
 }
 
 } // namespace

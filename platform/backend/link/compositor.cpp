@@ -296,17 +296,34 @@ void Compositor::put_window_changes(const Shown& s, const Rect& piece) {
     changes_.close();
 }
 
+// The snapshot's words as the server gave them may carry bits above the
+// colour: they are masked where they are read.
+void Compositor::copy_desktop_row(uint32_t* out, int y, int left, int width) const {
+    const int in_w =
+        snapshot_.valid() && y < snapshot_.height() ? std::clamp(snapshot_.width() - left, 0, width) : 0;
+    const uint32_t* in = in_w > 0 ? snapshot_.row(y) + left : nullptr;
+    for (int x = 0; x < in_w; ++x) out[x] = in[x] & 0x00FFFFFFu;
+    std::memset(out + in_w, 0, static_cast<size_t>(width - in_w) * 4);
+}
+
 void Compositor::put_desktop(const Rect& piece) {
-    const int in_w = snapshot_.valid() ? std::clamp(snapshot_.width() - piece.left, 0, piece.width()) : 0;
+    for (int y = piece.top; y < piece.bottom; ++y)
+        copy_desktop_row(image_.row(y) + piece.left, y, piece.left, piece.width());
+}
+
+// In the direct format a stored value is the colour's word: rows copy.
+void Compositor::put_desktop_words(Surface& dst, Point origin, const Rect& piece) {
     for (int y = piece.top; y < piece.bottom; ++y) {
-        uint32_t* out = image_.row(y) + piece.left;
-        const int n = y < snapshot_.height() ? in_w : 0;
-        if (n > 0) std::memcpy(out, snapshot_.row(y) + piece.left, static_cast<size_t>(n) * 4);
-        std::memset(out + n, 0, static_cast<size_t>(piece.width() - n) * 4);
+        auto* out = reinterpret_cast<uint32_t*>(dst.row(y - origin.y)) + (piece.left - origin.x);
+        copy_desktop_row(out, y, piece.left, piece.width());
     }
 }
 
 void Compositor::put_desktop_into(Surface& dst, Point origin, const Rect& piece) {
+    if (dst.format() == Format::Direct) {
+        put_desktop_words(dst, origin, piece);
+        return;
+    }
     // Black is 0 in every format; desktops repeat their colours in runs.
     uint32_t last_rgb = 0, last_value = 0;
     for (int y = piece.top; y < piece.bottom; ++y) {

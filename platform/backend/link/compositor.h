@@ -70,6 +70,8 @@ private:
     void put_window_changes(const Shown& s, const Rect& piece);
     void put_desktop(const Rect& piece);
     void put_desktop_into(Surface& dst, Point origin, const Rect& piece);
+    void put_desktop_words(Surface& dst, Point origin, const Rect& piece);
+    void copy_desktop_row(uint32_t* out, int y, int left, int width) const;
     void refresh_colors();
     void add_area(const Rect& r);
     void send();
