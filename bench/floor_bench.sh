@@ -1,0 +1,158 @@
+#!/bin/bash
+# The saver beside its floor and its peers, measured in the same run on
+# Xvfb, each figure as a ratio:
+# - bytes sent per tick at 1920x1080, against the floor client
+#   (bench/floor/floor_client.cpp: the same ball square, only the union of
+#   its old and new squares each tick);
+# - CPU per tick, program and X server, 1920x1080, EraseFlag 0 and 1,
+#   against the floor client and the X server under it;
+# - exec to covered with both grabs held, 1920x1080 and 3840x2160, against
+#   slock, both seen by bench/floor/cover_probe.cpp (medians, interleaved);
+# - exec to the first ball frame against the floor client's first draw and
+#   the goals (30 ms, 60 ms);
+# - memory at 3840x2160, EraseFlag 0: keeper, program and the X server's
+#   growth (proportional set sizes), in screen copies.
+#
+#   bash bench/floor_bench.sh BUILD_DIR [SECONDS]
+# slock comes from bench/setup.sh, run here when it is missing.
+set -u
+BUILD=${1:?usage: floor_bench.sh BUILD_DIR [SECONDS]}
+SECONDS_MEASURED=${2:-10}
+STARTS=${PELORIN_BENCH_STARTS:-7}
+# PELORIN_BENCH_SCR: another build's saver, against the same floor and peers.
+SCR=${PELORIN_BENCH_SCR:-$BUILD/bin/pelorin.scr}
+FLOOR="$BUILD/bench/floor_client"
+PROBE="$BUILD/bench/cover_probe"
+HERE=$(dirname "$0")
+for t in Xvfb xdotool "$FLOOR" "$PROBE"; do
+    command -v "$t" >/dev/null || { echo "SKIP: $t is missing"; exit 0; }
+done
+command -v slock >/dev/null || bash "$HERE/setup.sh" || { echo "SKIP: slock cannot be installed"; exit 0; }
+WORK=$(mktemp -d)
+PIDS=()
+cleanup() {
+    local p
+    for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null; done
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+# A binary with file capabilities cannot run where new privileges are
+# refused (a container): slock then runs as a plain copy, as root.
+SLOCK=$(command -v slock)
+if ! "$SLOCK" -v >/dev/null 2>&1; then
+    cp "$SLOCK" "$WORK/slock"
+    SLOCK="$WORK/slock"
+fi
+
+# Run time in ns of a process, all its threads.
+run_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { print s + 0 }'; }
+pss_kb() { awk '/^Pss:/ { print $2 }' "/proc/$1/smaps_rollup" 2>/dev/null || echo 0; }
+median() { sort -n | awk '{ v[NR] = $1 } END { if (NR) printf "%.1f", v[int((NR + 1) / 2)]; else print "?" }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "?" }'; }
+child_of() { pgrep -P "$1" 2>/dev/null | head -1; }
+
+start_server() {
+    local fifo="$WORK/displayfd.$1" n=""
+    mkfifo "$fifo"
+    Xvfb -displayfd 9 -screen 0 "${1}x24" -nolisten tcp -noreset 9>"$fifo" >/dev/null 2>&1 &
+    XVFB=$!
+    PIDS+=("$XVFB")
+    read -r -t 10 n <"$fifo" || { echo "Xvfb did not start"; exit 1; }
+    export DISPLAY=":$n"
+    xsetroot -mod 16 16 -fg '#c04000' -bg '#3060a0'
+}
+stop_server() {
+    kill "$XVFB" 2>/dev/null
+    wait "$XVFB" 2>/dev/null
+}
+settings() {
+    mkdir -p "$1"
+    printf '[ScreenSaver.Pelorin]\r\nEraseFlag=%s\r\nBoundFlag=1001\r\nPaletteMode=0\r\nPWProtected=0\r\n' \
+        "$2" >"$1/control.ini"
+}
+end_pelorin() {
+    xdotool key Escape
+    wait "$1" 2>/dev/null
+}
+
+# Interleaved starts of slock and the saver (EraseFlag 1), each seen by the
+# probe; the saver's first frame from its own stats, the floor's first draw.
+declare -A COVER PEER FIRST FLOOR_FIRST
+startups() {
+    local size=$1 i out pid windir="$WORK/win-start"
+    settings "$windir" 1
+    : >"$WORK/s" ; : >"$WORK/p" ; : >"$WORK/f" ; : >"$WORK/ff"
+    for i in $(seq "$STARTS"); do
+        "$PROBE" "$SLOCK" >"$WORK/o" 2>/dev/null
+        awk '/grabbed/ { print ($2 + 0 > $5 + 0 ? $2 : $5) }' "$WORK/o" >>"$WORK/s"
+        kill "$(awk '/^pid/ { print $2 }' "$WORK/o")" 2>/dev/null
+        sleep 0.3
+        PELORIN_WINDIR="$windir" PELORIN_VIDEO=x11 PELORIN_STATS=1 "$PROBE" "$SCR" /s >"$WORK/o" 2>"$WORK/e" &
+        pid=$!
+        sleep 1.5
+        xdotool key Escape
+        wait "$pid"
+        sleep 0.3
+        awk '/grabbed/ { print ($2 + 0 > $5 + 0 ? $2 : $5) }' "$WORK/o" >>"$WORK/p"
+        # The probe's clock starts at its fork; the saver's at its exec.
+        awk '/first frame/ { print $5 }' "$WORK/e" >>"$WORK/f"
+        PELORIN_STATS_T0=$EPOCHREALTIME "$FLOOR" 0.3 | awk '{ print $3 }' >>"$WORK/ff"
+    done
+    COVER[$size]=$(median <"$WORK/p")
+    PEER[$size]=$(median <"$WORK/s")
+    FIRST[$size]=$(median <"$WORK/f")
+    FLOOR_FIRST[$size]=$(median <"$WORK/ff")
+}
+
+# SECONDS of the saver, then of the floor: CPU (program and server) per
+# tick, bytes per tick; the memory of the saver's processes.
+declare -A CPU FLOOR_CPU BYTES MEMORY
+steady() {
+    local size=$1 erase=$2 windir="$WORK/win-$1-$2" pid child x0 x1 p0 p1 c0 c1 k0 k1 ticks xpss0
+    settings "$windir" "$erase"
+    xpss0=$(pss_kb "$XVFB")
+    (PELORIN_WINDIR="$windir" PELORIN_VIDEO=x11 PELORIN_STATS=1 exec "$SCR" /s) 2>"$WORK/stats" &
+    pid=$!
+    sleep 2
+    child=$(child_of "$pid")
+    x0=$(run_ns "$XVFB"); k0=$(run_ns "$pid"); c0=$(run_ns "$child")
+    sleep "$SECONDS_MEASURED"
+    x1=$(run_ns "$XVFB"); k1=$(run_ns "$pid"); c1=$(run_ns "$child")
+    MEMORY[$size-$erase]=$(($(pss_kb "$pid") + $(pss_kb "$child") + $(pss_kb "$XVFB") - xpss0))
+    end_pelorin "$pid"
+    # The saver's timer ticks 20 times a second.
+    ticks=$((SECONDS_MEASURED * 20))
+    CPU[$size-$erase]=$(((k1 - k0 + c1 - c0 + x1 - x0) / ticks / 1000))
+    BYTES[$size-$erase]=$(awk '/partial presents/ { print $11 }' "$WORK/stats")
+    "$FLOOR" "$SECONDS_MEASURED" >"$WORK/floor" &
+    pid=$!
+    sleep 0.5
+    x0=$(run_ns "$XVFB"); p0=$(run_ns "$pid")
+    sleep $((SECONDS_MEASURED - 1))
+    x1=$(run_ns "$XVFB"); p1=$(run_ns "$pid")
+    wait "$pid"
+    FLOOR_CPU[$size-$erase]=$(((p1 - p0 + x1 - x0) / ((SECONDS_MEASURED - 1) * 20) / 1000))
+    FLOOR_BYTES=$(awk '{ print $NF }' "$WORK/floor")
+}
+
+start_server 1920x1080
+startups 1920x1080
+for erase in 0 1; do steady 1920x1080 "$erase"; done
+stop_server
+start_server 3840x2160
+startups 3840x2160
+steady 3840x2160 0
+stop_server
+
+screen4k=$((3840 * 2160 * 4 / 1024))
+mem=${MEMORY[3840x2160-0]}
+printf '%-46s %14s %14s %8s  %s\n' figure Pelorin "floor/peer" ratio goal
+row() { printf '%-46s %14s %14s %8s  %s\n' "$1" "$2" "$3" "$(ratio "$2" "$3")" "$4"; }
+row "bytes per tick, 1080p (floor client)" "${BYTES[1920x1080-0]:-?}" "${FLOOR_BYTES:-?}" "<= 1.25"
+row "CPU us per tick, 1080p EraseFlag 0 (floor)" "${CPU[1920x1080-0]}" "${FLOOR_CPU[1920x1080-0]}" "<= 1.3"
+row "CPU us per tick, 1080p EraseFlag 1 (floor)" "${CPU[1920x1080-1]}" "${FLOOR_CPU[1920x1080-1]}" "<= 1.3"
+row "exec -> covered + grabs ms, 1080p (slock)" "${COVER[1920x1080]}" "${PEER[1920x1080]}" "<= 1"
+row "exec -> covered + grabs ms, 4K (slock)" "${COVER[3840x2160]}" "${PEER[3840x2160]}" "<= 1"
+row "exec -> first ball ms, 1080p (floor's draw)" "${FIRST[1920x1080]}" "${FLOOR_FIRST[1920x1080]}" "<= 30 ms: $(ratio "${FIRST[1920x1080]}" 30) of it"
+row "exec -> first ball ms, 4K (floor's draw)" "${FIRST[3840x2160]}" "${FLOOR_FIRST[3840x2160]}" "<= 60 ms: $(ratio "${FIRST[3840x2160]}" 60) of it"
+row "memory KiB, 4K EraseFlag 0 (one screen)" "$mem" "$screen4k" "<= 1.5 screens + 10 MiB: $(ratio "$mem" $((screen4k * 3 / 2 + 10240))) of it"
