@@ -60,8 +60,8 @@ int main(int argc, char** argv) {
     XSetWindowAttributes a{};
     a.background_pixel = BlackPixel(dpy, screen);
     a.override_redirect = True;
-    const Window win = XCreateWindow(dpy, RootWindow(dpy, screen), 0, 0, w, h, 0, CopyFromParent,
-                                     InputOutput, CopyFromParent, CWBackPixel | CWOverrideRedirect, &a);
+    const Window win = XCreateWindow(dpy, RootWindow(dpy, screen), 0, 0, w, h, 0, CopyFromParent, InputOutput,
+                                     CopyFromParent, CWBackPixel | CWOverrideRedirect, &a);
     XMapRaised(dpy, win);
     XShmSegmentInfo info{};
     XImage* img = XShmCreateImage(dpy, DefaultVisual(dpy, screen), DefaultDepth(dpy, screen), ZPixmap,
@@ -125,7 +125,8 @@ int main(int argc, char** argv) {
         next += kTick;
         std::this_thread::sleep_until(next);
     }
-    std::printf("first draw %.1f ms, ticks %ld, bytes per tick %ld\n", first, ticks, ticks ? bytes / ticks : 0);
+    std::printf("first draw %.1f ms, ticks %ld, bytes per tick %ld\n", first, ticks,
+                ticks ? bytes / ticks : 0);
     XCloseDisplay(dpy);
     return 0;
 }

@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 
 namespace pelorin::link {
 
@@ -97,28 +98,69 @@ bool from_program(Kind k) {
     }
 }
 
-Received receive(int fd, Message& out, bool (*expected)(Kind)) {
+// One byte more than the largest message tells a long packet from a whole
+// one; MSG_TRUNC gives the packet's real size.
+using PacketBuffer = unsigned char[sizeof(Message) + 1];
+
+// A packet of n bytes (its real size) as a message, checked.
+bool parse(const unsigned char* buf, ssize_t n, Message& out, bool (*expected)(Kind)) {
+    if (n < static_cast<ssize_t>(sizeof(Kind))) return false;
     Message m;
     std::memset(static_cast<void*>(&m), 0, sizeof m);
-    // One byte more than the largest message tells a long packet from a
-    // whole one; MSG_TRUNC gives the packet's real size.
-    alignas(Message) unsigned char buf[sizeof(Message) + 1];
+    Kind kind;
+    std::memcpy(&kind, buf, sizeof kind);
+    if (!expected(kind) || static_cast<size_t>(n) != size_of(kind)) return false;
+    std::memcpy(static_cast<void*>(&m.small), buf, static_cast<size_t>(n));
+    m.kind = kind;
+    if (!valid(m)) return false;
+    out = m;
+    return true;
+}
+
+// A peer that closed with packets of ours unread is reported once, before
+// the packets it sent last: those are still to be heard (its Released
+// among them).
+bool retry(int error) { return error == EINTR || error == ECONNRESET; }
+
+Received receive(int fd, Message& out, bool (*expected)(Kind)) {
+    alignas(Message) PacketBuffer buf;
     for (;;) {
         const ssize_t n = recv(fd, buf, sizeof buf, MSG_DONTWAIT | MSG_TRUNC);
-        // A peer that closed with packets of ours unread is reported once,
-        // before the packets it sent last: those are still to be heard (its
-        // Released among them).
-        if (n < 0 && (errno == EINTR || errno == ECONNRESET)) continue;
+        if (n < 0 && retry(errno)) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return Received::Nothing;
-        if (n < static_cast<ssize_t>(sizeof(Kind))) return Received::Gone;
-        Kind kind;
-        std::memcpy(&kind, buf, sizeof kind);
-        if (!expected(kind) || static_cast<size_t>(n) != size_of(kind)) return Received::Gone;
-        std::memcpy(static_cast<void*>(&m.small), buf, static_cast<size_t>(n));
-        m.kind = kind;
-        if (!valid(m)) return Received::Gone;
-        out = m;
-        return Received::Message;
+        return parse(buf, n, out, expected) ? Received::Message : Received::Gone;
+    }
+}
+
+size_t receive_many(int fd, std::span<Message> out, bool& gone, bool (*expected)(Kind)) {
+    constexpr size_t kBatch = 16;
+    alignas(Message) PacketBuffer bufs[kBatch];
+    iovec iov[kBatch];
+    mmsghdr headers[kBatch];
+    const size_t want = std::min(out.size(), kBatch);
+    std::memset(headers, 0, sizeof headers);
+    for (size_t i = 0; i < want; ++i) {
+        iov[i] = {bufs[i], sizeof bufs[i]};
+        headers[i].msg_hdr.msg_iov = &iov[i];
+        headers[i].msg_hdr.msg_iovlen = 1;
+    }
+    gone = false;
+    for (;;) {
+        const int n = recvmmsg(fd, headers, static_cast<unsigned>(want), MSG_DONTWAIT | MSG_TRUNC, nullptr);
+        if (n < 0 && retry(errno)) continue;
+        if (n < 0) {
+            gone = errno != EAGAIN && errno != EWOULDBLOCK;
+            return 0;
+        }
+        for (int i = 0; i < n; ++i) {
+            if (!parse(bufs[i], headers[i].msg_len, out[i], expected)) {
+                gone = true;
+                return static_cast<size_t>(i);
+            }
+        }
+        // No packet at all: an end of file, the peer gone.
+        if (n == 0) gone = true;
+        return static_cast<size_t>(n);
     }
 }
 
@@ -189,6 +231,12 @@ bool send_pong(int fd, uint32_t serial) { return send_small(fd, Kind::Pong, seri
 
 Received receive_from_keeper(int fd, Message& out) { return receive(fd, out, from_keeper); }
 Received receive_from_program(int fd, Message& out) { return receive(fd, out, from_program); }
+size_t receive_many_from_keeper(int fd, std::span<Message> out, bool& gone) {
+    return receive_many(fd, out, gone, from_keeper);
+}
+size_t receive_many_from_program(int fd, std::span<Message> out, bool& gone) {
+    return receive_many(fd, out, gone, from_program);
+}
 
 std::string variable_text(int fd) { return std::to_string(fd); }
 

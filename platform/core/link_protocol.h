@@ -130,6 +130,11 @@ bool send_pong(int fd, uint32_t serial);
 // treated as one that went.
 Received receive_from_keeper(int fd, Message& out);
 Received receive_from_program(int fd, Message& out);
+// Up to out.size() packets (at most 16) in one call: how many were read,
+// none when none waits. gone is set for a peer that went or talked nonsense
+// (the valid packets before that count).
+size_t receive_many_from_keeper(int fd, std::span<Message> out, bool& gone);
+size_t receive_many_from_program(int fd, std::span<Message> out, bool& gone);
 
 // The variable's text for fd, and the descriptor it names: only digits, a
 // descriptor that is open and a packet socket, whose peer is the process

@@ -164,6 +164,7 @@ private:
     Output* pointer_output_ = nullptr;
     Output* prompt_output_ = nullptr;
     std::array<Cursor, 4> shapes_{};
+    std::array<link::Message, 16> batch_{};
     bool closing_ = false;
     bool finished_ = false;
     int status_ = 0;
@@ -702,21 +703,23 @@ void Keeper::check_focus() {
     if (focus != cover_.window()) cover_.take_focus();
 }
 
+// Packets come in batches, one call each: a batch that was not full was
+// all that waited, and no read is made to find nothing.
 void Keeper::read_link(Output& out, bool all) {
     if (!out.link_open) return;
-    link::Message m;
     bool heard = false;
-    for (int i = 0; (all || i < kPacketsPerRead) && out.link_open; ++i) {
-        const link::Received got = link::receive_from_program(out.child.link_fd(), m);
-        if (got == link::Received::Nothing) break;
-        if (got == link::Received::Gone) {
+    for (int read = 0; (all || read < kPacketsPerRead) && out.link_open;) {
+        bool gone = false;
+        const size_t n = link::receive_many_from_program(out.child.link_fd(), batch_, gone);
+        for (size_t i = 0; i < n; ++i) on_message(out, batch_[i]);
+        heard = heard || n > 0;
+        read += static_cast<int>(n);
+        if (gone) {
             // Gone, or talking nonsense: its end comes with SIGCHLD.
             out.link_open = false;
             out.ping_at.reset();
-            break;
         }
-        heard = true;
-        on_message(out, m);
+        if (n < batch_.size()) break;
     }
     if (heard) out.heard_at = Clock::now();
 }

@@ -1,6 +1,8 @@
 // The link's packets at its ends: what a peer said before it closed.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -69,6 +71,40 @@ TEST(LinkProtocol, OverSaverAndGuessesTravelChecked) {
     EXPECT_EQ(link::receive_from_program(keeper, m), link::Received::Gone);
     close(keeper);
     close(program);
+}
+
+// The keeper reads what waits in one call: the same packets, then the end.
+TEST(LinkProtocol, ABatchReadHearsAPeerToItsLastAndStopsAtNonsense) {
+    int sv[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, sv), 0);
+    const int keeper = sv[0], program = sv[1];
+    std::array<link::Message, 16> batch{};
+    bool gone = true;
+    EXPECT_EQ(link::receive_many_from_program(keeper, batch, gone), 0u); // nothing waits
+    EXPECT_FALSE(gone);
+
+    const Rect r{1, 2, 3, 4};
+    ASSERT_TRUE(link::send_present(program, std::span(&r, 1)));
+    ASSERT_TRUE(link::send_pong(program, 3));
+    const char nonsense[3] = {1, 2, 3};
+    ASSERT_EQ(send(program, nonsense, sizeof nonsense, 0), 3);
+    ASSERT_TRUE(link::send_released(program));
+    ASSERT_EQ(link::receive_many_from_program(keeper, batch, gone), 2u);
+    EXPECT_TRUE(gone);
+    EXPECT_EQ(batch[0].kind, link::Kind::Present);
+    EXPECT_EQ(batch[0].present.rects[0][2], 3);
+    EXPECT_EQ(batch[1].small.value, 3u);
+
+    // A peer that closed with a ping unread: its last packets, then gone.
+    ASSERT_TRUE(link::send_ping(keeper, 7));
+    ASSERT_TRUE(link::send_released(program));
+    close(program);
+    size_t n = link::receive_many_from_program(keeper, batch, gone);
+    ASSERT_GE(n, 1u);
+    EXPECT_EQ(batch[n - 1].kind, link::Kind::Released);
+    if (!gone) n = link::receive_many_from_program(keeper, batch, gone);
+    EXPECT_TRUE(gone);
+    close(keeper);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // events from the link and the signal pipe, the pointer as the keeper
 // reports it, and the clock.
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -160,19 +161,24 @@ public:
 
 private:
     // What is waiting on the link, as long as the queue has room.
+    // In batches, one call each: a batch that was not full was all that
+    // waited, and no read is made to find nothing.
     void read_link() {
         while (!events_.full()) {
-            link::Message m;
-            std::string why;
-            switch (link::receive_from_keeper(fd_, m)) {
-            case link::Received::Nothing: link_ready_ = false; return;
-            case link::Received::Gone: keeper_gone();
-            case link::Received::Message:
-                if (!take(m, why)) {
+            bool gone = false;
+            const size_t room = std::min(batch_.size(), events_.room());
+            const size_t n = link::receive_many_from_keeper(fd_, std::span(batch_.data(), room), gone);
+            for (size_t i = 0; i < n; ++i) {
+                std::string why;
+                if (!take(batch_[i], why)) {
                     std::fprintf(stderr, "pelorin.scr: %s\n", why.c_str());
                     keeper_gone();
                 }
-                break;
+            }
+            if (gone) keeper_gone();
+            if (n < room) {
+                link_ready_ = false;
+                return;
             }
         }
     }
@@ -259,6 +265,7 @@ private:
     std::optional<double> dpi_;
     // The keeper's pointer shape is not known until the program sets one.
     std::optional<PointerShape> shape_;
+    std::array<link::Message, 16> batch_{};
     bool link_ready_ = true;
     bool signal_ready_ = true;
 };

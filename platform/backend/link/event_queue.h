@@ -17,6 +17,7 @@ public:
     bool pop(RawEvent& out);
     bool empty() const { return count_ == 0; }
     bool full() const { return count_ == queue_.size(); }
+    size_t room() const { return queue_.size() - count_; }
 
 private:
     RawEvent& at(size_t i) { return queue_[(head_ + i) % queue_.size()]; }
