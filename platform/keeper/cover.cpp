@@ -64,7 +64,6 @@ bool Cover::show(::Display* dpy, std::string& why) {
     root_ = RootWindow(dpy, screen);
     snapshot_width_ = width_ = DisplayWidth(dpy, screen);
     snapshot_height_ = height_ = DisplayHeight(dpy, screen);
-    hidden_ = cursor_ = x11_shared::make_hidden_cursor(dpy, root_);
     XGCValues v{};
     v.graphics_exposures = False;
     gc_ = XCreateGC(dpy, root_, GCGraphicsExposures, &v);
@@ -181,6 +180,12 @@ void Cover::copy_screen_now() {
 void Cover::show_copy() {
     if (!window_) return;
     copy_screen_now();
+    // Made once the input is held: Xlib loads a library of its own for a
+    // cursor it makes.
+    if (!hidden_) {
+        hidden_ = x11_shared::make_hidden_cursor(dpy_, root_);
+        if (!cursor_) set_cursor(hidden_);
+    }
     // Black from the server for what is exposed, at once; on the Expose the
     // copy (repair), or the keeper's image once the program presents. A
     // background pixmap would tile the copy where the screen grows.
