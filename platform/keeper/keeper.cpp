@@ -32,6 +32,7 @@
 #include "platform/keeper/output.h"
 #include "platform/keeper/present_stats.h"
 #include "platform/keeper/presenter.h"
+#include "platform/keeper/send_requests.h"
 #include "platform/kernel/instance.h"
 #include "platform/x11_shared/display_key.h"
 #include "platform/x11_shared/dpi.h"
@@ -415,7 +416,7 @@ void Keeper::loop() {
             check_monitors();
         }
         const int timeout = next_timeout(now);
-        XFlush(dpy_);
+        send_requests(dpy_);
         if (XQLength(dpy_) > 0) continue;
         fds[0] = {ConnectionNumber(dpy_), POLLIN, 0};
         fds[1] = {signals_.fd(), POLLIN, 0};
