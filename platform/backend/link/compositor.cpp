@@ -19,6 +19,29 @@ Rgb rgb_of_word(uint32_t v) {
     return {static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)};
 }
 
+// Whether eight words differ anywhere: no branch inside, so it vectorises.
+bool block_differs(const uint32_t* a, const uint32_t* b) {
+    uint32_t d = 0;
+    for (int k = 0; k < 8; ++k) d |= a[k] ^ b[k];
+    return d != 0;
+}
+
+// The first and last places where two rows of n words differ (n when
+// they are the same), eight words at a time where they agree.
+int first_difference(const uint32_t* a, const uint32_t* b, int n) {
+    int x = 0;
+    while (x + 8 <= n && !block_differs(a + x, b + x)) x += 8;
+    while (x < n && a[x] == b[x]) ++x;
+    return x;
+}
+
+int last_difference(const uint32_t* a, const uint32_t* b, int n) {
+    int x = n;
+    while (x >= 8 && !block_differs(a + x - 8, b + x - 8)) x -= 8;
+    while (x > 0 && a[x - 1] == b[x - 1]) --x;
+    return x - 1;
+}
+
 bool same_layout(const link::ImageLayout& a, const link::ImageLayout& b) {
     return a.id == b.id && a.width == b.width && a.height == b.height && a.stride == b.stride;
 }
@@ -275,18 +298,20 @@ void Compositor::put_window_changes(const Shown& s, const Rect& piece) {
         const uint8_t* in = src.row(y - s.rect.top);
         const auto* words = reinterpret_cast<const uint32_t*>(in) + x0;
         const uint8_t* values = in + x0;
-        const auto value = [&](int x) { return direct ? words[x] & 0x00FFFFFFu : rgb_[values[x]]; };
-        int left = 0;
-        if (direct)
-            while (left < n && (words[left] & 0x00FFFFFFu) == out[left]) ++left;
-        else
+        int left = 0, right = n;
+        if (direct) {
+            // The stored words are the colours: compared as they are, in
+            // blocks (bits above the colour count as a change, harmlessly).
+            left = first_difference(words, out, n);
+            if (left < n) right = last_difference(words, out, n) + 1;
+        } else {
             while (left < n && rgb_[values[left]] == out[left]) ++left;
+            while (right > left && rgb_[values[right - 1]] == out[right - 1]) --right;
+        }
         if (left == n) {
             changes_.close();
             continue;
         }
-        int right = n;
-        while (value(right - 1) == out[right - 1]) --right;
         if (direct)
             for (int x = left; x < right; ++x) out[x] = words[x] & 0x00FFFFFFu;
         else
