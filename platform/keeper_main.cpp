@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "pelorin.scr: %s\n", error.c_str());
         return 2;
     }
+    pelorin::set_options(o);
     pelorin::kernel::set_windows_dir(o.windir);
     pelorin::keeper::Settings s;
     s.program = argv[1];

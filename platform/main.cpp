@@ -118,9 +118,9 @@ int refuse_untrusted_windows_dir(bool locks) {
 // PELORIN_KEEPER: the link to the keeper whose child this program is, the
 // only display it then has. A variable that names no link of the parent's
 // is said and ignored: the program runs as it would without a keeper.
-std::optional<int> keeper_link(bool embedded) {
-    const char* v = std::getenv(link::kVariable);
-    if (!v || !*v || embedded) return std::nullopt;
+std::optional<int> keeper_link(const std::string& variable, bool embedded) {
+    if (variable.empty() || embedded) return std::nullopt;
+    const char* v = variable.c_str();
     std::string why;
     const std::optional<int> fd = link::fd_from_variable(v, getppid(), why);
     if (!fd) std::fprintf(stderr, "pelorin.scr: %s='%s' is ignored: %s\n", link::kVariable, v, why.c_str());
@@ -156,13 +156,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (o.data_dir.empty()) o.data_dir = data_dir_beside_program();
-    // Before anything reads the variable.
-    if (o.video == Video::X11) backend::x11_drop_root_embedding();
-    const char* embed = std::getenv("XSCREENSAVER_WINDOW");
-    const bool embedded = embed && *embed;
+    if (o.video == Video::X11) backend::x11_drop_root_embedding(o);
+    const bool embedded = o.embed_window != 0;
     // The keeper strips DISPLAY from its child's environment: the link, not
     // PELORIN_VIDEO, says where the child draws.
-    const std::optional<int> link_fd = keeper_link(embedded);
+    const std::optional<int> link_fd = keeper_link(o.keeper_link, embedded);
     if (link_fd) o.video = Video::Link;
     set_options(o);
     kernel::set_windows_dir(o.windir);

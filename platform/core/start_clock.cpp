@@ -1,5 +1,7 @@
 #include "platform/core/start_clock.h"
 
+#include "platform/core/options.h"
+
 #include <chrono>
 #include <cstdlib>
 
@@ -14,11 +16,9 @@ const auto g_process_start = std::chrono::steady_clock::now();
 // Seconds beyond this (the year 5138) are not a time of today.
 constexpr long long kMaxSeconds = 99'999'999'999;
 
-// "SECONDS.FRACTION" (a comma under some locales) as nanoseconds; -1 when
-// unset or not of that form.
-long long exec_time_ns() {
-    const char* v = std::getenv("PELORIN_STATS_T0");
-    if (!v || !*v) return -1;
+} // namespace
+
+long long exec_time_ns_of(const char* v) {
     long long sec = 0, frac = 0, scale = 1'000'000'000;
     const char* p = v;
     for (; *p >= '0' && *p <= '9'; ++p) {
@@ -35,6 +35,13 @@ long long exec_time_ns() {
     }
     if (*p || p == v) return -1;
     return sec * 1'000'000'000 + frac;
+}
+
+namespace {
+
+long long exec_time_ns() {
+    const char* v = env_value(Var::StatsT0);
+    return v ? exec_time_ns_of(v) : -1;
 }
 
 } // namespace

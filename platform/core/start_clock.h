@@ -8,5 +8,8 @@
 namespace pelorin {
 
 double ms_since_start();
+// PELORIN_STATS_T0's form, "SECONDS.FRACTION" (a comma under some locales),
+// as nanoseconds; -1 when it is not of that form.
+long long exec_time_ns_of(const char* value);
 
 } // namespace pelorin

@@ -14,6 +14,7 @@
 
 // Before Xlib, whose Expose macro would rewrite RawEvent::Kind::Expose.
 #include "platform/core/link_protocol.h"
+#include "platform/core/options.h"
 #include "platform/core/shared_image.h"
 #include "platform/core/signal_pipe.h"
 #include "platform/core/start_clock.h"
@@ -84,18 +85,11 @@ int on_io_error(::Display*) {
 }
 
 void close_sleep_lock() {
-    const char* v = std::getenv("XSS_SLEEP_LOCK_FD");
-    if (!v || !*v) return;
-    char* end = nullptr;
-    const long fd = std::strtol(v, &end, 10);
-    if (!end || *end || fd < 0 || fd > 65535 || fcntl(static_cast<int>(fd), F_GETFD) == -1) return;
-    close(static_cast<int>(fd));
+    const int fd = options().sleep_lock_fd;
+    if (fd >= 0 && fcntl(fd, F_GETFD) != -1) close(fd);
 }
 
-bool stats_on() {
-    const char* v = std::getenv("PELORIN_STATS");
-    return v && v[0] == '1' && !v[1];
-}
+bool stats_on() { return options().stats; }
 
 class Keeper {
 public:
@@ -196,9 +190,8 @@ int Keeper::run() {
     std::signal(SIGPIPE, SIG_IGN);
     dpy_ = XOpenDisplay(nullptr);
     if (!dpy_) {
-        const char* name = std::getenv("DISPLAY");
         std::fprintf(stderr, "pelorin.scr: cannot open the X display %s\n",
-                     name && *name ? name : "(DISPLAY is not set)");
+                     env_value_or(Var::Display, "(DISPLAY is not set)"));
         return 2;
     }
     fcntl(ConnectionNumber(dpy_), F_SETFD, FD_CLOEXEC);
@@ -213,8 +206,7 @@ int Keeper::run() {
     if (instance.acquire(x11_shared::display_key(dpy_), kernel::InstanceKind::Saver).stop_saver(locks))
         return 0;
 
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if (locks && wayland && *wayland) {
+    if (locks && options().wayland) {
         std::fprintf(stderr, "pelorin.scr: the password-protected saver does not start: under Wayland the "
                              "screen cannot be held\n");
         return 1;

@@ -1,5 +1,7 @@
 #include "platform/keeper/present_stats.h"
 
+#include "platform/core/options.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -7,10 +9,7 @@
 
 namespace pelorin::keeper {
 
-PresentStats::PresentStats() {
-    const char* v = std::getenv("PELORIN_STATS");
-    enabled_ = v && std::strcmp(v, "1") == 0;
-}
+PresentStats::PresentStats() : enabled_(options().stats) {}
 
 void PresentStats::record(std::span<const Rect> rects, Size size) {
     if (!enabled_) return;

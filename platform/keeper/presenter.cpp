@@ -1,5 +1,7 @@
 #include "platform/keeper/presenter.h"
 
+#include "platform/core/options.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -29,10 +31,7 @@ bool without_error(::Display* dpy, F&& requests) {
     return g_trapped_error == 0;
 }
 
-bool shm_refused_by_setting() {
-    const char* v = std::getenv("PELORIN_X11_SHM");
-    return v && std::strcmp(v, "0") == 0;
-}
+bool shm_refused_by_setting() { return !options().x11_shm; }
 
 // An image header over memory that the caller owns.
 XImage* header_over(::Display* dpy, const ServerPixels& p, char* data, int w, int h, int stride) {

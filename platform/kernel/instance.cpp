@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "platform/core/options.h"
 #include "platform/kernel/directories.h"
 
 namespace pelorin::kernel {
@@ -76,7 +77,7 @@ std::string sanitized(const std::string& key) {
 bool is_key_directory(const std::string& key) { return !key.empty() && key[0] == '/'; }
 
 std::string temp_root() {
-    const char* t = std::getenv("TMPDIR");
+    const char* t = env_value(Var::TmpDir);
     return t && *t == '/' ? std::string(t) : std::string("/tmp");
 }
 
@@ -123,7 +124,7 @@ struct Place {
 Place place_for(const std::string& key) {
     if (is_key_directory(key)) return {key, key + "/.pelorin.lock"};
     const std::string name = "/pelorin-" + sanitized(key) + ".lock";
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const char* runtime = env_value(Var::XdgRuntimeDir);
     if (runtime && *runtime == '/') return {runtime, runtime + name};
     const std::string dir = temp_root() + "/pelorin-" + std::to_string(::getuid());
     return {dir, dir + name, true};

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "platform/core/api_guard.h"
+#include "platform/core/options.h"
 #include "platform/kernel/cp932.h"
 #include "win16.h"
 
@@ -20,9 +21,9 @@ std::string& configured_dir() {
 }
 
 std::string default_dir() {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const char* config = env_value(Var::XdgConfigHome);
     if (config && *config == '/') return std::string(config) + "/pelorin";
-    const char* home = std::getenv("HOME");
+    const char* home = env_value(Var::Home);
     if (home && *home == '/') return std::string(home) + "/.config/pelorin";
     return {};
 }

@@ -2,6 +2,8 @@
 # Every PELORIN_* variable that the platform names is documented: in README's
 # table, in both manual pages and, unless it is only for the keeper or the
 # benchmarks, in --help. One that only the tests set is in README's table.
+# And the environment has one reader: only platform/core/options.cpp calls
+# getenv; every layer asks its table.
 #   bash test_variables.sh SOURCE_DIR
 set -euo pipefail
 cd "${1:?usage: test_variables.sh SOURCE_DIR}"
@@ -12,6 +14,10 @@ mapfile -t names < <(grep -rhoE '"PELORIN_[A-Z0-9_]+"' platform | tr -d '"' | so
 ((${#names[@]} > 0)) || { echo "FAIL: found no variable in platform/"; exit 1; }
 
 failures=0
+while read -r file; do
+  echo "FAIL: $file reads the environment itself; ask platform/core/options.h"
+  failures=$((failures + 1))
+done < <(grep -rlE '\b(secure_)?getenv\b' platform | grep -vx 'platform/core/options.cpp' || true)
 for name in "${names[@]}"; do
   grep -qF "| \`$name\` |" README.md || { echo "FAIL: $name is not in README.md's table"; failures=$((failures + 1)); }
   if [[ $not_in_manual != *" $name "* ]]; then

@@ -17,6 +17,7 @@
 #include "platform/backend/link/event_queue.h"
 #include "platform/backend/link/link.h"
 #include "platform/core/link_protocol.h"
+#include "platform/core/options.h"
 #include "platform/core/runtime.h"
 #include "platform/core/signal_pipe.h"
 
@@ -39,10 +40,7 @@ Ending ending_of(int signal) {
     }
 }
 
-bool stats_enabled() {
-    const char* v = std::getenv("PELORIN_STATS");
-    return v && std::strcmp(v, "1") == 0;
-}
+bool stats_enabled() { return options().stats; }
 
 class LinkBackend final : public Backend {
 public:

@@ -5,6 +5,8 @@
 
 #include <unistd.h>
 
+#include "platform/core/options.h"
+
 namespace pelorin::backend::linked {
 
 namespace {
@@ -20,9 +22,7 @@ const char* role_name(Role r) {
 
 } // namespace
 
-WindowTrace::WindowTrace() {
-    if (const char* v = std::getenv("PELORIN_TRACE_WINDOWS"); v && *v) path_ = v;
-}
+WindowTrace::WindowTrace() : path_(options().trace_windows) {}
 
 void WindowTrace::write(std::span<const Entry> bottom_to_top) const {
     if (!on()) return;

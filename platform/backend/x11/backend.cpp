@@ -32,13 +32,10 @@ constexpr long kRootEventsWhileHeld = kRootEvents | SubstructureNotifyMask;
 using x11::Context;
 using x11::X11TopLevel;
 
-int sleep_lock_from_env() {
-    const char* v = std::getenv("XSS_SLEEP_LOCK_FD");
-    if (!v || !*v) return -1;
-    char* end = nullptr;
-    const long fd = std::strtol(v, &end, 10);
-    if (!end || *end || fd < 0 || fd > 65535 || fcntl(static_cast<int>(fd), F_GETFD) == -1) return -1;
-    return static_cast<int>(fd);
+// xss-lock's descriptor, if it is still open.
+int sleep_lock_of(const Options& o) {
+    if (o.sleep_lock_fd < 0 || fcntl(o.sleep_lock_fd, F_GETFD) == -1) return -1;
+    return o.sleep_lock_fd;
 }
 
 // An EWMH window manager announces itself on the root window.
@@ -64,7 +61,7 @@ public:
           wall_start_(o.start_time ? *o.start_time : static_cast<int64_t>(std::time(nullptr))) {
         // Only an automatic scale asks the server about the screen's size.
         if (o.scale == 0) dpi_ = x11_shared::desktop_dpi(ctx_->dpy, ctx_->root);
-        ctx_->sleep_lock_fd = sleep_lock_from_env();
+        ctx_->sleep_lock_fd = sleep_lock_of(o);
         if (!ctx_->embed) {
             XSelectInput(ctx_->dpy, ctx_->root, kRootEvents);
             // Held keys repeat as presses alone, as on Windows.
@@ -257,15 +254,11 @@ private:
 
 std::unique_ptr<Backend> make_x11_backend(const Options& options, const ColorTable& colors,
                                           std::string& error) {
-    auto ctx = Context::open(colors, error);
+    auto ctx = Context::open(colors, options, error);
     if (!ctx) return nullptr;
     return std::make_unique<X11Backend>(std::move(ctx), options);
 }
 
-bool x11_grabs_unreliable() {
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    const char* embed = std::getenv("XSCREENSAVER_WINDOW");
-    return wayland && *wayland && !(embed && *embed);
-}
+bool x11_grabs_unreliable() { return options().wayland && !options().embed_window; }
 
 } // namespace pelorin::backend

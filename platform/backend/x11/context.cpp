@@ -30,25 +30,16 @@ void intern_atoms(::Display* dpy, Atoms& a) {
     for (int i = 0; i < n; ++i) *slots[i] = got[i];
 }
 
-bool env_is(const char* name, const char* value) {
-    const char* v = std::getenv(name);
-    return v && std::strcmp(v, value) == 0;
-}
-
-// XSCREENSAVER_WINDOW: the window id, in hex or decimal. 0 when unset.
-bool embed_window(::Display* dpy, Window& out, XWindowAttributes& attrs, std::string& error) {
-    const char* v = std::getenv("XSCREENSAVER_WINDOW");
+// XSCREENSAVER_WINDOW's window, which must exist. 0 when unset.
+bool embed_window(::Display* dpy, unsigned long id, Window& out, XWindowAttributes& attrs,
+                  std::string& error) {
     out = 0;
-    if (!v || !*v) return true;
-    char* end = nullptr;
-    const unsigned long id = std::strtoul(v, &end, 0);
-    bool ok = id != 0 && end && *end == 0;
-    if (ok) {
-        ErrorTrap trap(dpy);
-        ok = XGetWindowAttributes(dpy, id, &attrs) != 0 && !trap.failed();
-    }
+    if (!id) return true;
+    ErrorTrap trap(dpy);
+    const bool ok = XGetWindowAttributes(dpy, id, &attrs) != 0 && !trap.failed();
     if (!ok) {
-        error = std::string("XSCREENSAVER_WINDOW=") + v + " names no window on the display";
+        error = std::string(variable_name(Var::XScreensaverWindow)) + "=" +
+                env_value_or(Var::XScreensaverWindow, "?") + " names no window on the display";
         return false;
     }
     out = id;
@@ -57,14 +48,14 @@ bool embed_window(::Display* dpy, Window& out, XWindowAttributes& attrs, std::st
 
 } // namespace
 
-std::shared_ptr<Context> Context::open(const ColorTable& display, std::string& error) {
+std::shared_ptr<Context> Context::open(const ColorTable& display, const Options& o, std::string& error) {
     install_error_handlers();
     auto c = std::make_shared<Context>();
     c->display = &display;
     c->dpy = XOpenDisplay(nullptr);
     if (!c->dpy) {
-        const char* name = std::getenv("DISPLAY");
-        error = std::string("cannot open the X display ") + (name && *name ? name : "(DISPLAY is not set)");
+        error =
+            std::string("cannot open the X display ") + env_value_or(Var::Display, "(DISPLAY is not set)");
         return nullptr;
     }
     c->screen = DefaultScreen(c->dpy);
@@ -75,7 +66,7 @@ std::shared_ptr<Context> Context::open(const ColorTable& display, std::string& e
     int depth = DefaultDepth(c->dpy, c->screen);
     c->colormap = DefaultColormap(c->dpy, c->screen);
     XWindowAttributes embed_attrs{};
-    if (!embed_window(c->dpy, c->embed, embed_attrs, error)) return nullptr;
+    if (!embed_window(c->dpy, o.embed_window, c->embed, embed_attrs, error)) return nullptr;
     if (c->embed) {
         set_host_window(c->embed);
         // Everything goes into the embedding window: draw with its visual.
@@ -86,7 +77,7 @@ std::shared_ptr<Context> Context::open(const ColorTable& display, std::string& e
     }
     if (!describe_visual(c->dpy, visual, depth, c->layout, error)) return nullptr;
 
-    c->use_shm = !env_is("PELORIN_X11_SHM", "0") && shm_usable(c->dpy, c->layout);
+    c->use_shm = o.x11_shm && shm_usable(c->dpy, c->layout);
     if (c->use_shm) c->completion_type = ShmImage::completion_type(c->dpy);
     int randr_error = 0;
     if (XRRQueryExtension(c->dpy, &c->randr_event_base, &randr_error)) {

@@ -14,6 +14,7 @@
 #include "platform/backend/x11/xlib.h"
 #include "platform/core/backend.h"
 #include "platform/core/geometry.h"
+#include "platform/core/options.h"
 #include "platform/x11_shared/display_key.h"
 #include "platform/x11_shared/grab.h"
 #include "platform/x11_shared/guard.h"
@@ -34,7 +35,7 @@ struct Atoms {
 class Context {
 public:
     // Null, with the reason, when the display cannot be opened or used.
-    static std::shared_ptr<Context> open(const ColorTable& display, std::string& error);
+    static std::shared_ptr<Context> open(const ColorTable& display, const Options& o, std::string& error);
     Context() = default;
     ~Context();
     Context(const Context&) = delete;

@@ -7,12 +7,9 @@
 
 namespace pelorin::backend {
 
-void x11_drop_root_embedding() {
-    const char* v = std::getenv("XSCREENSAVER_WINDOW");
-    if (!v || !*v) return;
-    char* end = nullptr;
-    const unsigned long id = std::strtoul(v, &end, 0);
-    if (id == 0 || !end || *end) return; // the backend says what is wrong with it
+void x11_drop_root_embedding(Options& o) {
+    const unsigned long id = o.embed_window;
+    if (!id) return;
     ::Display* dpy = XOpenDisplay(nullptr);
     if (!dpy) return;
     bool root = false;
@@ -20,10 +17,11 @@ void x11_drop_root_embedding() {
     XCloseDisplay(dpy);
     if (!root) return;
     std::fprintf(stderr,
-                 "pelorin.scr: XSCREENSAVER_WINDOW=%s is the root window, not a window of a screen "
+                 "pelorin.scr: XSCREENSAVER_WINDOW=0x%lx is the root window, not a window of a screen "
                  "saver's; running as without it\n",
-                 v);
-    unsetenv("XSCREENSAVER_WINDOW");
+                 id);
+    o.embed_window = 0;
+    unsetenv(variable_name(Var::XScreensaverWindow));
 }
 
 } // namespace pelorin::backend

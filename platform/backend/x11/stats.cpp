@@ -1,5 +1,6 @@
 #include "platform/backend/x11/stats.h"
 
+#include "platform/core/options.h"
 #include "platform/core/start_clock.h"
 
 #include <algorithm>
@@ -9,10 +10,7 @@
 
 namespace pelorin::backend::x11 {
 
-Stats::Stats() {
-    const char* v = std::getenv("PELORIN_STATS");
-    enabled_ = v && std::strcmp(v, "1") == 0;
-}
+Stats::Stats() : enabled_(options().stats) {}
 
 void Stats::record_present(size_t bytes, bool whole_window) {
     if (bytes == 0) return;

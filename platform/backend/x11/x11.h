@@ -1,6 +1,6 @@
 // The X11 display: a real X server through Xlib and MIT-SHM.
 //
-// Environment read here besides DISPLAY: XSCREENSAVER_WINDOW (draw the saver
+// The options it follows besides DISPLAY: XSCREENSAVER_WINDOW (draw the saver
 // into that window: no window of our own, no grabs, no input), XSS_SLEEP_LOCK_FD
 // (closed once the saver window is up and holds the input), WAYLAND_DISPLAY
 // (see x11_grabs_unreliable), PELORIN_X11_SHM=0 (never use shared memory)
@@ -29,10 +29,10 @@ std::unique_ptr<Backend> make_x11_backend(const Options& options, const ColorTab
 // hosting screen saver does the locking.
 bool x11_grabs_unreliable();
 
-// When XSCREENSAVER_WINDOW names a root window of the display, unsets it
-// and says so: a daemon that gives its display modes a window never gives
-// the root, and drawing into the root would hold nothing. Asked before
-// anything reads the variable.
-void x11_drop_root_embedding();
+// When XSCREENSAVER_WINDOW names a root window of the display, drops it
+// from o and from the environment (the keeper's child reads it too) and says
+// so: a daemon that gives its display modes a window never gives the root,
+// and drawing into the root would hold nothing.
+void x11_drop_root_embedding(Options& o);
 
 } // namespace pelorin::backend
