@@ -25,9 +25,7 @@ int main(int argc, char** argv) {
     pelorin::kernel::set_windows_dir(o.windir);
     pelorin::keeper::Settings s;
     s.program = argv[1];
-    s.section = argv[2];
-    s.key = argv[3];
-    s.file = argv[4];
+    s.protection = {argv[2], argv[3], argv[4]};
     for (int i = 5; i < argc; ++i) s.argv.emplace_back(argv[i]);
     return pelorin::keeper::run_keeper(s);
 }

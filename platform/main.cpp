@@ -52,12 +52,6 @@ std::string data_dir_beside_program() {
     return (exe.parent_path() / PELORIN_DATA_FROM_BINDIR).lexically_normal().string();
 }
 
-std::string program_string(user::lock::ProgramString id) {
-    char text[256] = {};
-    LoadString(0, static_cast<UINT>(id), text, sizeof text);
-    return text;
-}
-
 // On X11 outside xscreensaver a run of the saver is two processes: this one
 // becomes the keeper, by exec, so that whoever started the saver waits for
 // the keeper and signals it; the keeper covers the screen and holds the
@@ -65,12 +59,11 @@ std::string program_string(user::lock::ProgramString id) {
 // keeper cannot be started; the saver then runs on its own, as it would
 // without a keeper.
 void become_keeper(int argc, char** argv) {
-    using user::lock::ProgramString;
     const std::filesystem::path exe = own_program();
     const std::string keeper = (exe.parent_path() / PELORIN_KEEPER_FROM_BINDIR).lexically_normal().string();
-    std::vector<std::string> words = {keeper, exe.string(), program_string(ProgramString::SettingsSection),
-                                      program_string(ProgramString::ProtectedKey),
-                                      program_string(ProgramString::ProfileFile)};
+    const kernel::Protection protection = user::lock::program_protection();
+    std::vector<std::string> words = {keeper, exe.string(), protection.section, protection.key,
+                                      protection.file};
     for (int i = 0; i < argc; ++i) words.emplace_back(argv[i]);
     std::vector<char*> args;
     for (std::string& w : words) args.push_back(w.data());
@@ -94,8 +87,8 @@ void override_settings(const std::vector<std::string>& options) {
                                             {"-billiard", "BoundFlag", "1002"},
                                             {"-desktop", "EraseFlag", "1"},
                                             {"-black", "EraseFlag", "0"}};
-    const std::string section = program_string(ProgramString::SettingsSection);
-    const std::string file = program_string(ProgramString::ProfileFile);
+    const std::string section = user::lock::program_string(ProgramString::SettingsSection);
+    const std::string file = user::lock::program_string(ProgramString::ProfileFile);
     for (const std::string& o : options)
         for (const Setting& s : kSettings)
             if (o == s.option) kernel::set_profile_override(file, section, s.key, s.value);
@@ -105,7 +98,7 @@ void override_settings(const std::vector<std::string>& options) {
 // saver that started on them would be a lock that another user opens.
 // Returns the exit status, or -1 when the directory may be used.
 int refuse_untrusted_windows_dir(bool locks) {
-    const std::string file = program_string(user::lock::ProgramString::ProfileFile);
+    const std::string file = user::lock::program_string(user::lock::ProgramString::ProfileFile);
     const std::string why = kernel::windows_dir_untrusted(file.c_str());
     if (why.empty()) return -1;
     std::fprintf(stderr,
@@ -173,7 +166,7 @@ int main(int argc, char** argv) {
     override_settings(settings);
     const bool runs = kernel::asks_to_run(args);
     // The saver's own password applies outside a daemon's window only.
-    const bool locks = runs && !embedded && user::lock::protection_on();
+    const bool locks = runs && !embedded && user::lock::program_protection().on();
     if (int status = refuse_untrusted_windows_dir(locks); status >= 0) return status;
     const bool keeper_child = o.video == Video::Link;
     if (o.video == Video::X11 && !embedded && !keeper_child && runs) become_keeper(argc, argv);

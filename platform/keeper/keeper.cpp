@@ -66,18 +66,13 @@ constexpr auto kMonitorsEvery = std::chrono::milliseconds(500);
 
 const Settings* g_settings = nullptr;
 
-bool protection_on() {
-    const Settings& s = *g_settings;
-    return GetPrivateProfileInt(s.section.c_str(), s.key.c_str(), 0, s.file.c_str()) != 0;
-}
-
 // Other clients' windows come and go under the keeper's requests; their
 // errors are no reason to end.
 int ignore_x_error(::Display*, XErrorEvent*) { return 0; }
 
 int on_io_error(::Display*) {
     std::fprintf(stderr, "pelorin.scr: the connection to the X server is gone; ending\n");
-    const bool locked = protection_on();
+    const bool locked = g_settings->protection.on();
     if (locked)
         std::fprintf(stderr, "pelorin.scr: the password-protected saver lost its hold of the screen\n");
     std::fflush(nullptr);
@@ -201,7 +196,7 @@ int Keeper::run() {
 
     // A saver already running: nothing shown, as without a keeper; a dialog
     // stops only a saver that does not lock.
-    const bool locks = protection_on();
+    const bool locks = g_settings->protection.on();
     kernel::InstanceLock instance;
     if (instance.acquire(x11_shared::display_key(dpy_), kernel::InstanceKind::Saver).stop_saver(locks))
         return 0;
@@ -215,7 +210,7 @@ int Keeper::run() {
     if (monitors.size() > kMaxOutputs) monitors.resize(kMaxOutputs);
     for (const x11_shared::Monitor& m : monitors) add_output(m);
     if (!cover_screen()) {
-        finish(protection_on() ? 1 : 0);
+        finish(g_settings->protection.on() ? 1 : 0);
         return status_;
     }
     // The children start while the keeper makes the images, which they
@@ -229,7 +224,7 @@ int Keeper::run() {
         if (!prepare_images(*o, why)) {
             std::fprintf(stderr, "pelorin.scr: the screen saver does not start: %s\n", why.c_str());
             for (auto& k : outputs_) k->child.signal(SIGKILL);
-            finish(protection_on() ? 1 : 0);
+            finish(g_settings->protection.on() ? 1 : 0);
             return status_;
         }
     }
@@ -258,7 +253,7 @@ bool Keeper::cover_screen() {
     // The pointer shows the cursor of the window under it: the cover's,
     // hidden until the child asks for a shape.
     if (!grab_.take(dpy_, root_, None, why)) {
-        if (protection_on())
+        if (g_settings->protection.on())
             std::fprintf(stderr, "pelorin.scr: the password-protected saver does not start: %s\n",
                          why.c_str());
         else
@@ -819,7 +814,7 @@ void Keeper::on_signals() {
         case SIGTERM: close_saver(); break;
         case SIGINT:
         case SIGHUP:
-            if (protection_on()) {
+            if (g_settings->protection.on()) {
                 std::fprintf(stderr, "pelorin.scr: %s ignored: the saver is locked\n",
                              s == SIGINT ? "SIGINT" : "SIGHUP");
                 break;
@@ -883,7 +878,7 @@ void Keeper::child_ended(Output& out, int wait_status) {
         finish(0);
         return;
     }
-    if (!protection_on()) {
+    if (!g_settings->protection.on()) {
         if (!status_0) std::fprintf(stderr, "pelorin.scr: the saver %s\n", describe_end(wait_status).c_str());
         finish(status_of_end(wait_status));
         return;

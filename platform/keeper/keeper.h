@@ -14,12 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/kernel/protection.h"
+
 namespace pelorin::keeper {
 
 struct Settings {
-    std::string program;            // the program to start as the child
-    std::vector<std::string> argv;  // its arguments, argv[0] included
-    std::string section, key, file; // where its password protection is kept
+    std::string program;           // the program to start as the child
+    std::vector<std::string> argv; // its arguments, argv[0] included
+    kernel::Protection protection; // where its password protection is kept
 };
 
 // Runs the keeper to its end; the exit status: 0 when the user ended the

@@ -14,12 +14,6 @@ HWND g_saver = 0;
 backend::InputHold g_hold = backend::InputHold::Refused;
 bool g_failed = false;
 
-std::string program_string(ProgramString id) {
-    char text[256] = {};
-    LoadString(0, static_cast<UINT>(id), text, sizeof text);
-    return text;
-}
-
 // Reads the stored password once, so that a control.ini that later cannot
 // be read still gives it (the profile service answers with what it read
 // last), and the lock does not open to an empty entry.
@@ -56,11 +50,15 @@ void refuse(const char* why) {
 
 } // namespace
 
-bool protection_on() {
-    const std::string section = program_string(ProgramString::SettingsSection);
-    const std::string key = program_string(ProgramString::ProtectedKey);
-    const std::string file = program_string(ProgramString::ProfileFile);
-    return GetPrivateProfileInt(section.c_str(), key.c_str(), 0, file.c_str()) != 0;
+std::string program_string(ProgramString id) {
+    char text[256] = {};
+    LoadString(0, static_cast<UINT>(id), text, sizeof text);
+    return text;
+}
+
+kernel::Protection program_protection() {
+    return {program_string(ProgramString::SettingsSection), program_string(ProgramString::ProtectedKey),
+            program_string(ProgramString::ProfileFile)};
 }
 
 backend::Role role_for(const Window& w) {
@@ -74,7 +72,7 @@ bool begin_saver(HWND saver) {
     if (!b) return false;
     std::string why;
     const backend::InputHold hold = b->hold_input(true, why);
-    const bool locks = protection_on();
+    const bool locks = program_protection().on();
     if (locks) read_stored_password();
     switch (hold) {
     case backend::InputHold::Held:
@@ -102,7 +100,7 @@ void forget(HWND hwnd) {
     // A saver that goes without DestroyWindow was never made: a protected
     // one has failed to lock, and its program's 0 is no unlock.
     const Window* w = find(hwnd);
-    if (w && !w->destroying && protection_on()) refuse("its window cannot be made");
+    if (w && !w->destroying && program_protection().on()) refuse("its window cannot be made");
     g_saver = 0;
     if (backend::Backend* b = current_backend(); b && holds_for_itself(g_hold)) {
         std::string why;
@@ -111,7 +109,7 @@ void forget(HWND hwnd) {
     g_hold = backend::InputHold::Refused;
 }
 
-bool saver_locks() { return find(g_saver) && holds_for_itself(g_hold) && protection_on(); }
+bool saver_locks() { return find(g_saver) && holds_for_itself(g_hold) && program_protection().on(); }
 
 bool obeys(backend::Ending ending) {
     if (ending == backend::Ending::Close || !saver_locks()) return true;

@@ -6,8 +6,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/core/backend.h"
+#include "platform/kernel/protection.h"
 #include "win16.h"
 
 namespace pelorin::user {
@@ -27,8 +29,10 @@ enum class ProgramString : UINT {
     SettingsSection = 1007, // the program's own section
 };
 
-// PWProtected, read from the file as the program reads it before it closes.
-bool protection_on();
+// One of the program's own strings.
+std::string program_string(ProgramString id);
+// PWProtected's place, as the program reads it before it closes.
+kernel::Protection program_protection();
 
 // The saver is a full-screen topmost popup; while it runs, every other new
 // top-level window is over it; else a window is an ordinary popup.
