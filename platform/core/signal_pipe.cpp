@@ -25,7 +25,10 @@ void on_signal(int signal) {
 
 SignalPipe::SignalPipe(std::initializer_list<int> signals) {
     int fds[2];
-    if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) {
+        error_ = errno;
+        return;
+    }
     read_fd_ = fds[0];
     g_write_fd = fds[1];
     struct sigaction sa {};

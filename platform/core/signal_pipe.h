@@ -20,6 +20,8 @@ public:
     SignalPipe& operator=(const SignalPipe&) = delete;
 
     bool ok() const { return read_fd_ >= 0; }
+    // Why there is no pipe: the errno of its making; 0 with a pipe.
+    int error() const { return error_; }
     // -1 without a pipe, which poll leaves alone.
     int fd() const { return read_fd_; }
 
@@ -36,6 +38,7 @@ private:
     std::array<int, kMaxSignals> caught_{};
     size_t caught_count_ = 0;
     int read_fd_ = -1;
+    int error_ = 0;
 };
 
 } // namespace pelorin
