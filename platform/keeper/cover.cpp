@@ -9,6 +9,7 @@
 #include <X11/extensions/Xrandr.h>
 #include <X11/extensions/shape.h>
 
+#include "platform/keeper/error_trap.h"
 #include "platform/x11_shared/hidden_cursor.h"
 
 namespace pelorin::keeper {
@@ -81,7 +82,7 @@ bool Cover::show(::Display* dpy, std::string& why) {
     // (the same pixels as the copy) at no cost; the copy is painted and
     // kept once the input is held (show_copy).
     if (!make()) {
-        why = "the X server made no window";
+        why = "the X server refused the window that covers the screen";
         return false;
     }
     XMapRaised(dpy, window_);
@@ -151,10 +152,18 @@ bool Cover::make() {
     a.override_redirect = True;
     a.event_mask = FocusChangeMask | ExposureMask;
     a.cursor = cursor_;
-    window_ = XCreateWindow(dpy_, parent(), 0, 0, static_cast<unsigned>(width_),
-                            static_cast<unsigned>(height_), 0, CopyFromParent, InputOutput, CopyFromParent,
-                            CWBackPixmap | CWBorderPixel | CWOverrideRedirect | CWEventMask | CWCursor, &a);
-    if (!window_) return false;
+    // Xlib hands out the id at once; whether the window exists, only the
+    // server's answer tells.
+    const bool made = without_error(dpy_, [&] {
+        window_ =
+            XCreateWindow(dpy_, parent(), 0, 0, static_cast<unsigned>(width_), static_cast<unsigned>(height_),
+                          0, CopyFromParent, InputOutput, CopyFromParent,
+                          CWBackPixmap | CWBorderPixel | CWOverrideRedirect | CWEventMask | CWCursor, &a);
+    });
+    if (!made) {
+        window_ = 0;
+        return false;
+    }
     // Not the saver's class: tools and tests that look for the saver's
     // window find the child's.
     XClassHint hint{const_cast<char*>("pelorin-cover"), const_cast<char*>("Pelorin")};

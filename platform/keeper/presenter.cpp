@@ -1,6 +1,7 @@
 #include "platform/keeper/presenter.h"
 
 #include "platform/core/options.h"
+#include "platform/keeper/error_trap.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -11,25 +12,6 @@
 namespace pelorin::keeper {
 
 namespace {
-
-// The keeper ignores other clients' errors; these requests need to know of
-// their own.
-int g_trapped_error = 0;
-int trap_error(::Display*, XErrorEvent* e) {
-    g_trapped_error = e->error_code;
-    return 0;
-}
-
-template <class F>
-bool without_error(::Display* dpy, F&& requests) {
-    XSync(dpy, False);
-    auto* before = XSetErrorHandler(trap_error);
-    g_trapped_error = 0;
-    requests();
-    XSync(dpy, False);
-    XSetErrorHandler(before);
-    return g_trapped_error == 0;
-}
 
 bool shm_refused_by_setting() { return !options().x11_shm; }
 
