@@ -30,10 +30,7 @@ bool named(const char* entry, const char* name) {
 
 Child::~Child() { close_link(); }
 
-void Child::close_link() {
-    if (link_fd_ >= 0) close(link_fd_);
-    link_fd_ = -1;
-}
+void Child::close_link() { link_.reset(); }
 
 // Between fork and exec a signal must not run the keeper's handlers in the
 // child: they would write to the keeper's signal pipe, a SIGCHLD or a
@@ -61,7 +58,8 @@ bool Child::start(const std::string& program, const std::vector<std::string>& ar
         why = std::string("no socket for the link: ") + std::strerror(errno);
         return false;
     }
-    const std::string variable = std::string(link::kVariable) + "=" + link::variable_text(sv[1]);
+    UniqueFd ours(sv[0]), theirs(sv[1]);
+    const std::string variable = std::string(link::kVariable) + "=" + link::variable_text(theirs.get());
     std::vector<char*> env;
     for (char** e = environ; *e; ++e) {
         const bool dropped = named(*e, "XSS_SLEEP_LOCK_FD") || named(*e, "DISPLAY") ||
@@ -78,17 +76,16 @@ bool Child::start(const std::string& program, const std::vector<std::string>& ar
     sigfillset(&all);
     sigprocmask(SIG_BLOCK, &all, &before);
     const pid_t pid = fork();
-    if (pid == 0) exec_in_child(program.c_str(), args.data(), env.data(), sv[1], before);
+    if (pid == 0) exec_in_child(program.c_str(), args.data(), env.data(), theirs.get(), before);
     const int fork_errno = errno;
     sigprocmask(SIG_SETMASK, &before, nullptr);
-    close(sv[1]);
+    theirs.reset();
     if (pid < 0) {
         why = std::string("cannot start the saver: ") + std::strerror(fork_errno);
-        close(sv[0]);
         return false;
     }
     pid_ = pid;
-    link_fd_ = sv[0];
+    link_ = std::move(ours);
     started_ = std::chrono::steady_clock::now();
     return true;
 }

@@ -11,6 +11,8 @@
 
 #include <sys/types.h>
 
+#include "platform/core/unique_fd.h"
+
 namespace pelorin::keeper {
 
 class Child {
@@ -29,7 +31,7 @@ public:
     bool running() const { return pid_ > 0; }
     pid_t pid() const { return pid_; }
     // The keeper's end of the link; -1 without a child.
-    int link_fd() const { return link_fd_; }
+    int link_fd() const { return link_.get(); }
 
     // Collects the child when it has ended: true with its wait status.
     bool reap(int& wait_status);
@@ -43,7 +45,7 @@ private:
                                            int link_end, const sigset_t& mask);
 
     pid_t pid_ = -1;
-    int link_fd_ = -1;
+    UniqueFd link_;
     std::chrono::steady_clock::time_point started_, ended_;
 };
 

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "platform/kernel/unique_fd.h"
+#include "platform/core/unique_fd.h"
 
 namespace pelorin::kernel {
 

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <thread>
 
+#include "platform/core/unique_fd.h"
 #include "platform/kernel/directories.h"
-#include "platform/kernel/unique_fd.h"
 
 namespace pelorin::kernel {
 namespace {

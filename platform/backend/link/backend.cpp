@@ -20,6 +20,7 @@
 #include "platform/core/options.h"
 #include "platform/core/runtime.h"
 #include "platform/core/signal_pipe.h"
+#include "platform/core/unique_fd.h"
 
 namespace pelorin::backend {
 
@@ -45,14 +46,13 @@ bool stats_enabled() { return options().stats; }
 class LinkBackend final : public Backend {
 public:
     LinkBackend(int fd, const Options& o, const ColorTable& colors)
-        : fd_(fd), compositor_(colors, fd), start_(Clock::now()),
+        : link_(fd), compositor_(colors, fd), start_(Clock::now()),
           wall_start_(o.start_time ? *o.start_time : static_cast<int64_t>(std::time(nullptr))) {}
 
     ~LinkBackend() override {
         if (stats_enabled())
             std::fprintf(stderr, "pelorin.scr: stats: first frame %.1f ms after start\n",
                          compositor_.first_frame_ms().value_or(-1));
-        close(fd_);
     }
 
     // Takes what the keeper sends until its first Screen message.
@@ -60,7 +60,7 @@ public:
         const uint64_t until = now_ms() + kFirstScreenPatienceMs;
         while (!have_screen_) {
             link::Message m;
-            switch (link::receive_from_keeper(fd_, m)) {
+            switch (link::receive_from_keeper(link_.get(), m)) {
             case link::Received::Message:
                 if (!take(m, error)) return false;
                 continue;
@@ -74,7 +74,7 @@ public:
                 error = "the keeper sent no screen";
                 return false;
             }
-            pollfd p{fd_, POLLIN, 0};
+            pollfd p{link_.get(), POLLIN, 0};
             poll(&p, 1, static_cast<int>(until - now));
         }
         return true;
@@ -94,21 +94,21 @@ public:
         const Size s = compositor_.size();
         cursor_ = {std::clamp(p.x, 0, std::max(0, s.width - 1)),
                    std::clamp(p.y, 0, std::max(0, s.height - 1))};
-        link::send_warp(fd_, cursor_);
+        link::send_warp(link_.get(), cursor_);
     }
     void set_cursor(PointerShape shape) override {
         if (shape_ == shape) return;
         shape_ = shape;
-        link::send_cursor(fd_, shape);
+        link::send_cursor(link_.get(), shape);
     }
-    void beep() override { link::send_beep(fd_); }
+    void beep() override { link::send_beep(link_.get()); }
 
     // The keeper holds the grabs for the whole run. Letting go, the saver
     // has ended as the program ended it: the keeper hears so, for only then
     // is the program's status 0 an unlock.
     InputHold hold_input(bool hold, std::string&) override {
         if (hold) return InputHold::Held;
-        link::send_released(fd_);
+        link::send_released(link_.get());
         return InputHold::Refused;
     }
 
@@ -116,7 +116,7 @@ public:
         const uint64_t now = now_ms();
         const int64_t ahead =
             r.prompt_again_at_ms > now ? static_cast<int64_t>(r.prompt_again_at_ms - now) : 0;
-        link::send_guesses(fd_, r.wrong_in_a_row,
+        link::send_guesses(link_.get(), r.wrong_in_a_row,
                            static_cast<int32_t>(std::min<int64_t>(ahead, link::kLongestGuessDelayMs)), true);
     }
 
@@ -146,7 +146,7 @@ public:
                 timeout = static_cast<int>(std::min<uint64_t>(*deadline - now, 60'000));
             }
             // Negative descriptors are left out of the poll.
-            pollfd fds[2] = {{fd_, POLLIN, 0}, {signals_.ok() ? signals_.fd() : -1, POLLIN, 0}};
+            pollfd fds[2] = {{link_.get(), POLLIN, 0}, {signals_.ok() ? signals_.fd() : -1, POLLIN, 0}};
             if (poll(fds, 2, timeout) > 0) {
                 link_ready_ = fds[0].revents != 0;
                 signal_ready_ = (fds[1].revents & POLLIN) != 0;
@@ -165,7 +165,7 @@ private:
         while (!events_.full()) {
             bool gone = false;
             const size_t room = std::min(batch_.size(), events_.room());
-            const size_t n = link::receive_many_from_keeper(fd_, std::span(batch_.data(), room), gone);
+            const size_t n = link::receive_many_from_keeper(link_.get(), std::span(batch_.data(), room), gone);
             for (size_t i = 0; i < n; ++i) {
                 std::string why;
                 if (!take(batch_[i], why)) {
@@ -185,7 +185,7 @@ private:
         switch (m.kind) {
         case link::Kind::Screen: return on_screen(m.screen, why);
         case link::Kind::Input: on_input(m.input); return true;
-        case link::Kind::Ping: link::send_pong(fd_, m.small.value); return true;
+        case link::Kind::Ping: link::send_pong(link_.get(), m.small.value); return true;
         case link::Kind::Guesses:
             // Another monitor's program counted a guess, or this one
             // started into a lock that has.
@@ -252,7 +252,7 @@ private:
         std::exit(status);
     }
 
-    int fd_;
+    UniqueFd link_; // the link to the keeper, closed last
     Compositor compositor_;
     EventQueue events_;
     SignalPipe signals_{SIGTERM, SIGINT, SIGHUP};

@@ -1,11 +1,12 @@
-// A file descriptor that closes itself.
+// A file descriptor that closes itself: the one owning type of the platform
+// (the kernel's lock and profile files, the keeper's and the link's ends).
 #pragma once
 
 #include <unistd.h>
 
 #include <utility>
 
-namespace pelorin::kernel {
+namespace pelorin {
 
 class UniqueFd {
 public:
@@ -36,4 +37,4 @@ private:
     int fd_ = -1;
 };
 
-} // namespace pelorin::kernel
+} // namespace pelorin
