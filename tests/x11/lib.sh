@@ -192,6 +192,24 @@ x11_wait_other_windows() {
     return 1
 }
 
+# Waits up to SECONDS until COMMAND [ARG...] succeeds: false when it never
+# does. A test waits for what it needs, never for a fixed time, unless it
+# measures time itself.
+x11_wait_until() {
+    local seconds=$1 i
+    shift
+    for i in $(seq $((seconds * 20))); do
+        "$@" && return 0
+        sleep 0.05
+    done
+    return 1
+}
+
+# The window that has the input focus.
+x11_focus() { xdotool getwindowfocus 2>/dev/null; }
+x11_focus_is() { [ "$(x11_focus)" = "$1" ]; }
+x11_focus_is_not() { local f; f=$(x11_focus) && [ -n "$f" ] && [ "$f" != "$1" ]; }
+
 # Stores the password "abc" (its encoded form under the Shift_JIS section
 # and key names) in control.ini.
 x11_store_password_abc() {

@@ -21,24 +21,24 @@ for i in $(seq 100); do
     sleep 0.1
 done
 [ -n "$dialog" ] || { echo "FAIL: no dialog window"; cat "$X11_WORK/saver.err"; exit 1; }
-sleep 0.3
+x11_wait_until 5 x11_focus_is "$dialog" || { echo "FAIL: the dialog has no focus: $(x11_focus)"; exit 1; }
 
 # No password yet: the focus is in the new-password field. Alt+ｻ leads to the
 # retype field, so the same text in both is accepted and stored.
 xdotool key alt+s
-sleep 0.5
+x11_wait_until 5 x11_focus_is_not "$dialog" || { echo "FAIL: no change-password dialog"; exit 1; }
 xdotool type ab
 xdotool key alt+kana_SA
 xdotool type ab
 xdotool key Return
-sleep 0.5
 key=$(printf '\x83\x70\x83\x58\x83\x8f\x81\x5b\x83\x68=')
-grep -aqF "$key" "$PELORIN_WINDIR/control.ini" && x11_pass "Alt+ｻ reached the retype field: the password is stored" ||
+x11_wait_until 5 grep -aqF "$key" "$PELORIN_WINDIR/control.ini" && x11_pass "Alt+ｻ reached the retype field: the password is stored" ||
     x11_fail "no password stored: $(cat -v "$PELORIN_WINDIR/control.ini")"
 
-# Back on OK, ﾛ alone clears the protect box, and Return writes it.
+# Back on OK, ﾛ alone clears the protect box, and Return writes it: both
+# go to the dialog in turn once it has the focus again.
+x11_wait_until 5 x11_focus_is "$dialog" || x11_fail "the focus did not come back: $(x11_focus)"
 xdotool key kana_RO
-sleep 0.2
 xdotool key Return
 x11_wait_exit "$X11_SAVER" 5
 [ "$X11_STATUS" = 1 ] && grep -aq "PWProtected=0" "$PELORIN_WINDIR/control.ini" &&
