@@ -66,6 +66,7 @@ void become_keeper(int argc, char** argv) {
                                       protection.file};
     for (int i = 0; i < argc; ++i) words.emplace_back(argv[i]);
     std::vector<char*> args;
+    args.reserve(words.size() + 1);
     for (std::string& w : words) args.push_back(w.data());
     args.push_back(nullptr);
     if (!exe.empty()) execv(keeper.c_str(), args.data());

@@ -51,7 +51,6 @@ constexpr std::array<Rgb, 10> kStaticHigh = {{
     {255, 255, 255},
 }};
 constexpr int kFirstHighStatic = 246;
-constexpr int kCubeLevels = 6;
 constexpr int kCubeStep = 51;
 
 int distance2(Rgb a, Rgb b) {

@@ -61,9 +61,10 @@ SignalPipe::Taken SignalPipe::take() {
     char buf[64];
     for (ssize_t n; (n = read(read_fd_, buf, sizeof buf)) > 0;) {
         for (ssize_t i = 0; i < n; ++i) {
+            const int signal = static_cast<unsigned char>(buf[i]);
             bool seen = false;
-            for (int s : taken) seen = seen || s == buf[i];
-            if (!seen && taken.count < taken.signals.size()) taken.signals[taken.count++] = buf[i];
+            for (int s : taken) seen = seen || s == signal;
+            if (!seen && taken.count < taken.signals.size()) taken.signals[taken.count++] = signal;
         }
     }
     return taken;

@@ -148,7 +148,8 @@ BOOL DrawIcon(HDC hdc, int16_t x, int16_t y, HICON icon) try {
     for (int py = drawn.top; py < drawn.bottom; ++py) {
         const int row = (py - area.top) / s * kIconSize;
         for (int px = drawn.left; px < drawn.right; ++px) {
-            const int c = i->index[row + (px - area.left) / s];
+            // Signed on purpose: kTransparent is -1.
+            const int c = i->index[row + (px - area.left) / s]; // NOLINT(bugprone-signed-char-misuse)
             if (c != kTransparent) t.surface->set(px, py, value[c]);
         }
     }

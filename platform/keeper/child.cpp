@@ -69,6 +69,7 @@ bool Child::start(const std::string& program, const std::vector<std::string>& ar
     env.push_back(const_cast<char*>(variable.c_str()));
     env.push_back(nullptr);
     std::vector<char*> args;
+    args.reserve(argv.size() + 1);
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 
 // Before Xlib, whose Expose macro would rewrite RawEvent::Kind::Expose.
@@ -318,7 +319,7 @@ void Keeper::take_snapshot(Output& out) {
 uint32_t Keeper::monitor_dpi_milli(const Output& out) const {
     const std::optional<double> dpi = x11_shared::monitor_dpi(dpy_, root_, out.area.width(),
                                                               out.area.height(), out.mm_width, out.mm_height);
-    return dpi ? static_cast<uint32_t>(std::clamp(*dpi, 1.0, 100000.0) * 1000.0 + 0.5) : 0;
+    return dpi ? static_cast<uint32_t>(std::lround(std::clamp(*dpi, 1.0, 100000.0) * 1000.0)) : 0;
 }
 
 // The screen image that the output's program draws into, at its monitor's

@@ -48,7 +48,7 @@ std::string_view strip_shown_dir(std::string_view name) {
 
 std::filesystem::path existing_spelling(const std::filesystem::path& dir, std::string_view name) {
     std::error_code ec;
-    const std::filesystem::path exact = dir / std::string(name);
+    std::filesystem::path exact = dir / std::string(name);
     if (std::filesystem::symlink_status(exact, ec).type() != std::filesystem::file_type::not_found && !ec) {
         return exact;
     }

@@ -14,7 +14,7 @@ bool bitmap_pixel(const FT_Bitmap& bm, const unsigned char* row, unsigned x) {
     }
 }
 
-Glyph copy_bitmap(const FT_GlyphSlot slot, int ascent) {
+Glyph copy_bitmap(FT_GlyphSlot slot, int ascent) {
     const FT_Bitmap& bm = slot->bitmap;
     Glyph g;
     g.advance = static_cast<int>((slot->advance.x + 32) >> 6);
@@ -81,7 +81,12 @@ bool thin_pass(std::vector<uint8_t>& ink, int w, int h, bool second) {
 void set_stroke_width(Glyph& g, int stroke) {
     if (g.width == 0 || stroke < 1) return;
     std::vector<uint8_t> line = g.ink;
-    while (thin_pass(line, g.width, g.height, false) | thin_pass(line, g.width, g.height, true)) {}
+    // Both passes each round, until neither thins anything.
+    for (bool thinned = true; thinned;) {
+        const bool first = thin_pass(line, g.width, g.height, false);
+        const bool second = thin_pass(line, g.width, g.height, true);
+        thinned = first || second;
+    }
     // A square pen, centred on the middle line as far as whole pixels allow.
     const int before = (stroke - 1) / 2;
     const int w = g.width + stroke - 1, h = g.height + stroke - 1;

@@ -42,10 +42,8 @@ LRESULT on_syscommand(HWND hwnd, WPARAM cmd, LPARAM lp) {
             deactivate_program();
         return 0;
     }
-    case SC_TASKLIST:
-        // No task list exists here: it opens and closes at once, and the
-        // window that asked for it stays active.
-        return 0;
+    // SC_TASKLIST: no task list exists here: it opens and closes at once,
+    // and the window that asked for it stays active.
     default: return 0;
     }
 }

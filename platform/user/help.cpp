@@ -84,6 +84,7 @@ bool launch(const std::string& viewer, const std::string& argument) {
     if (words.empty()) return false;
     words.push_back(argument);
     std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
     for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
     pid_t middle = fork();

@@ -32,8 +32,7 @@ int16_t GetSystemMetrics(int16_t index) try {
     case SM_CYICON: return 32;
     case SM_CXDOUBLECLK:
     case SM_CYDOUBLECLK: return 4;
-    case SM_PENWINDOWS: return 0;
-    default: return 0;
+    default: return 0; // SM_PENWINDOWS too: no pen extensions
     }
 }
 PELORIN_API_CATCH(0)

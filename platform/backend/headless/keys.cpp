@@ -78,10 +78,10 @@ std::optional<KeyInfo> key_of_ascii(char c) {
     if (c >= 'a' && c <= 'z') {
         k.vk = static_cast<uint16_t>(c - 'a' + 'A');
     } else if (c >= 'A' && c <= 'Z') {
-        k.vk = static_cast<uint16_t>(c);
+        k.vk = static_cast<unsigned char>(c);
         k.shift = true;
     } else if (c >= '0' && c <= '9') {
-        k.vk = static_cast<uint16_t>(c);
+        k.vk = static_cast<unsigned char>(c);
     } else if (c == ' ') {
         k.vk = kVkSpace;
     } else if (c == '\t') {

@@ -38,7 +38,7 @@ Bool is_map_of(::Display*, XEvent* e, XPointer arg) {
 
 } // namespace
 
-std::unique_ptr<X11TopLevel> X11TopLevel::create(std::shared_ptr<Context> ctx,
+std::unique_ptr<X11TopLevel> X11TopLevel::create(const std::shared_ptr<Context>& ctx,
                                                  const TopLevelAttributes& attributes, std::string& why) {
     Context& c = *ctx;
     if (attributes.role == Role::Saver && c.embed) {

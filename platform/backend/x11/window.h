@@ -17,7 +17,7 @@ class X11TopLevel final : public TopLevel {
 public:
     // The window for attributes, unmapped, its surface holding what the screen
     // shows beneath it. Null with why when it cannot be made.
-    static std::unique_ptr<X11TopLevel> create(std::shared_ptr<Context> ctx,
+    static std::unique_ptr<X11TopLevel> create(const std::shared_ptr<Context>& ctx,
                                                const TopLevelAttributes& attributes, std::string& why);
     X11TopLevel(std::shared_ptr<Context> ctx, Role role, Window xid, bool foreign, bool unmanaged, Rect rect);
     ~X11TopLevel() override;
