@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -105,6 +108,97 @@ TEST(LinkProtocol, ABatchReadHearsAPeerToItsLastAndStopsAtNonsense) {
     if (!gone) n = link::receive_many_from_program(keeper, batch, gone);
     EXPECT_TRUE(gone);
     close(keeper);
+}
+
+// One socket pair, closed at the end.
+struct Pair {
+    int keeper = -1, program = -1;
+    Pair() {
+        int sv[2];
+        if (socketpair(AF_UNIX, SOCK_SEQPACKET, 0, sv) == 0) {
+            keeper = sv[0];
+            program = sv[1];
+        }
+    }
+    ~Pair() {
+        if (keeper >= 0) close(keeper);
+        if (program >= 0) close(program);
+    }
+};
+
+std::vector<unsigned char> packet_of(const void* m, size_t size) {
+    const auto* p = static_cast<const unsigned char*>(m);
+    return {p, p + size};
+}
+
+// Every packet that is not a whole, valid message of the other side's makes
+// the peer count as gone: the keeper ends a child that talks nonsense, the
+// program a keeper that does.
+TEST(LinkProtocol, PacketsThatAreNotWholeValidMessagesCountAsGone) {
+    link::SmallMessage pong;
+    pong.kind = link::Kind::Pong;
+    link::SmallMessage ping;
+    ping.kind = link::Kind::Ping;
+    link::PresentMessage present;
+    present.count = link::PresentMessage::kMaxRects + 1;
+    link::SmallMessage unknown;
+    std::memset(&unknown, 0, sizeof unknown);
+    const uint32_t no_kind = 99;
+    std::memcpy(&unknown.kind, &no_kind, sizeof no_kind);
+    struct Case {
+        const char* what;
+        std::vector<unsigned char> bytes;
+    };
+    std::vector<unsigned char> longer = packet_of(&pong, sizeof pong);
+    longer.resize(longer.size() + 8);
+    const std::vector<Case> cases = {
+        {"short", packet_of(&pong, sizeof pong.kind)},
+        {"long", longer},
+        {"empty", {}},
+        {"the keeper's own kind", packet_of(&ping, sizeof ping)},
+        {"a kind of nobody's", packet_of(&unknown, sizeof unknown)},
+        {"more rectangles than a Present holds", packet_of(&present, sizeof present)},
+    };
+    for (const Case& c : cases) {
+        Pair p;
+        ASSERT_GE(p.keeper, 0);
+        ASSERT_EQ(send(p.program, c.bytes.data(), c.bytes.size(), 0), static_cast<ssize_t>(c.bytes.size()));
+        link::Message m;
+        EXPECT_EQ(link::receive_from_program(p.keeper, m), link::Received::Gone) << c.what;
+    }
+    // The same Pong whole is heard.
+    Pair p;
+    ASSERT_TRUE(link::send_pong(p.program, 5));
+    link::Message m;
+    ASSERT_EQ(link::receive_from_program(p.keeper, m), link::Received::Message);
+    EXPECT_EQ(m.kind, link::Kind::Pong);
+    EXPECT_EQ(m.small.value, 5u);
+}
+
+TEST(LinkProtocol, NothingWaitingIsNothingAndAPeerThatWentIsGone) {
+    Pair p;
+    link::Message m;
+    EXPECT_EQ(link::receive_from_keeper(p.program, m), link::Received::Nothing);
+    EXPECT_EQ(link::receive_from_program(p.keeper, m), link::Received::Nothing);
+    close(p.keeper);
+    p.keeper = -1;
+    EXPECT_EQ(link::receive_from_keeper(p.program, m), link::Received::Gone);
+    EXPECT_FALSE(link::send_pong(p.program, 1)) << "a send to a peer that went fails";
+}
+
+// The variable names a descriptor in digits alone, one that is a packet
+// socket whose peer is the expected process.
+TEST(LinkProtocol, TheVariableIsParsedStrictly) {
+    Pair p;
+    const std::string good = link::variable_text(p.program);
+    std::string why;
+    EXPECT_EQ(link::fd_from_variable(good.c_str(), getpid(), why), p.program) << why;
+    const std::vector<std::string> bad_texts = {"", " " + good, good + "x", "+" + good, "-1", "99999", "0x3"};
+    for (const std::string& bad : bad_texts) {
+        EXPECT_FALSE(link::fd_from_variable(bad.c_str(), getpid(), why)) << "'" << bad << "'";
+    }
+    EXPECT_FALSE(link::fd_from_variable(good.c_str(), getpid() + 1, why)) << "another process's peer";
+    EXPECT_FALSE(link::fd_from_variable("0", getpid(), why)) << "standard input is no socket";
 }
 
 } // namespace
