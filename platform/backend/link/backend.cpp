@@ -165,7 +165,8 @@ private:
         while (!events_.full()) {
             bool gone = false;
             const size_t room = std::min(batch_.size(), events_.room());
-            const size_t n = link::receive_many_from_keeper(link_.get(), std::span(batch_.data(), room), gone);
+            const size_t n =
+                link::receive_many_from_keeper(link_.get(), std::span(batch_.data(), room), gone);
             for (size_t i = 0; i < n; ++i) {
                 std::string why;
                 if (!take(batch_[i], why)) {
