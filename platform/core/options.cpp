@@ -1,6 +1,7 @@
 #include "platform/core/options.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
@@ -119,6 +120,10 @@ struct Variable {
     const char* name;
     const char* expected;
     bool (*apply)(std::string_view value, Options& o);
+    // A bad value is said and passed over instead of stopping the start:
+    // a lock must not fail for want of a descriptor that only tells the
+    // daemon when the screen is held.
+    bool passed_over = false;
 };
 
 // In the order applied: DISPLAY picks the video before PELORIN_VIDEO does.
@@ -130,7 +135,7 @@ constexpr Variable kVariables[] = {
          return true;
      }},
     {Var::XScreensaverWindow, "XSCREENSAVER_WINDOW", "a window id, 0x hex or decimal", parse_window},
-    {Var::XssSleepLockFd, "XSS_SLEEP_LOCK_FD", "a descriptor number", parse_descriptor},
+    {Var::XssSleepLockFd, "XSS_SLEEP_LOCK_FD", "a descriptor number", parse_descriptor, true},
     {Var::Home, "HOME", nullptr, nullptr},
     {Var::XdgConfigHome, "XDG_CONFIG_HOME", nullptr, nullptr},
     {Var::XdgRuntimeDir, "XDG_RUNTIME_DIR", nullptr, nullptr},
@@ -217,7 +222,11 @@ bool options_from_env(Options& o, std::string& error) {
     for (const Variable& e : kVariables) {
         const char* v = env_value(e.var);
         if (!v || !e.apply) continue;
-        if (!e.apply(v, o) && e.expected) return bad(error, e.name, v, e.expected);
+        if (e.apply(v, o) || !e.expected) continue;
+        if (!e.passed_over) return bad(error, e.name, v, e.expected);
+        std::string why;
+        bad(why, e.name, v, e.expected);
+        std::fprintf(stderr, "pelorin.scr: %s; passed over\n", why.c_str());
     }
     if (o.windir.empty()) o.windir = default_windir();
     return true;

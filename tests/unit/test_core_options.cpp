@@ -39,14 +39,27 @@ TEST(CoreOptions, BadValuesAreRefusedWithTheVariablesName) {
          {Case{"PELORIN_X11_SHM", "2"}, Case{"PELORIN_X11_SHM", "no"}, Case{"PELORIN_STATS", "yes"},
           Case{"PELORIN_STATS", "10"}, Case{"XSCREENSAVER_WINDOW", "0"}, Case{"XSCREENSAVER_WINDOW", "0x"},
           Case{"XSCREENSAVER_WINDOW", "12ab"}, Case{"XSCREENSAVER_WINDOW", "0x1g"},
-          Case{"XSCREENSAVER_WINDOW", "0x100000000"}, Case{"XSS_SLEEP_LOCK_FD", "3x"},
-          Case{"XSS_SLEEP_LOCK_FD", "-1"}, Case{"XSS_SLEEP_LOCK_FD", "70000"},
-          Case{"PELORIN_STATS_T0", "12:30"}, Case{"PELORIN_IME", "yes"}, Case{"PELORIN_VIDEO", "wayland"}}) {
+          Case{"XSCREENSAVER_WINDOW", "0x100000000"}, Case{"PELORIN_STATS_T0", "12:30"},
+          Case{"PELORIN_IME", "yes"}, Case{"PELORIN_VIDEO", "wayland"}}) {
         ScopedVariable v(c.name, c.value);
         Options o;
         std::string error;
         EXPECT_FALSE(options_from_env(o, error)) << c.name << "=" << c.value;
         EXPECT_NE(error.find(std::string(c.name) + "='" + c.value + "'"), std::string::npos) << error;
+    }
+}
+
+// A lock goes ahead without xss-lock's descriptor rather than not at all.
+TEST(CoreOptions, ABadSleepLockDescriptorIsSaidAndPassedOver) {
+    for (const char* value : {"3x", "-1", "70000"}) {
+        ScopedVariable v("XSS_SLEEP_LOCK_FD", value);
+        Options o;
+        std::string error;
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(options_from_env(o, error)) << value;
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(o.sleep_lock_fd, -1) << value;
+        EXPECT_NE(said.find(std::string("XSS_SLEEP_LOCK_FD='") + value + "'"), std::string::npos) << said;
     }
 }
 
