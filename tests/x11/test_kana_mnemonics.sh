@@ -21,7 +21,11 @@ for i in $(seq 100); do
     sleep 0.1
 done
 [ -n "$dialog" ] || { echo "FAIL: no dialog window"; cat "$X11_WORK/saver.err"; exit 1; }
-x11_wait_until 5 x11_focus_is "$dialog" || { echo "FAIL: the dialog has no focus: $(x11_focus)"; exit 1; }
+# The window that has the focus among those of the dialog's name: the
+# window manager may give it to another of them than the first found.
+focus_named_pelorin() { xdotool search --name "Pelorin" 2>/dev/null | grep -qx "$(x11_focus)"; }
+x11_wait_until 10 focus_named_pelorin || { echo "FAIL: the dialog has no focus: $(x11_focus)"; exit 1; }
+dialog=$(x11_focus)
 
 # No password yet: the focus is in the new-password field. Alt+ｻ leads to the
 # retype field, so the same text in both is accepted and stored.
