@@ -1,6 +1,7 @@
 // The executable's entry: reads the platform's settings, brings up a display
 // and hands the argument text to the program's entry.
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -188,6 +189,9 @@ int main(int argc, char** argv) {
     int16_t code = SaverEntry(kProgramInstance, other ? kOtherInstance : 0, args.data(), SW_SHOWNORMAL);
     user::destroy_all_windows();
     remove_backend();
+    // The program has ended: a close asked for now changes nothing, and
+    // must not turn the status into a death by signal while it exits.
+    for (int s : {SIGTERM, SIGINT, SIGHUP}) std::signal(s, SIG_IGN);
     // A protected saver that could not lock has failed, whatever the program says.
     return user::lock::exit_status(code & 0xFF);
 }

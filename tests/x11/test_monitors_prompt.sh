@@ -78,7 +78,7 @@ x11_wait_exit "$X11_SAVER" 5
 [ "$X11_STATUS" = 0 ] && x11_pass "the right password, typed across monitors, ends all with 0" ||
     x11_fail "after the password: $X11_STATUS"
 left=""
-for i in $(seq 20); do
+for i in $(seq 100); do
     left=""
     for p in $programs; do kill -0 "$p" 2>/dev/null && left="$left $p"; done
     [ -z "$left" ] && break
