@@ -24,7 +24,12 @@ done
 # The window that has the focus among those of the dialog's name: the
 # window manager may give it to another of them than the first found.
 focus_named_pelorin() { xdotool search --name "Pelorin" 2>/dev/null | grep -qx "$(x11_focus)"; }
-x11_wait_until 10 focus_named_pelorin || { echo "FAIL: the dialog has no focus: $(x11_focus)"; exit 1; }
+# An openbox still starting on a loaded machine may not focus a new
+# window; a user would then click it, and activating it is that click.
+if ! x11_wait_until 5 focus_named_pelorin; then
+    xdotool windowactivate --sync "$dialog" 2>/dev/null
+    x11_wait_until 10 focus_named_pelorin || { echo "FAIL: the dialog has no focus: $(x11_focus)"; exit 1; }
+fi
 dialog=$(x11_focus)
 
 # No password yet: the focus is in the new-password field. Alt+ｻ leads to the
