@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -14,37 +15,41 @@ namespace pelorin::link {
 
 namespace {
 
-// Every byte of a packet is set, padding included: nothing of the sender's
-// memory goes over the link by accident.
+// A packet is its struct's bytes as they stand: every struct is its fields
+// alone, so nothing of the sender's memory goes over the link by accident.
 template <class T>
-T zeroed() {
-    static_assert(std::is_trivially_copyable_v<T>);
-    T m;
-    std::memset(static_cast<void*>(&m), 0, sizeof m);
-    return m;
-}
-
-bool send_packet(int fd, const void* p, size_t size, bool wait) {
+bool send_packet(int fd, const T& m, bool wait, std::span<const int> files = {}) {
+    static_assert(std::has_unique_object_representations_v<T>, "a packet with padding");
     const int flags = MSG_NOSIGNAL | (wait ? 0 : MSG_DONTWAIT);
+    iovec iov{const_cast<T*>(&m), sizeof m};
+    msghdr header{};
+    header.msg_iov = &iov;
+    header.msg_iovlen = 1;
+    alignas(cmsghdr) unsigned char control[CMSG_SPACE(sizeof(int) * 2)] = {};
+    if (!files.empty()) {
+        if (files.size() > 2) return false;
+        header.msg_control = control;
+        header.msg_controllen = CMSG_SPACE(sizeof(int) * files.size());
+        cmsghdr* c = CMSG_FIRSTHDR(&header);
+        c->cmsg_level = SOL_SOCKET;
+        c->cmsg_type = SCM_RIGHTS;
+        c->cmsg_len = CMSG_LEN(sizeof(int) * files.size());
+        std::memcpy(CMSG_DATA(c), files.data(), sizeof(int) * files.size());
+    }
     for (;;) {
-        const ssize_t n = send(fd, p, size, flags);
-        if (n == static_cast<ssize_t>(size)) return true;
+        const ssize_t n = sendmsg(fd, &header, flags);
+        if (n == static_cast<ssize_t>(sizeof m)) return true;
         if (n < 0 && errno == EINTR) continue;
         return false;
     }
 }
 
 bool send_small(int fd, Kind kind, uint32_t value, int32_t x, int32_t y, bool wait) {
-    auto m = zeroed<SmallMessage>();
-    m.kind = kind;
-    m.value = value;
-    m.x = x;
-    m.y = y;
-    return send_packet(fd, &m, sizeof m, wait);
+    return send_packet(fd, SmallMessage{kind, value, x, y}, wait);
 }
 
 bool layout_ok(const ImageLayout& l, bool may_be_none) {
-    if (l.id < 0) return may_be_none;
+    if (l.id < 0 && l.id != kPassedFd) return l.id == -1 && may_be_none;
     return l.width > 0 && l.height > 0 && l.width <= 32767 && l.height <= 32767 && l.stride >= l.width * 4 &&
            l.stride <= 32767 * 4 * 2;
 }
@@ -100,20 +105,59 @@ bool from_program(Kind k) {
 
 // One byte more than the largest message tells a long packet from a whole
 // one; MSG_TRUNC gives the packet's real size.
-using PacketBuffer = unsigned char[sizeof(Message) + 1];
+constexpr size_t kLargestPacket =
+    std::max({sizeof(ScreenMessage), sizeof(InputMessage), sizeof(PresentMessage), sizeof(SmallMessage)});
+using PacketBuffer = unsigned char[kLargestPacket + 1];
+// Room for the descriptors of one Screen message, and for one more: more
+// than a message may carry shows as a truncated control part.
+using ControlBuffer = unsigned char[CMSG_SPACE(sizeof(int) * 3)];
 
-// A packet of n bytes (its real size) as a message, checked.
-bool parse(const unsigned char* buf, ssize_t n, Message& out, bool (*expected)(Kind)) {
+// How many of a Screen message's layouts name a passed file.
+size_t files_named(const ScreenMessage& s) {
+    return (s.image.id == kPassedFd ? 1 : 0) + (s.snapshot.id == kPassedFd ? 1 : 0);
+}
+
+// The descriptors that came with a packet, owned from here on; false when
+// the control part was cut short or holds anything else.
+bool take_files(const msghdr& header, UniqueFd (&files)[3], size_t& count) {
+    count = 0;
+    bool ok = !(header.msg_flags & MSG_CTRUNC);
+    for (cmsghdr* c = CMSG_FIRSTHDR(&header); c; c = CMSG_NXTHDR(const_cast<msghdr*>(&header), c)) {
+        if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS) {
+            ok = false;
+            continue;
+        }
+        const size_t n = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+        for (size_t i = 0; i < n; ++i) {
+            int fd = -1;
+            std::memcpy(&fd, CMSG_DATA(c) + i * sizeof(int), sizeof fd);
+            if (count < 3)
+                files[count++].reset(fd);
+            else
+                ::close(fd);
+        }
+    }
+    return ok;
+}
+
+// A packet of n bytes (its real size) and its descriptors as a message,
+// checked: descriptors only with a Screen message, as many as it names.
+bool parse(const unsigned char* buf, ssize_t n, const msghdr& header, Message& out, bool (*expected)(Kind)) {
+    UniqueFd files[3];
+    size_t count = 0;
+    const bool files_ok = take_files(header, files, count);
     if (n < static_cast<ssize_t>(sizeof(Kind))) return false;
-    Message m;
-    std::memset(static_cast<void*>(&m), 0, sizeof m);
     Kind kind;
     std::memcpy(&kind, buf, sizeof kind);
     if (!expected(kind) || static_cast<size_t>(n) != size_of(kind)) return false;
+    Message m;
+    std::memset(static_cast<void*>(&m.small), 0, kLargestPacket);
     std::memcpy(static_cast<void*>(&m.small), buf, static_cast<size_t>(n));
     m.kind = kind;
-    if (!valid(m)) return false;
-    out = m;
+    if (!valid(m) || !files_ok) return false;
+    if (count != (kind == Kind::Screen ? files_named(m.screen) : 0)) return false;
+    for (size_t i = 0; i < count; ++i) m.files[i] = std::move(files[i]);
+    out = std::move(m);
     return true;
 }
 
@@ -122,39 +166,57 @@ bool parse(const unsigned char* buf, ssize_t n, Message& out, bool (*expected)(K
 // among them).
 bool retry(int error) { return error == EINTR || error == ECONNRESET; }
 
+void point_at(msghdr& header, iovec& iov, unsigned char* buf, size_t size, ControlBuffer& control) {
+    iov = {buf, size};
+    header.msg_iov = &iov;
+    header.msg_iovlen = 1;
+    header.msg_control = control;
+    header.msg_controllen = sizeof control;
+}
+
 Received receive(int fd, Message& out, bool (*expected)(Kind)) {
     alignas(Message) PacketBuffer buf;
+    alignas(cmsghdr) ControlBuffer control;
     for (;;) {
-        const ssize_t n = recv(fd, buf, sizeof buf, MSG_DONTWAIT | MSG_TRUNC);
+        msghdr header{};
+        iovec iov;
+        point_at(header, iov, buf, sizeof buf, control);
+        const ssize_t n = recvmsg(fd, &header, MSG_DONTWAIT | MSG_TRUNC | MSG_CMSG_CLOEXEC);
         if (n < 0 && retry(errno)) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return Received::Nothing;
-        return parse(buf, n, out, expected) ? Received::Message : Received::Gone;
+        if (n < 0) return Received::Gone;
+        return parse(buf, n, header, out, expected) ? Received::Message : Received::Gone;
     }
 }
 
 size_t receive_many(int fd, std::span<Message> out, bool& gone, bool (*expected)(Kind)) {
     constexpr size_t kBatch = 16;
     alignas(Message) PacketBuffer bufs[kBatch];
+    alignas(cmsghdr) ControlBuffer controls[kBatch];
     iovec iov[kBatch];
     mmsghdr headers[kBatch];
     const size_t want = std::min(out.size(), kBatch);
     std::memset(headers, 0, sizeof headers);
-    for (size_t i = 0; i < want; ++i) {
-        iov[i] = {bufs[i], sizeof bufs[i]};
-        headers[i].msg_hdr.msg_iov = &iov[i];
-        headers[i].msg_hdr.msg_iovlen = 1;
-    }
+    for (size_t i = 0; i < want; ++i)
+        point_at(headers[i].msg_hdr, iov[i], bufs[i], sizeof bufs[i], controls[i]);
     gone = false;
     for (;;) {
-        const int n = recvmmsg(fd, headers, static_cast<unsigned>(want), MSG_DONTWAIT | MSG_TRUNC, nullptr);
+        const int n = recvmmsg(fd, headers, static_cast<unsigned>(want),
+                               MSG_DONTWAIT | MSG_TRUNC | MSG_CMSG_CLOEXEC, nullptr);
         if (n < 0 && retry(errno)) continue;
         if (n < 0) {
             gone = errno != EAGAIN && errno != EWOULDBLOCK;
             return 0;
         }
         for (int i = 0; i < n; ++i) {
-            if (!parse(bufs[i], headers[i].msg_len, out[i], expected)) {
+            if (!parse(bufs[i], headers[i].msg_len, headers[i].msg_hdr, out[i], expected)) {
                 gone = true;
+                // The descriptors of the packets after it are closed too.
+                for (int j = i + 1; j < n; ++j) {
+                    UniqueFd rest[3];
+                    size_t count = 0;
+                    take_files(headers[j].msg_hdr, rest, count);
+                }
                 return static_cast<size_t>(i);
             }
         }
@@ -166,40 +228,25 @@ size_t receive_many(int fd, std::span<Message> out, bool& gone, bool (*expected)
 
 } // namespace
 
-bool send_screen(int fd, const ScreenMessage& s) {
-    auto m = zeroed<ScreenMessage>();
+bool send_screen(int fd, const ScreenMessage& s, std::span<const int> files) {
+    ScreenMessage m = s;
     m.kind = Kind::Screen;
-    m.serial = s.serial;
-    m.image = s.image;
-    m.snapshot = s.snapshot;
-    m.pointer_x = s.pointer_x;
-    m.pointer_y = s.pointer_y;
-    m.dpi_milli = s.dpi_milli;
-    m.output = s.output;
-    return send_packet(fd, &m, sizeof m, false);
+    if (files.size() != files_named(m)) return false;
+    return send_packet(fd, m, false, files);
 }
 
 bool send_input(int fd, const InputMessage& in) {
-    auto m = zeroed<InputMessage>();
+    InputMessage m = in;
     m.kind = Kind::Input;
-    m.input = in.input;
-    m.x = in.x;
-    m.y = in.y;
-    m.button = in.button;
-    m.vk = in.vk;
-    m.shift = in.shift;
-    m.ctrl = in.ctrl;
-    m.alt = in.alt;
-    std::memcpy(m.text, in.text, 2);
-    return send_packet(fd, &m, sizeof m, false);
+    m.text[2] = 0;
+    return send_packet(fd, m, false);
 }
 
 bool send_ping(int fd, uint32_t serial) { return send_small(fd, Kind::Ping, serial, 0, 0, false); }
 
 bool send_present(int fd, std::span<const Rect> rects) {
     while (!rects.empty()) {
-        auto m = zeroed<PresentMessage>();
-        m.kind = Kind::Present;
+        PresentMessage m;
         m.count = static_cast<uint32_t>(std::min<size_t>(rects.size(), PresentMessage::kMaxRects));
         for (uint32_t i = 0; i < m.count; ++i) {
             const Rect& r = rects[i];
@@ -208,7 +255,7 @@ bool send_present(int fd, std::span<const Rect> rects) {
             m.rects[i][2] = r.right;
             m.rects[i][3] = r.bottom;
         }
-        if (!send_packet(fd, &m, sizeof m, true)) return false;
+        if (!send_packet(fd, m, true)) return false;
         rects = rects.subspan(m.count);
     }
     return true;

@@ -6,11 +6,12 @@
 // which rectangles changed; the keeper sends it the input, already turned
 // into the platform's key information, and the screen's size.
 //
-// The images are System V segments that the keeper makes and marks for
-// removal at once, so none outlives the run: the program attaches them by
-// the ids that a Screen message names. Pixels are 32-bit words 0x00RRGGBB,
-// in the machine's byte order, at the image's stride; the snapshot's top
-// byte is the server's, and its readers mask it.
+// On X11 the images are System V segments that the keeper makes and marks
+// for removal at once, so none outlives the run: the program attaches them
+// by the ids that a Screen message names. On Wayland they are sealed memory
+// files whose descriptors travel with the Screen message itself. Pixels are
+// 32-bit words 0x00RRGGBB, in the machine's byte order, at the image's
+// stride; the snapshot's top byte is the server's, and its readers mask it.
 #pragma once
 
 #include <cstddef>
@@ -21,6 +22,7 @@
 
 #include "platform/core/backend.h"
 #include "platform/core/geometry.h"
+#include "platform/core/unique_fd.h"
 
 namespace pelorin::link {
 
@@ -45,7 +47,11 @@ enum class Kind : uint32_t {
     Guesses = 23,
 };
 
-// One image in shared memory. id -1: none (a snapshot of nothing: black).
+// One image in shared memory. id -1: none (a snapshot of nothing: black);
+// kPassedFd: a memory file whose descriptor came with the message (the
+// image's first, then the snapshot's).
+inline constexpr int32_t kPassedFd = -2;
+
 struct ImageLayout {
     int32_t id = -1;
     int32_t width = 0, height = 0;
@@ -102,6 +108,9 @@ struct Message {
         PresentMessage present;
         SmallMessage small;
     };
+    // A Screen message's memory files, in the order of its layouts that
+    // name kPassedFd; the receiver owns them.
+    UniqueFd files[2];
     Message() : small() {}
 };
 
@@ -111,7 +120,8 @@ enum class Received { Message, Nothing, Gone };
 // keeper's sends never wait (a program that cannot keep up loses input,
 // never the keeper its sleep); the program's wait for room, for the keeper
 // must hear them.
-bool send_screen(int fd, const ScreenMessage& m);
+// files: the descriptors of the layouts that name kPassedFd, in order.
+bool send_screen(int fd, const ScreenMessage& m, std::span<const int> files = {});
 bool send_input(int fd, const InputMessage& m);
 bool send_ping(int fd, uint32_t serial);
 bool send_present(int fd, std::span<const Rect> rects);

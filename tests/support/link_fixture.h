@@ -50,10 +50,10 @@ protected:
     // A screen image of the size, black, and a snapshot whose pixel (x, y)
     // is desktop(x, y); both marked for removal at once, as the keeper does.
     void make_images(Size screen, Size snapshot) {
-        ASSERT_TRUE(image_.create(screen.width, screen.height));
+        ASSERT_TRUE(image_.create(screen.width, screen.height, memory_));
         image_.mark_removed();
         if (snapshot.width <= 0) return;
-        ASSERT_TRUE(snapshot_.create(snapshot.width, snapshot.height));
+        ASSERT_TRUE(snapshot_.create(snapshot.width, snapshot.height, memory_));
         snapshot_.mark_removed();
         for (int y = 0; y < snapshot.height; ++y)
             for (int x = 0; x < snapshot.width; ++x) snapshot_.row(y)[x] = desktop(x, y);
@@ -71,10 +71,18 @@ protected:
         return m;
     }
 
+    // Sends m with the memory files that it names, as the keeper does.
+    bool send_screen(const link::ScreenMessage& m) {
+        std::vector<int> files;
+        if (m.image.id == link::kPassedFd) files.push_back(image_.fd());
+        if (m.snapshot.id == link::kPassedFd) files.push_back(snapshot_.fd());
+        return link::send_screen(keeper_, m, files);
+    }
+
     // The backend made after the keeper sent its screen.
     Backend& make(Format format, Size screen = {64, 48}, Size snapshot = {64, 48}) {
         make_images(screen, snapshot);
-        EXPECT_TRUE(link::send_screen(keeper_, screen_message(first_pointer_, first_dpi_milli_)));
+        EXPECT_TRUE(send_screen(screen_message(first_pointer_, first_dpi_milli_)));
         colors_.configure(format);
         std::string error;
         backend_ = make_link_backend(program_, options_, colors_, error);
@@ -105,7 +113,7 @@ protected:
     std::vector<link::Message> sent() {
         std::vector<link::Message> out;
         link::Message m;
-        while (link::receive_from_program(keeper_, m) == link::Received::Message) out.push_back(m);
+        while (link::receive_from_program(keeper_, m) == link::Received::Message) out.push_back(std::move(m));
         return out;
     }
     // The rectangles of the Presents among them.
@@ -141,6 +149,8 @@ protected:
     Point first_pointer_;
     uint32_t first_dpi_milli_ = 0;
     SharedImage image_, snapshot_;
+    // Segments as the X11 keeper makes them, or files as the Wayland one does.
+    SharedImage::Memory memory_ = SharedImage::Memory::SystemV;
     Options options_;
     ColorTable colors_;
     std::unique_ptr<Backend> backend_;

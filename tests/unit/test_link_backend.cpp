@@ -144,6 +144,27 @@ TEST_F(LinkBackendTest, ALargerScreenIsAttachedRecomposedAndReported) {
     EXPECT_EQ(saver.surface().get(63, 47), 0x00123456u);
 }
 
+// As the Wayland keeper gives them: the screen and the desktop as memory
+// files that come with the Screen message, a new pair with each new size.
+TEST_F(LinkBackendTest, MemoryFilesServeAsTheScreenAndTheDesktop) {
+    memory_ = SharedImage::Memory::File;
+    Backend& b = make(Format::Direct);
+    TopLevel& saver = show({0, 0, 64, 48}, Role::Saver);
+    EXPECT_EQ(saver.surface().get(5, 7), desktop(5, 7));
+    saver.surface().fill({0, 0, 8, 8}, 0x00123456u);
+    saver.present(std::vector<Rect>{{0, 0, 8, 8}});
+    EXPECT_EQ(presented(), (std::vector<Rect>{{0, 0, 8, 8}}));
+    expect({{{7, 7}, 0x00123456u}});
+
+    SharedImage old = std::move(image_);
+    make_images({80, 60}, {80, 60});
+    ASSERT_TRUE(send_screen(screen_message()));
+    RawEvent e;
+    ASSERT_TRUE(b.next_event(b.now_ms() + 1000, e));
+    EXPECT_EQ(e.kind, Kind::ScreenResized);
+    expect({{{7, 7}, 0x00123456u}, {{70, 50}, desktop(70, 50)}});
+}
+
 TEST_F(LinkBackendTest, RequestsReachTheKeeperTheCursorOnlyWhenItChanges) {
     Backend& b = make(Format::Direct);
     b.set_cursor(PointerShape::Hidden);

@@ -182,9 +182,9 @@ private:
         }
     }
 
-    bool take(const link::Message& m, std::string& why) {
+    bool take(link::Message& m, std::string& why) {
         switch (m.kind) {
-        case link::Kind::Screen: return on_screen(m.screen, why);
+        case link::Kind::Screen: return on_screen(m.screen, m.files, why);
         case link::Kind::Input: on_input(m.input); return true;
         case link::Kind::Ping: link::send_pong(link_.get(), m.small.value); return true;
         case link::Kind::Guesses:
@@ -197,10 +197,10 @@ private:
         }
     }
 
-    bool on_screen(const link::ScreenMessage& s, std::string& why) {
+    bool on_screen(const link::ScreenMessage& s, UniqueFd (&files)[2], std::string& why) {
         const Size before = compositor_.size();
         if (!have_screen_) compositor_.set_output(s.output);
-        if (!compositor_.attach(s.image, s.snapshot, have_screen_, why)) return false;
+        if (!compositor_.attach(s, files, have_screen_, why)) return false;
         cursor_ = {s.pointer_x, s.pointer_y};
         if (s.dpi_milli) dpi_ = s.dpi_milli / 1000.0;
         // Programs that start in the same second on monitors of one size

@@ -62,21 +62,32 @@ Compositor::~Compositor() {
     for (LinkWindow* w : live_) w->detach();
 }
 
-bool Compositor::attach(const link::ImageLayout& image, const link::ImageLayout& snapshot, bool recompose,
+bool Compositor::attach(const link::ScreenMessage& screen, UniqueFd (&files)[2], bool recompose,
                         std::string& why) {
+    const link::ImageLayout& image = screen.image;
+    const link::ImageLayout& snapshot = screen.snapshot;
+    UniqueFd image_file, snapshot_file;
+    if (image.id == link::kPassedFd) {
+        image_file = std::move(files[0]);
+        snapshot_file = std::move(files[1]);
+    } else {
+        snapshot_file = std::move(files[0]);
+    }
     // The new segments are attached before the old ones go: a segment
     // marked for removal lives only while someone has it attached.
     SharedImage fresh;
-    if (!fresh.attach(image, false)) {
+    if (!fresh.attach(image, std::move(image_file), false)) {
         why = "the screen image cannot be attached";
         return false;
     }
-    if (snapshot.id >= 0 && !(snapshot_.valid() && same_layout(snapshot_.layout(), snapshot))) {
+    // A passed file is a new one each time; a segment already attached is kept.
+    const bool same = snapshot.id >= 0 && snapshot_.valid() && same_layout(snapshot_.layout(), snapshot);
+    if (snapshot.id != -1 && !same) {
         SharedImage desktop;
-        if (!desktop.attach(snapshot, true))
+        if (!desktop.attach(snapshot, std::move(snapshot_file), true))
             std::fprintf(stderr, "pelorin.scr: the desktop snapshot cannot be attached; it shows black\n");
         snapshot_ = std::move(desktop);
-    } else if (snapshot.id < 0) {
+    } else if (snapshot.id == -1) {
         snapshot_.detach();
     }
     image_ = std::move(fresh);

@@ -35,10 +35,10 @@ public:
 
     // The image that a Screen message names (attached read-write) and the
     // desktop snapshot (read-only; none, or one that cannot be attached,
-    // shows black). With recompose, the whole screen is composed into the
-    // new image and presented. False, with why, when the image cannot be had.
-    bool attach(const link::ImageLayout& image, const link::ImageLayout& snapshot, bool recompose,
-                std::string& why);
+    // shows black), with the memory files that came with it. With
+    // recompose, the whole screen is composed into the new image and
+    // presented. False, with why, when the image cannot be had.
+    bool attach(const link::ScreenMessage& screen, UniqueFd (&files)[2], bool recompose, std::string& why);
     Size size() const { return {screen_.width(), screen_.height()}; }
 
     std::unique_ptr<TopLevel> create(const TopLevelAttributes& attributes);
