@@ -5,15 +5,15 @@
 
 #include <string>
 
-#include "platform/x11_shared/keys.h"
+#include "platform/core/keysyms.h"
 
 namespace {
 
-using pelorin::x11_shared::sjis_text_of;
-using pelorin::x11_shared::vk_of_keysym;
+using pelorin::keysyms::sjis_text_of;
+using pelorin::keysyms::vk_of_keysym;
 
 struct VkCase {
-    KeySym base, typed;
+    uint32_t base, typed;
     uint16_t vk;
 };
 
@@ -35,7 +35,7 @@ TEST(X11Keys, KeysymsGiveTheVirtualKeysOfAUsLayout) {
 }
 
 struct TextCase {
-    KeySym typed;
+    uint32_t typed;
     std::string latin1;
     std::string sjis;
 };
@@ -50,7 +50,8 @@ TEST(X11Keys, TypedTextBecomesShiftJis) {
                               // Half-width katakana keep their JIS X 0201 byte.
                               TextCase{XK_kana_A, "", "\xb1"}, TextCase{XK_F1, "", ""}}) {
         char out[3];
-        sjis_text_of(c.typed, c.latin1.data(), static_cast<int>(c.latin1.size()), out);
+        const uint32_t character = c.latin1.size() == 1 ? static_cast<unsigned char>(c.latin1[0]) : 0;
+        sjis_text_of(c.typed, character, out);
         EXPECT_EQ(std::string(out), c.sjis) << std::hex << c.typed;
     }
 }
