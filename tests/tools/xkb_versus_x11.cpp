@@ -34,7 +34,8 @@ bool same(const KeyInfo& a, const KeyInfo& b) {
 
 void print(const char* who, const KeyInfo& k) {
     std::printf(" %s{vk %#x%s%s%s text %02x %02x}", who, k.vk, k.shift ? " shift" : "", k.ctrl ? " ctrl" : "",
-                k.alt ? " alt" : "", static_cast<unsigned char>(k.text[0]), static_cast<unsigned char>(k.text[1]));
+                k.alt ? " alt" : "", static_cast<unsigned char>(k.text[0]),
+                static_cast<unsigned char>(k.text[1]));
 }
 
 } // namespace
@@ -78,8 +79,10 @@ int main(int argc, char** argv) {
                     std::printf("keycode %d state %#x group %u %s:", kc, mix_mask(mix), group,
                                 down ? "press" : "release");
                     print("x11", x);
-                    if (w) print("xkb", *w);
-                    else std::printf(" xkb{none}");
+                    if (w)
+                        print("xkb", *w);
+                    else
+                        std::printf(" xkb{none}");
                     std::printf("\n");
                 }
     std::printf("%u key events compared, %u differ\n", compared, differ);

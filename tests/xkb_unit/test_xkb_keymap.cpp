@@ -40,7 +40,10 @@ TEST(XkbKeymap, OneThatCannotBeReadLeavesNoKeys) {
     const pelorin::UniqueFd good = memfd_of(std::string_view(text.c_str(), text.size() + 1));
     const pelorin::UniqueFd garbage = memfd_of("xkb_keymap { this is not a keymap");
     const pelorin::UniqueFd zeros = memfd_of(std::string(4096, '\0'));
-    const pelorin::UniqueFd binary = memfd_of(std::string("\x7f" "ELF\x02\x01\x01\0\xff\xfe", 12));
+    const std::string_view elf("\x7f"
+                               "ELF\x02\x01\x01\0\xff\xfe",
+                               10);
+    const pelorin::UniqueFd binary = memfd_of(elf);
     int pipe_fds[2];
     ASSERT_EQ(pipe(pipe_fds), 0);
     const pelorin::UniqueFd pipe_read(pipe_fds[0]), pipe_write(pipe_fds[1]);
@@ -55,7 +58,7 @@ TEST(XkbKeymap, OneThatCannotBeReadLeavesNoKeys) {
                          Bad{"size 0", good.get(), 0}, Bad{"a size beyond the file", good.get(), full + 4096},
                          Bad{"a huge size", good.get(), 0xFFFFFFFFu}, Bad{"a pipe", pipe_read.get(), 64},
                          Bad{"garbage text", garbage.get(), 33}, Bad{"zeros", zeros.get(), 4096},
-                         Bad{"binary", binary.get(), 12}}) {
+                         Bad{"binary", binary.get(), 10}}) {
         SCOPED_TRACE(b.what);
         Keyboard k;
         // A good keymap first: a bad one after it must not leave the old one.
@@ -69,8 +72,9 @@ TEST(XkbKeymap, OneThatCannotBeReadLeavesNoKeys) {
 // A compositor's keymap is whole: one that needs files from the machine is
 // not taken, so no file outside the compositor's text is read.
 TEST(XkbKeymap, IncludesAreNotLookedUp) {
-    const std::string text = "xkb_keymap { xkb_keycodes { include \"evdev\" }; xkb_types { include \"complete\" };"
-                             " xkb_compat { include \"complete\" }; xkb_symbols { include \"pc+us\" }; };";
+    const std::string text =
+        "xkb_keymap { xkb_keycodes { include \"evdev\" }; xkb_types { include \"complete\" };"
+        " xkb_compat { include \"complete\" }; xkb_symbols { include \"pc+us\" }; };";
     const pelorin::UniqueFd fd = memfd_of(text);
     Keyboard k;
     EXPECT_FALSE(k.set_keymap(fd.get(), static_cast<uint32_t>(text.size())));
