@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The Wayland key path against X11's on a real X server: for each layout, the
-# server's keymap is set, dumped as a compositor would pass it, and every key
-# under every modifier and group must give the same key information both ways.
+# server's keymap is set, and every key under every modifier and group must
+# give the same key information through X11 as through the Wayland keyboard,
+# given the server's keymap dumped, and given the keymap xkbcommon compiles
+# from the same names, as a compositor does.
 set -uo pipefail
 tool=${1:?usage: versus_x11.sh /path/to/xkb_versus_x11}
 for t in Xvfb setxkbmap xkbcomp; do
@@ -23,25 +25,33 @@ read -r -t 10 n <"$work/displayfd" || true
 export DISPLAY=":$n"
 
 failed=0
+# compare WHAT TOOL_ARGUMENTS...
+compare() {
+    local what=$1
+    shift
+    if "$tool" "$@" >"$work/out.txt"; then
+        echo "ok: $what: $(tail -n 1 "$work/out.txt")"
+    else
+        echo "FAIL: $what:"
+        head -n 40 "$work/out.txt"
+        tail -n 1 "$work/out.txt"
+        failed=1
+    fi
+}
 # layout, variant, options, groups
 while read -r layout variant options groups; do
     [ "$variant" = - ] && variant=""
     [ "$options" = - ] && options=""
-    name="$layout($variant) $options"
-    if ! setxkbmap -model pc105 -layout "$layout" -variant "$variant" -option "" -option "$options"; then
+    name="$layout${variant:+($variant)}${options:+ $options}"
+    if ! setxkbmap -rules evdev -model pc105 -layout "$layout" -variant "$variant" -option "" -option "$options"; then
         echo "FAIL: setxkbmap $name"
         failed=1
         continue
     fi
     xkbcomp -xkb "$DISPLAY" "$work/keymap.xkb" 2>/dev/null
-    if "$tool" "$work/keymap.xkb" "$groups" >"$work/out.txt"; then
-        echo "ok: $name: $(tail -n 1 "$work/out.txt")"
-    else
-        echo "FAIL: $name:"
-        head -n 40 "$work/out.txt"
-        tail -n 1 "$work/out.txt"
-        failed=1
-    fi
+    # The server's own keymap, then the one a compositor compiles from the names.
+    compare "$name, the server's keymap" "$work/keymap.xkb" "$groups"
+    compare "$name, xkbcommon's keymap" --names "$layout" "$variant" "$options" "$groups"
 done <<'LAYOUTS'
 us - - 1
 jp - - 1
