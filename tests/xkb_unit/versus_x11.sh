@@ -65,5 +65,12 @@ ru,jp,us - - 3
 us,ru - grp:caps_toggle 2
 de - - 1
 fr - - 1
+jp OADG109A - 1
+us dvorak - 1
+us - caps:shiftlock 1
+us - ctrl:swapcaps 1
+us - keypad:pointerkeys 1
+gr - - 1
+th - - 1
 LAYOUTS
 exit $failed
