@@ -81,6 +81,20 @@ TEST(XkbKeymap, IncludesAreNotLookedUp) {
     expect_no_keys(k);
 }
 
+// A compositor sends a new keymap when the layouts change; the state of the
+// old one goes with it.
+TEST(XkbKeymap, ANewKeymapReplacesTheOld) {
+    Keyboard k;
+    load(k, {.layout = "us"});
+    k.set_modifiers(kShift, 0, 0, 0);
+    ASSERT_EQ(std::string(k.key(KEY_A, true)->text), "A");
+    load(k, {.layout = "jp", .variant = "kana"});
+    const auto a = k.key(KEY_A, true);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(std::string(a->text), "\xc1");
+    EXPECT_FALSE(a->shift);
+}
+
 TEST(XkbKeymap, WithoutAKeymapNoKeys) {
     Keyboard k;
     k.set_modifiers(kShift, 0, 0, 0);
