@@ -75,9 +75,10 @@ x11_settings() {
         "$1" "$2" "$3" "$4" >"$PELORIN_WINDIR/control.ini"
 }
 
-# Builds the probe client (grabs, a window to draw into).
+# Builds the probe client (grabs, a window to draw into), once a test.
 x11_build_probe() {
     X11_PROBE="$X11_WORK/x11_probe"
+    [ -x "$X11_PROBE" ] && return
     "${CXX:-c++}" -O1 -o "$X11_PROBE" "$X11_HERE/x11_probe.cpp" -lX11 -lXfixes ||
         { echo "FAIL: cannot build the probe client (libx11-dev, libxfixes-dev)"; exit 1; }
 }
@@ -178,6 +179,11 @@ x11_other_windows() {
 
 # The first of them: the prompt, while it is the only one.
 x11_prompt_window() { x11_other_windows | head -1; }
+x11_prompt_shown() { [ -n "$(x11_prompt_window)" ]; }
+x11_prompt_gone() { [ -z "$(x11_prompt_window)" ]; }
+
+# Waits up to SECONDS (5) for the prompt; false when it does not come.
+x11_wait_prompt() { x11_wait_until "${1:-5}" x11_prompt_shown; }
 
 # "W H X Y" of a window's "WxH+X+Y".
 x11_geometry_words() { tr 'x+' '  ' <<<"$1"; }
@@ -205,10 +211,77 @@ x11_wait_until() {
     return 1
 }
 
+# True when FILE exists and is not empty.
+x11_nonempty() { [ -s "$1" ]; }
+
 # The window that has the input focus.
 x11_focus() { xdotool getwindowfocus 2>/dev/null; }
 x11_focus_is() { [ "$(x11_focus)" = "$1" ]; }
 x11_focus_is_not() { local f; f=$(x11_focus) && [ -n "$f" ] && [ "$f" != "$1" ]; }
+
+# True once a window manager has said that it manages the screen.
+x11_window_manager_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+
+# Starts openbox and waits until it manages the screen.
+x11_start_window_manager() {
+    command -v openbox >/dev/null || { echo "FAIL: openbox is missing (scripts/setup --test)"; exit 1; }
+    openbox >"$X11_WORK/openbox.log" 2>&1 &
+    X11_PIDS+=($!)
+    x11_wait_until 10 x11_window_manager_up || { echo "FAIL: openbox did not start"; cat "$X11_WORK/openbox.log"; exit 1; }
+}
+
+# The first viewable window named for the program (the configuration
+# dialog's caption), or nothing.
+x11_dialog_window() {
+    local w
+    for w in $(xdotool search --name "Pelorin" 2>/dev/null); do
+        xwininfo -id "$w" 2>/dev/null | grep -q IsViewable && { echo "$w"; return; }
+    done
+}
+x11_dialog_shown() { [ -n "$(x11_dialog_window)" ]; }
+
+# Starts /c in the background and waits until its dialog shows: X11_SAVER is
+# its pid, X11_DIALOG its window; its output goes to $X11_WORK/NAME.out and
+# NAME.err (NAME "saver" unless given).
+x11_start_dialog() {
+    local name=${1:-saver}
+    "$X11_SCR" /c >"$X11_WORK/$name.out" 2>"$X11_WORK/$name.err" &
+    X11_SAVER=$!
+    X11_PIDS+=("$X11_SAVER")
+    x11_wait_until 10 x11_dialog_shown || { echo "FAIL: no dialog window"; cat "$X11_WORK/$name.err"; exit 1; }
+    X11_DIALOG=$(x11_dialog_window)
+}
+
+# True when the focus is in a window of the dialog's name: a window
+# manager may give it to another of them than the first found.
+x11_dialog_focused() { xdotool search --name "Pelorin" 2>/dev/null | grep -qx "$(x11_focus)"; }
+
+# Waits until the dialog has the focus; X11_FOCUSED is the window that has
+# it. An openbox still starting on a loaded machine may not focus a new
+# window; a user would then click it, and activating it is that click.
+x11_focus_dialog() {
+    if ! x11_wait_until 5 x11_dialog_focused; then
+        xdotool windowactivate --sync "$X11_DIALOG" 2>/dev/null
+        x11_wait_until 10 x11_dialog_focused || { echo "FAIL: the dialog has no focus: $(x11_focus)"; exit 1; }
+    fi
+    X11_FOCUSED=$(x11_focus)
+}
+
+# Shoots WINDOW into FILE until two shots in a row are the same, up to 5 s:
+# what it shows once it has drawn. False when it never settles.
+x11_shot_settled() {
+    local i
+    import -window "$1" "$2"
+    for i in $(seq 25); do
+        import -window "$1" "$2.next.png"
+        if [ "$(x11_diff_pixels "$2" "$2.next.png")" = 0 ]; then
+            rm -f "$2.next.png"
+            return 0
+        fi
+        mv -f "$2.next.png" "$2"
+    done
+    return 1
+}
 
 # Stores the password "abc" (its encoded form under the Shift_JIS section
 # and key names) in control.ini.
@@ -217,13 +290,23 @@ x11_store_password_abc() {
         >>"$PELORIN_WINDIR/control.ini"
 }
 
-# Waits until the saver's window is mapped and has drawn for a moment.
+# Waits up to SECONDS (10) until the screen has changed COUNT times (3),
+# each change a frame drawn. It is the sign that the program has taken the
+# input given before the call: the keeper passes input on as it reads it,
+# ahead of the frames, and the program takes input before its timers. A
+# check that something did not happen waits for it first.
+x11_wait_frames() {
+    x11_build_probe >&2
+    "$X11_PROBE" changes "${1:-3}" "${2:-10}" >/dev/null
+}
+
+# Waits until the saver's window is mapped and has drawn two frames.
 x11_wait_saver_shown() {
     local i w
     for i in $(seq 100); do
         w=$(x11_saver_window)
-        if [ -n "$w" ] && xwininfo -id "$w" 2>/dev/null | grep -q "Map State: IsViewable"; then
-            sleep 0.5
+        if [ -n "$w" ] && xwininfo -id "$w" 2>/dev/null | grep -q "Map State: IsViewable" &&
+            x11_wait_frames 2 5; then
             return 0
         fi
         kill -0 "$X11_SAVER" 2>/dev/null || break

@@ -44,9 +44,14 @@
 //                                 that of the next client to connect in its place, as soon as
 //                                 it has its first resource, within SECONDS; prints "killed"
 //                                 for each
+//   x11_probe changes COUNT SECONDS
+//                                 waits until the screen has changed COUNT times, each
+//                                 change a new frame; exit 0 then, 1 when SECONDS passed first,
+//                                 printing how many it saw
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/cursorfont.h>
 #include <X11/extensions/Xfixes.h>
 #include <X11/keysym.h>
@@ -373,6 +378,33 @@ int kill_client(Display* d, Window w, int seconds) {
     return 1;
 }
 
+// A digest of the whole screen's pixels, read from the server.
+unsigned long screen_digest(Display* d) {
+    const Window root = DefaultRootWindow(d);
+    const int s = DefaultScreen(d);
+    XImage* img = XGetImage(d, root, 0, 0, DisplayWidth(d, s), DisplayHeight(d, s), AllPlanes, ZPixmap);
+    if (!img) return 0;
+    unsigned long digest = 5381;
+    const size_t bytes = static_cast<size_t>(img->bytes_per_line) * img->height;
+    for (size_t i = 0; i < bytes; ++i) digest = digest * 33 + static_cast<unsigned char>(img->data[i]);
+    XDestroyImage(img);
+    return digest;
+}
+
+int count_changes(Display* d, int count, int seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    unsigned long last = screen_digest(d);
+    int seen = 0;
+    while (seen < count && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const unsigned long now = screen_digest(d);
+        if (now != last) ++seen;
+        last = now;
+    }
+    std::printf("%d\n", seen);
+    return seen < count;
+}
+
 Window window_arg(const char* s) { return static_cast<Window>(std::strtoul(s, nullptr, 0)); }
 
 } // namespace
@@ -410,10 +442,12 @@ int main(int argc, char** argv) {
         return argc >= 3 && std::strcmp(argv[2], "arrow") == 0 ? print_arrow(d) : print_cursor(d);
     if (argc >= 3 && std::strcmp(argv[1], "kill-client") == 0)
         return kill_client(d, window_arg(argv[2]), argc >= 4 ? std::atoi(argv[3]) : 0);
+    if (argc >= 4 && std::strcmp(argv[1], "changes") == 0)
+        return count_changes(d, std::atoi(argv[2]), std::atoi(argv[3]));
     std::fputs(
         "usage: x11_probe try-grab | hold-grab SECONDS | window W H [PW PH [gone]] |"
         " coloured-window RGB W H | close WINDOW | lower WINDOW | destroy WINDOW | hide-inside WINDOW | send-root-size W H | send-keys WINDOW TEXT [owner] |"
-        " send-click WINDOW X Y | bells SECONDS | cursor [arrow] | kill-client WINDOW [SECONDS]\n",
+        " send-click WINDOW X Y | bells SECONDS | cursor [arrow] | kill-client WINDOW [SECONDS] | changes COUNT SECONDS\n",
         stderr);
     return 2;
 }
