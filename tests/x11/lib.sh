@@ -332,6 +332,44 @@ x11_wait_exit() {
     done
 }
 
+# Maps a desktop window of W x H at 0, 0 that takes the focus and logs
+# every key and button it gets (x11_probe log-input); X11_DESK is its id.
+x11_start_desk() {
+    x11_build_probe
+    "$X11_PROBE" log-input "$1" "$2" >"$X11_WORK/desk.log" &
+    X11_PIDS+=($!)
+    x11_wait_until 5 x11_nonempty "$X11_WORK/desk.log" || { echo "FAIL: the probe made no window"; exit 1; }
+    X11_DESK=$(head -1 "$X11_WORK/desk.log")
+}
+
+# The keys and clicks that the desktop window got from the user.
+x11_desk_events() { grep -c real "$X11_WORK/desk.log"; }
+x11_desk_forged() { [ "$(grep -c forged "$X11_WORK/desk.log")" -ge "$1" ]; }
+
+# Waits until the desktop window has read all the server gave it so far: a
+# key forged to it after, which it logs, comes to it behind them.
+x11_desk_synced() {
+    local forged
+    forged=$(grep -c forged "$X11_WORK/desk.log")
+    "$X11_PROBE" send-keys "$X11_DESK" z
+    # z and Return, each pressed and released.
+    x11_wait_until 5 x11_desk_forged $((forged + 4)) || x11_fail "the desktop window logs nothing forged"
+}
+
+# Unlocks with the password abc: a key (KEY, x unless given) for the
+# prompt, the password typed, Return; passes when the saver then ends with 0.
+x11_unlock_abc() {
+    xdotool key "${1:-x}"
+    x11_wait_prompt || x11_fail "no prompt after a key"
+    xdotool type --delay 50 abc
+    xdotool key Return
+    x11_wait_exit "$X11_SAVER" 5
+    [ "$X11_STATUS" = 0 ] && x11_pass "the right password ends it with 0" || x11_fail "after the password: $X11_STATUS"
+}
+
+# True once PID has ended: gone, or a zombie its parent has not reaped yet.
+x11_gone() { ! kill -0 "$1" 2>/dev/null || [ "$(awk '{ print $3 }' "/proc/$1/stat" 2>/dev/null)" = Z ]; }
+
 x11_shot() { import -window root "$1"; }
 
 # "W H X Y" of the area that is not black in an image.

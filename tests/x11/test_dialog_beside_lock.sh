@@ -52,12 +52,7 @@ second=$?
     x11_fail "a second /s beside the saver: status $second"
 
 # The right password ends the lock; the dialog is still there.
-xdotool key a
-x11_wait_prompt || x11_fail "no prompt after a key"
-xdotool type --delay 50 abc
-xdotool key Return
-x11_wait_exit "$X11_SAVER" 5
-[ "$X11_STATUS" = 0 ] && x11_pass "the right password ends it with 0" || x11_fail "after the password: $X11_STATUS"
+x11_unlock_abc a
 kill -0 "$dialog_pid" 2>/dev/null && x11_pass "the dialog still runs" || x11_fail "the dialog ended"
 
 # Unprotected, the dialog still stops /s at once, as before.

@@ -44,6 +44,8 @@
 //                                 that of the next client to connect in its place, as soon as
 //                                 it has its first resource, within SECONDS; prints "killed"
 //                                 for each
+//   x11_probe composited          exit 0 while a compositing manager holds the screen's
+//                                 selection (_NET_WM_CM_S0), 1 otherwise
 //   x11_probe changes COUNT SECONDS
 //                                 waits until the screen has changed COUNT times, each
 //                                 change a new frame; exit 0 then, 1 when SECONDS passed first,
@@ -391,6 +393,11 @@ unsigned long screen_digest(Display* d) {
     return digest;
 }
 
+int composited(Display* d) {
+    const Atom selection = XInternAtom(d, "_NET_WM_CM_S0", False);
+    return XGetSelectionOwner(d, selection) == None;
+}
+
 int count_changes(Display* d, int count, int seconds) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     unsigned long last = screen_digest(d);
@@ -442,12 +449,13 @@ int main(int argc, char** argv) {
         return argc >= 3 && std::strcmp(argv[2], "arrow") == 0 ? print_arrow(d) : print_cursor(d);
     if (argc >= 3 && std::strcmp(argv[1], "kill-client") == 0)
         return kill_client(d, window_arg(argv[2]), argc >= 4 ? std::atoi(argv[3]) : 0);
+    if (argc >= 2 && std::strcmp(argv[1], "composited") == 0) return composited(d);
     if (argc >= 4 && std::strcmp(argv[1], "changes") == 0)
         return count_changes(d, std::atoi(argv[2]), std::atoi(argv[3]));
     std::fputs(
         "usage: x11_probe try-grab | hold-grab SECONDS | window W H [PW PH [gone]] |"
         " coloured-window RGB W H | close WINDOW | lower WINDOW | destroy WINDOW | hide-inside WINDOW | send-root-size W H | send-keys WINDOW TEXT [owner] |"
-        " send-click WINDOW X Y | bells SECONDS | cursor [arrow] | kill-client WINDOW [SECONDS] | changes COUNT SECONDS\n",
+        " send-click WINDOW X Y | bells SECONDS | cursor [arrow] | kill-client WINDOW [SECONDS] | composited | changes COUNT SECONDS\n",
         stderr);
     return 2;
 }
