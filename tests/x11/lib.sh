@@ -290,14 +290,16 @@ x11_store_password_abc() {
         >>"$PELORIN_WINDIR/control.ini"
 }
 
-# Waits up to SECONDS (10) until the screen has changed COUNT times (3),
-# each change a frame drawn. It is the sign that the program has taken the
-# input given before the call: the keeper passes input on as it reads it,
-# ahead of the frames, and the program takes input before its timers. A
-# check that something did not happen waits for it first.
+# Waits up to SECONDS (10) until the screen has changed COUNT times (4),
+# each change a frame drawn. It is the sign that the keeper and the program
+# have taken what the server had for them before the call: the keeper reads
+# all its events before it puts the next frame, the program takes input
+# before its timers, so the third frame is drawn after it (and one to spare,
+# for a frame put in two pieces). A check that something did not happen
+# waits for it first.
 x11_wait_frames() {
     x11_build_probe >&2
-    "$X11_PROBE" changes "${1:-3}" "${2:-10}" >/dev/null
+    "$X11_PROBE" changes "${1:-4}" "${2:-10}" >/dev/null
 }
 
 # Waits until the saver's window is mapped and has drawn two frames.

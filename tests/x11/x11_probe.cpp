@@ -27,8 +27,10 @@
 //   x11_probe send-click WINDOW X Y
 //                                 the same with a press and release of the left button at
 //                                 X, Y in WINDOW
-//   x11_probe bells SECONDS       prints "listening", then after SECONDS how many times the
-//                                 bell rang
+//   x11_probe bells SECONDS       prints "listening", then how many times the bell rang
+//                                 before the probe's own mark (below) or SECONDS passed
+//   x11_probe ring-mark           rings the bell under a name of the tests' own, which the
+//                                 server reports behind every bell rung before it
 //   x11_probe log-input W H       maps a W x H window at 0, 0 that takes the focus, prints its
 //                                 id, then a line for every key and button event it gets
 //                                 ("key"/"button" and how: "real" or "forged"); a desktop
@@ -192,6 +194,16 @@ int log_input(Display* d, int w, int h) {
     }
 }
 
+// The name of the bell that ends a count: the server reports bells in the
+// order it rang them, so every bell rung before the mark was counted.
+Atom bell_mark(Display* d) { return XInternAtom(d, "PELORIN_TEST_BELL_MARK", False); }
+
+int ring_mark(Display* d) {
+    XkbBell(d, None, 0, bell_mark(d));
+    XSync(d, False);
+    return 0;
+}
+
 // The server tells of each bell that any client rings through XKB.
 int count_bells(Display* d, int seconds) {
     int event_base = 0, error_base = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
@@ -203,15 +215,21 @@ int count_bells(Display* d, int seconds) {
     XSync(d, False);
     std::puts("listening");
     std::fflush(stdout);
+    const Atom mark = bell_mark(d);
     int bells = 0;
+    bool marked = false;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-        while (XPending(d)) {
+    while (!marked && std::chrono::steady_clock::now() < end) {
+        while (!marked && XPending(d)) {
             XEvent e;
             XNextEvent(d, &e);
-            if (e.type == event_base && reinterpret_cast<XkbAnyEvent&>(e).xkb_type == XkbBellNotify) ++bells;
+            if (e.type != event_base || reinterpret_cast<XkbAnyEvent&>(e).xkb_type != XkbBellNotify) continue;
+            if (reinterpret_cast<XkbBellNotifyEvent&>(e).name == mark)
+                marked = true;
+            else
+                ++bells;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     std::printf("%d\n", bells);
     return 0;
@@ -445,6 +463,7 @@ int main(int argc, char** argv) {
     if (argc >= 4 && std::strcmp(argv[1], "log-input") == 0)
         return log_input(d, std::atoi(argv[2]), std::atoi(argv[3]));
     if (argc >= 3 && std::strcmp(argv[1], "bells") == 0) return count_bells(d, std::atoi(argv[2]));
+    if (argc >= 2 && std::strcmp(argv[1], "ring-mark") == 0) return ring_mark(d);
     if (argc >= 2 && std::strcmp(argv[1], "cursor") == 0)
         return argc >= 3 && std::strcmp(argv[2], "arrow") == 0 ? print_arrow(d) : print_cursor(d);
     if (argc >= 3 && std::strcmp(argv[1], "kill-client") == 0)
@@ -455,7 +474,7 @@ int main(int argc, char** argv) {
     std::fputs(
         "usage: x11_probe try-grab | hold-grab SECONDS | window W H [PW PH [gone]] |"
         " coloured-window RGB W H | close WINDOW | lower WINDOW | destroy WINDOW | hide-inside WINDOW | send-root-size W H | send-keys WINDOW TEXT [owner] |"
-        " send-click WINDOW X Y | bells SECONDS | cursor [arrow] | kill-client WINDOW [SECONDS] | composited | changes COUNT SECONDS\n",
+        " send-click WINDOW X Y | bells SECONDS | ring-mark | cursor [arrow] | kill-client WINDOW [SECONDS] | composited | changes COUNT SECONDS\n",
         stderr);
     return 2;
 }
