@@ -27,8 +27,9 @@
 //   x11_probe send-click WINDOW X Y
 //                                 the same with a press and release of the left button at
 //                                 X, Y in WINDOW
-//   x11_probe bells SECONDS       prints "listening", then how many times the bell rang
-//                                 before the probe's own mark (below) or SECONDS passed
+//   x11_probe bells SECONDS       prints "listening", "rang" for each bell, then how many
+//                                 times it rang before the probe's own mark (below) or
+//                                 SECONDS passed
 //   x11_probe ring-mark           rings the bell under a name of the tests' own, which the
 //                                 server reports behind every bell rung before it
 //   x11_probe log-input W H       maps a W x H window at 0, 0 that takes the focus, prints its
@@ -226,8 +227,11 @@ int count_bells(Display* d, int seconds) {
             if (e.type != event_base || reinterpret_cast<XkbAnyEvent&>(e).xkb_type != XkbBellNotify) continue;
             if (reinterpret_cast<XkbBellNotifyEvent&>(e).name == mark)
                 marked = true;
-            else
+            else {
                 ++bells;
+                std::puts("rang");
+                std::fflush(stdout);
+            }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
