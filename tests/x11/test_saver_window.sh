@@ -25,7 +25,7 @@ echo "$info" | grep -q "Override Redirect State: yes" && x11_pass "override-redi
     x11_fail "the cover $(x11_cover_window), the saver $w, other windows: $(x11_windows_but_cover)"
 
 x11_shot "$X11_WORK/a.png"
-sleep 0.4
+x11_wait_frames || x11_fail "no frames drawn"
 x11_shot "$X11_WORK/b.png"
 read -r bw bh bx by <<<"$(x11_nonblack_box "$X11_WORK/a.png")"
 read -r cw ch cx cy <<<"$(x11_nonblack_box "$X11_WORK/b.png")"
@@ -41,8 +41,9 @@ fi
 # Another client's window, mapped over the saver, goes back under it.
 "$X11_PROBE" window 300 200 >"$X11_WORK/other.id" &
 X11_PIDS+=($!)
-for i in $(seq 50); do [ -s "$X11_WORK/other.id" ] && break; sleep 0.1; done
-sleep 0.5
+x11_wait_until 5 x11_nonempty "$X11_WORK/other.id"
+# Frames drawn after the window mapped: the keeper has seen it.
+x11_wait_frames || x11_fail "no frames after the window came"
 x11_shot "$X11_WORK/c.png"
 grey=$(convert "$X11_WORK/c.png" -crop 300x200+0+0 -fill white -opaque '#808080' -fill black +opaque white \
     -format '%[fx:int(100*mean)]' info:)

@@ -25,14 +25,15 @@ fi
 
 check_covered() {
     local size=$1 w geometry box
-    sleep 1
+    covering() { w=$(x11_saver_window) && [ -n "$w" ] && x11_covers_root "$w"; }
+    x11_wait_until 5 covering
     kill -0 "$X11_SAVER" 2>/dev/null || { x11_fail "$size: the saver ended"; return; }
     w=$(x11_saver_window)
     geometry=$(xwininfo -id "$w" | awk '/-geometry/ { print $2 }')
     x11_covers_root "$w" && x11_pass "covers the $size screen ($geometry)" ||
         x11_fail "on a $size screen the saver window is $geometry"
     x11_shot "$X11_WORK/a.png"
-    sleep 0.4
+    x11_wait_frames || x11_fail "$size: no frames drawn"
     x11_shot "$X11_WORK/b.png"
     read -r bw bh bx by <<<"$(x11_nonblack_box "$X11_WORK/a.png")"
     read -r cw ch cx cy <<<"$(x11_nonblack_box "$X11_WORK/b.png")"
