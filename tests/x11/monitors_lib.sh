@@ -31,6 +31,22 @@ mon_prompt_gone() { [ -z "$(mon_prompt "$1")" ]; }
 # Waits up to SECONDS for a prompt on monitor N.
 mon_prompt_within() { x11_wait_until "$2" mon_prompt_shown "$1"; }
 
+# The number of windows over the saver of monitor N: 1 for the prompt, 2
+# with the notice over it.
+mon_windows_over() { mon_trace "$1" | grep -vc '^saver '; }
+mon_windows_over_are() { [ "$(mon_windows_over "$1")" = "$2" ]; }
+
+# A key, then another each second, until a prompt comes on monitor N; up to
+# SECONDS. A key within the guessing delay brings none.
+mon_key_until_prompt() {
+    local i
+    for i in $(seq "$2"); do
+        xdotool key a
+        mon_prompt_within "$1" 1 && return 0
+    done
+    return 1
+}
+
 # The number of the keeper's children that run.
 mon_programs() { pgrep -P "$X11_SAVER" 2>/dev/null | wc -l; }
 mon_programs_are() { [ "$(mon_programs)" = "$1" ]; }

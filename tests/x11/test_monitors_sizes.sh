@@ -5,9 +5,7 @@
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/monitors_lib.sh"
 x11_setup 3840x1080
-xrandr --setmonitor big 1920/508x1080/286+0+0 none >/dev/null 2>&1 &&
-    xrandr --setmonitor small 1280/338x1024/270+1920+0 none >/dev/null 2>&1 ||
-    { echo "SKIP: this X server makes no RandR monitors"; exit $X11_SKIP; }
+mon_split big 1920/508x1080/286+0+0 small 1280/338x1024/270+1920+0
 # A desktop whose every column differs, so that a part shown at the wrong
 # place shows.
 convert -size 1080x3840 gradient:'#ff0000-#0000ff' -rotate -90 "$X11_WORK/desktop-in.png"
@@ -28,7 +26,7 @@ for i in $(seq 16); do
         strip_lit=$((strip_lit + 1))
     [ "$(max_of "$X11_WORK/s.png" 1920x1080+0+0)" != 0 ] && ball_big=$((ball_big + 1))
     [ "$(max_of "$X11_WORK/s.png" 1280x1024+1920+0)" != 0 ] && ball_small=$((ball_small + 1))
-    sleep 0.5
+    x11_wait_frames 2
 done
 [ "$strip_lit" = 0 ] && x11_pass "over 16 shots the strip outside both monitors stays black" ||
     x11_fail "the strip outside both monitors lit in $strip_lit of 16 shots"
@@ -41,12 +39,22 @@ x11_wait_exit "$X11_SAVER" 5
 x11_settings 1 1002 0 0
 x11_start_saver
 mon_wait_programs 2 10 || { x11_fail "two programs did not start with EraseFlag 1"; x11_finish; }
-sleep 0.5
-x11_shot "$X11_WORK/kept.png"
+# The pixels of monitor PART that differ from its part of the desktop, in a
+# shot (kept.png).
+kept_differ() {
+    crop_to "$X11_WORK/desktop.png" "$1" "$X11_WORK/d.png"
+    crop_to "$X11_WORK/kept.png" "$1" "$X11_WORK/k.png"
+    x11_diff_pixels "$X11_WORK/d.png" "$X11_WORK/k.png"
+}
+ball_over_desktop() { local d; d=$(kept_differ "$1") && [ "$d" -gt 100 ] && [ "$d" -le 4096 ]; }
+# Both monitors painted: each its desktop with its ball over it.
+both_kept() {
+    x11_shot "$X11_WORK/kept.png"
+    ball_over_desktop 1920x1080+0+0 && ball_over_desktop 1280x1024+1920+0
+}
+x11_wait_until 5 both_kept
 for part in 1920x1080+0+0 1280x1024+1920+0; do
-    crop_to "$X11_WORK/desktop.png" "$part" "$X11_WORK/d.png"
-    crop_to "$X11_WORK/kept.png" "$part" "$X11_WORK/k.png"
-    differ=$(x11_diff_pixels "$X11_WORK/d.png" "$X11_WORK/k.png")
+    differ=$(kept_differ "$part")
     [ "$differ" -gt 100 ] && [ "$differ" -le 4096 ] &&
         x11_pass "monitor $part: its desktop with the ball over it ($differ pixels differ)" ||
         x11_fail "monitor $part: $differ pixels differ from its part of the desktop"
