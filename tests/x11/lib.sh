@@ -189,14 +189,8 @@ x11_wait_prompt() { x11_wait_until "${1:-5}" x11_prompt_shown; }
 x11_geometry_words() { tr 'x+' '  ' <<<"$1"; }
 
 # Waits up to 5 s until COUNT of them are up; false when they are not.
-x11_wait_other_windows() {
-    local i
-    for i in $(seq 50); do
-        [ "$(x11_other_windows | wc -l)" = "$1" ] && return 0
-        sleep 0.1
-    done
-    return 1
-}
+x11_other_windows_are() { [ "$(x11_other_windows | wc -l)" = "$1" ]; }
+x11_wait_other_windows() { x11_wait_until 5 x11_other_windows_are "$1"; }
 
 # Waits up to SECONDS until COMMAND [ARG...] succeeds: false when it never
 # does. A test waits for what it needs, never for a fixed time, unless it

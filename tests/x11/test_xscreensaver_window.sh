@@ -61,7 +61,11 @@ read -r bw bh bx by <<<"$(x11_nonblack_box "$X11_WORK/drawn.png")"
     x11_pass "black but for the ball in the host window (${bw}x${bh})" ||
     x11_fail "lit area in the host window: '${bw}x${bh}'"
 "$X11_PROBE" try-grab >/dev/null && x11_pass "no grab held" || x11_fail "the keyboard is grabbed"
-xdotool mousemove 10 10 sleep 0.2 mousemove 300 300 key a
+# Two moves apart (a saver folds moves that wait together, and the first
+# only says where the pointer is), then a key.
+xdotool mousemove 10 10
+x11_wait_frames 2 || x11_fail "no frames after the first move"
+xdotool mousemove 300 300 key a
 # It selects no input: frames drawn after say that it went on.
 x11_wait_frames || x11_fail "no frames after the input"
 kill -0 "$X11_SAVER" 2>/dev/null && x11_pass "input does not end it" || x11_fail "input ended it"
