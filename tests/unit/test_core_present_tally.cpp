@@ -14,8 +14,7 @@ namespace {
 std::string field(const std::string& line, int n) {
     std::istringstream words(line);
     std::string w;
-    for (int i = 0; i < n && words >> w; ++i) {
-    }
+    for (int i = 0; i < n && words >> w; ++i) {}
     return w;
 }
 
