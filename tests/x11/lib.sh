@@ -328,6 +328,37 @@ x11_wait_exit() {
     done
 }
 
+# Maps a window of the probe's (ARGS as x11_probe takes them: window W H,
+# coloured-window RGB W H, checks W H) and waits until it is up: X11_WINDOW
+# is its id, X11_WINDOW_PID the probe that holds it.
+x11_probe_window() {
+    x11_build_probe
+    X11_WINDOWS_MADE=$((${X11_WINDOWS_MADE:-0} + 1))
+    local out="$X11_WORK/window.$X11_WINDOWS_MADE"
+    "$X11_PROBE" "$@" >"$out" &
+    X11_WINDOW_PID=$!
+    X11_PIDS+=("$X11_WINDOW_PID")
+    x11_wait_until 5 x11_nonempty "$out" || { echo "FAIL: the probe made no window"; exit 1; }
+    X11_WINDOW=$(head -1 "$out")
+}
+
+# Passes when two shots, frames apart, are black but for the ball (a lit
+# area of at most its 192-pixel block) and the ball moved between them.
+x11_check_ball_moves() {
+    local what=$1 bw bh bx by cw ch cx cy
+    x11_shot "$X11_WORK/a.png"
+    x11_wait_frames || x11_fail "$what: no frames drawn"
+    x11_shot "$X11_WORK/b.png"
+    read -r bw bh bx by <<<"$(x11_nonblack_box "$X11_WORK/a.png")"
+    read -r cw ch cx cy <<<"$(x11_nonblack_box "$X11_WORK/b.png")"
+    if [ -n "$bw" ] && [ "$bw" -gt 8 ] && [ "$bw" -le 192 ] && [ "$bh" -gt 8 ] && [ "$bh" -le 192 ] &&
+        [ "$bx$by" != "$cx$cy" ]; then
+        x11_pass "$what: black but for the ball, which moves ($bx$by, then $cx$cy)"
+    else
+        x11_fail "$what: lit area '${bw}x${bh}$bx$by', then '${cw}x${ch}$cx$cy'"
+    fi
+}
+
 # Maps a desktop window of W x H at 0, 0 that takes the focus and logs
 # every key and button it gets (x11_probe log-input); X11_DESK is its id.
 x11_start_desk() {

@@ -22,16 +22,7 @@ x11_wait_until 10 "$X11_PROBE" composited || { echo "FAIL: picom did not start";
 
 x11_start_saver
 x11_wait_saver_shown || { echo "FAIL: no saver window"; exit 1; }
-x11_shot "$X11_WORK/a.png"
-x11_wait_frames || x11_fail "no frames drawn"
-x11_shot "$X11_WORK/b.png"
-read -r bw bh bx by <<<"$(x11_nonblack_box "$X11_WORK/a.png")"
-read -r cw ch cx cy <<<"$(x11_nonblack_box "$X11_WORK/b.png")"
-if [ -n "$bw" ] && [ "$bw" -le 192 ] && [ "$bh" -le 192 ] && [ "$bx$by" != "$cx$cy" ]; then
-    x11_pass "black but for the ball, which moves ($bx$by, then $cx$cy)"
-else
-    x11_fail "lit area '${bw}x${bh}$bx$by', then '${cw}x${ch}$cx$cy'"
-fi
+x11_check_ball_moves "under picom"
 [ "$("$X11_PROBE" cursor)" = hidden ] && x11_pass "the pointer is hidden" ||
     x11_fail "the pointer shows '$("$X11_PROBE" cursor)'"
 

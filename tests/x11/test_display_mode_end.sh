@@ -10,12 +10,8 @@ x11_settings 0 1002 0 0
 
 # A host window of the probe's; its id in HOST.
 new_host() {
-    rm -f "$X11_WORK/window.id"
-    "$X11_PROBE" window 320 240 >"$X11_WORK/window.id" &
-    X11_PIDS+=($!)
-    x11_wait_until 5 x11_nonempty "$X11_WORK/window.id"
-    HOST=$(cat "$X11_WORK/window.id")
-    [ -n "$HOST" ] || { echo "FAIL: the probe made no window"; exit 1; }
+    x11_probe_window window 320 240
+    HOST=$X11_WINDOW
 }
 
 # True when the host window shows the ball over black.

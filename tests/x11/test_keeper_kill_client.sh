@@ -15,11 +15,9 @@ x11_store_password_abc
 
 x11_start_saver
 x11_wait_saver_shown || { echo "FAIL: no saver window"; exit 1; }
-"$X11_PROBE" window 10 10 >"$X11_WORK/bait" &
-X11_PIDS+=($!)
-x11_wait_until 5 x11_nonempty "$X11_WORK/bait" || { echo "FAIL: the probe made no window"; exit 1; }
+x11_probe_window window 10 10
 drawer=$(x11_drawer)
-"$X11_PROBE" kill-client "$(head -1 "$X11_WORK/bait")" 4 >"$X11_WORK/kills" &
+"$X11_PROBE" kill-client "$X11_WINDOW" 4 >"$X11_WORK/kills" &
 killer=$!
 # The bait cut, the probe watches for the next client.
 x11_wait_until 5 grep -q killed "$X11_WORK/kills" || x11_fail "the probe did not cut its bait"

@@ -84,9 +84,8 @@ kill "$bells"
 # cover comes back on top and its exposure is repaired from the image.
 child=$(pgrep -P "$X11_SAVER" | head -1)
 kill -STOP "$child"
-"$X11_PROBE" coloured-window ff0000 300 300 >"$X11_WORK/intruder.id" &
-intruder=$!
-x11_wait_until 5 x11_nonempty "$X11_WORK/intruder.id" || x11_fail "the intruder did not map"
+x11_probe_window coloured-window ff0000 300 300
+intruder=$X11_WINDOW_PID
 x11_wait_until 3 child_covers && x11_pass "an exposure is repaired while the child is stopped" ||
     x11_fail "$(others) pixels are not the child's while it is stopped"
 kill "$intruder"

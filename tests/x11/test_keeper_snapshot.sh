@@ -7,9 +7,7 @@ source "$(dirname "$0")/lib.sh"
 x11_setup 640x480
 x11_build_probe
 x11_settings 1 1002 0 1
-"$X11_PROBE" checks 640 480 >"$X11_WORK/checks.id" &
-X11_PIDS+=($!)
-x11_wait_until 5 x11_nonempty "$X11_WORK/checks.id" || { echo "FAIL: the probe made no window"; exit 1; }
+x11_probe_window checks 640 480
 x11_shot_settled root "$X11_WORK/desktop.png" || { echo "FAIL: the desktop never settled"; exit 1; }
 
 # Passes when a shot of the screen is the desktop but for the ball: fewer

@@ -15,11 +15,8 @@ x11_build_attack
 # client's window (magenta too) on show.
 xsetroot -solid '#ff00ff'
 
-"$X11_PROBE" coloured-window 0xff00ff 400 300 >"$X11_WORK/other.id" &
-X11_PIDS+=($!)
-x11_wait_until 5 x11_nonempty "$X11_WORK/other.id"
-other=$(cat "$X11_WORK/other.id")
-[ -n "$other" ] || { echo "FAIL: the probe made no window"; exit 1; }
+x11_probe_window coloured-window 0xff00ff 400 300
+other=$X11_WINDOW
 
 x11_start_saver
 x11_wait_saver_shown || { echo "FAIL: no saver window"; exit 1; }

@@ -32,16 +32,7 @@ check_covered() {
     geometry=$(xwininfo -id "$w" | awk '/-geometry/ { print $2 }')
     x11_covers_root "$w" && x11_pass "covers the $size screen ($geometry)" ||
         x11_fail "on a $size screen the saver window is $geometry"
-    x11_shot "$X11_WORK/a.png"
-    x11_wait_frames || x11_fail "$size: no frames drawn"
-    x11_shot "$X11_WORK/b.png"
-    read -r bw bh bx by <<<"$(x11_nonblack_box "$X11_WORK/a.png")"
-    read -r cw ch cx cy <<<"$(x11_nonblack_box "$X11_WORK/b.png")"
-    if [ -n "$bw" ] && [ "$bw" -le 192 ] && [ "$bh" -le 192 ] && [ "$bx$by" != "$cx$cy" ]; then
-        x11_pass "$size: black but for the ball, which moves ($bx$by, then $cx$cy)"
-    else
-        x11_fail "$size: lit area '${bw}x${bh}$bx$by', then '${cw}x${ch}$cx$cy'"
-    fi
+    x11_check_ball_moves "$size"
 }
 
 check_covered 700x500

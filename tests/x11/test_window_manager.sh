@@ -47,11 +47,8 @@ x11_wait_exit "$X11_SAVER" 5
     x11_pass "Escape ends it with 1 and writes nothing" || x11_fail "after Escape: status $X11_STATUS"
 
 # Another program's window.
-x11_build_probe
-"$X11_PROBE" window 200 100 >"$X11_WORK/probe.out" &
-X11_PIDS+=($!)
-x11_wait_until 5 x11_nonempty "$X11_WORK/probe.out" || { echo "FAIL: the probe made no window"; exit 1; }
-other=$(head -1 "$X11_WORK/probe.out")
+x11_probe_window window 200 100
+other=$X11_WINDOW
 
 # The focus goes to the other window and comes back: the manager's frame
 # shows the change, the client area shows none of it but the focus box

@@ -6,11 +6,8 @@
 source "$(dirname "$0")/lib.sh"
 x11_setup 1024x768
 x11_build_probe
-"$X11_PROBE" window 440 250 >"$X11_WORK/window.id" &
-X11_PIDS+=($!)
-x11_wait_until 5 x11_nonempty "$X11_WORK/window.id"
-host=$(cat "$X11_WORK/window.id")
-[ -n "$host" ] || { echo "FAIL: the probe made no window"; exit 1; }
+x11_probe_window window 440 250
+host=$X11_WINDOW
 
 # Lit (not black) pixels of an image.
 lit_pixels() { convert "$1" -fill white +opaque black -format '%[fx:int(mean*w*h)]' info:; }

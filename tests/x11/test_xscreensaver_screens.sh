@@ -10,12 +10,8 @@ x11_build_probe
 
 hosts=()
 for at in 0 400; do
-    rm -f "$X11_WORK/window.id"
-    "$X11_PROBE" window 320 240 >"$X11_WORK/window.id" &
-    X11_PIDS+=($!)
-    x11_wait_until 5 x11_nonempty "$X11_WORK/window.id"
-    h=$(cat "$X11_WORK/window.id")
-    [ -n "$h" ] || { echo "FAIL: the probe made no window"; exit 1; }
+    x11_probe_window window 320 240
+    h=$X11_WINDOW
     xdotool windowmove "$h" "$at" 0
     hosts+=("$h")
 done

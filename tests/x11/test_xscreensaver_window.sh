@@ -6,12 +6,8 @@
 source "$(dirname "$0")/lib.sh"
 x11_setup 640x480
 x11_build_probe
-"$X11_PROBE" window 320 240 >"$X11_WORK/window.id" &
-host_client=$!
-X11_PIDS+=("$host_client")
-x11_wait_until 5 x11_nonempty "$X11_WORK/window.id"
-host=$(cat "$X11_WORK/window.id")
-[ -n "$host" ] || { echo "FAIL: the probe made no window"; exit 1; }
+x11_probe_window window 320 240
+host=$X11_WINDOW host_client=$X11_WINDOW_PID
 x11_shot_settled "$host" "$X11_WORK/host.png"
 
 # True once the saver has drawn into the host: a shot (to drawn.png) differs
@@ -116,11 +112,9 @@ screenshot_kept() {
 x11_settings 1 1002 0 0
 for size in "320 240" "640 480" "320 240 gone"; do
     read -r pw ph gone <<<"$size"
-    rm -f "$X11_WORK/window.id"
-    "$X11_PROBE" window 320 240 "$pw" "$ph" $gone >"$X11_WORK/window.id" &
-    X11_PIDS+=($!)
-    x11_wait_until 5 x11_nonempty "$X11_WORK/window.id"
-    host=$(cat "$X11_WORK/window.id")
+    # shellcheck disable=SC2086
+    x11_probe_window window 320 240 "$pw" "$ph" $gone
+    host=$X11_WINDOW
     x11_start_saver XSCREENSAVER_WINDOW="$host"
     # Until the saver has painted: the ball drawn, or the screenshot's
     # quadrants.
