@@ -23,6 +23,7 @@ for i in $(seq 16); do
     sleep 0.5
 done
 kill -0 "$X11_SAVER" 2>/dev/null && x11_pass "the saver still runs" || { x11_fail "the saver ended"; x11_finish; }
+# A key forged to the desktop window, logged, comes behind all it got.
 x11_desk_synced
 [ "$(x11_desk_events)" = 0 ] && x11_pass "the desktop window gets no key or click" ||
     x11_fail "the desktop window got $(x11_desk_events) events"

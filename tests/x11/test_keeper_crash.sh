@@ -47,6 +47,7 @@ for signal in SEGV ABRT KILL; do
     kill -"$signal" "$drawer"
     x11_wait_until 1 x11_gone "$drawer"
     attack
+    # A key forged to the desktop window, logged, comes behind all it got.
     x11_desk_synced
     focus=$(xdotool getwindowfocus 2>/dev/null)
     [ "$(desk_events)" = 0 ] && x11_pass "SIG$signal: the desktop window gets no key or click" ||

@@ -36,6 +36,7 @@ x11_pass "three wrong guesses, on each monitor in turn"
 # The third wrong one holds the prompt away for a second on every monitor.
 xdotool mousemove 2880 540
 xdotool key a
+# Frames drawn after the key: it has reached the program, which opens no prompt.
 x11_wait_frames || x11_fail "no frames after the key"
 [ -z "$(mon_prompt 1)$(mon_prompt 0)" ] && x11_pass "the other monitor meets the delay too" ||
     x11_fail "a prompt at once after three wrong guesses: '$(mon_prompt 0)' / '$(mon_prompt 1)'"

@@ -52,6 +52,7 @@ for m in 0 1; do
     fi
     # Moving across while it is open neither closes it nor opens another.
     xdotool mousemove $(((1 - m) * 1920 + 500)) 300
+    # Frames drawn after the move: the keeper and the programs have had it.
     x11_wait_frames || x11_fail "no frames after the pointer crossed"
     [ -n "$(mon_prompt "$m")" ] && [ -z "$(mon_prompt $((1 - m)))" ] &&
         x11_pass "the pointer on the other monitor: still the one prompt on $m" ||

@@ -42,6 +42,7 @@ xdotool key Return
 x11_wait_other_windows 2 && x11_pass "a wrong password is refused with a notice" || x11_fail "no notice after a wrong password"
 xdotool key Return
 x11_wait_other_windows 0 && x11_pass "the notice and the prompt close" || x11_fail "windows left after the notice"
+# Still drawing after the notice closed: the saver did not end.
 x11_wait_frames || x11_fail "no frames after the notice closed"
 kill -0 "$X11_SAVER" 2>/dev/null && x11_pass "the saver goes on after a wrong password" ||
     x11_fail "the saver ended after a wrong password"

@@ -16,6 +16,8 @@ x11_wait_saver_shown || { echo "FAIL: no saver window"; exit 1; }
 saver=$(x11_saver_window)
 
 # x brings the prompt, abc and Return would unlock.
+# Each check that forged input did nothing waits for frames drawn after it:
+# by then the keeper has read it, and would have passed it on.
 "$X11_PROBE" send-keys "$saver" "xabc"
 x11_wait_frames || x11_fail "no frames after the forged keys"
 kill -0 "$X11_SAVER" 2>/dev/null && [ -z "$(x11_prompt_window)" ] &&
