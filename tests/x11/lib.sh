@@ -79,8 +79,8 @@ x11_settings() {
 x11_build_probe() {
     X11_PROBE="$X11_WORK/x11_probe"
     [ -x "$X11_PROBE" ] && return
-    "${CXX:-c++}" -O1 -o "$X11_PROBE" "$X11_HERE/x11_probe.cpp" -lX11 -lXfixes ||
-        { echo "FAIL: cannot build the probe client (libx11-dev, libxfixes-dev)"; exit 1; }
+    "${CXX:-c++}" -O1 -o "$X11_PROBE" "$X11_HERE/x11_probe.cpp" -lX11 -lXext -lXfixes ||
+        { echo "FAIL: cannot build the probe client (libx11-dev, libxext-dev, libxfixes-dev)"; exit 1; }
 }
 
 # Builds the attacking client (windows raised over the cover, a screen that

@@ -20,12 +20,20 @@ x11_settings 0 1002 0 0
 x11_start_saver
 mon_wait_programs 2 10 || { x11_fail "two programs did not start"; x11_finish; }
 strip_lit=0 ball_big=0 ball_small=0
+# The maxima of the strips beside the small monitor, of the big monitor and
+# of the small one, in one reading of a shot: a 4K shot is slow to read.
+parts_max() {
+    convert "$1" -write mpr:shot +delete \( mpr:shot -crop 640x1080+3200+0 +repage \) \
+        \( mpr:shot -crop 1280x56+1920+1024 +repage \) \( mpr:shot -crop 1920x1080+0+0 +repage \) \
+        \( mpr:shot -crop 1280x1024+1920+0 +repage \) -format '%[fx:maxima] ' info: 2>/dev/null
+}
 for i in $(seq 16); do
-    x11_shot "$X11_WORK/s.png"
-    [ "$(max_of "$X11_WORK/s.png" 640x1080+3200+0)" = 0 ] && [ "$(max_of "$X11_WORK/s.png" 1280x56+1920+1024)" = 0 ] ||
-        strip_lit=$((strip_lit + 1))
-    [ "$(max_of "$X11_WORK/s.png" 1920x1080+0+0)" != 0 ] && ball_big=$((ball_big + 1))
-    [ "$(max_of "$X11_WORK/s.png" 1280x1024+1920+0)" != 0 ] && ball_small=$((ball_small + 1))
+    # Uncompressed: written and read fast.
+    x11_shot "$X11_WORK/s.miff"
+    read -r right below big small <<<"$(parts_max "$X11_WORK/s.miff")"
+    [ "$right$below" = 00 ] || strip_lit=$((strip_lit + 1))
+    [ "${big:-0}" != 0 ] && ball_big=$((ball_big + 1))
+    [ "${small:-0}" != 0 ] && ball_small=$((ball_small + 1))
     x11_wait_frames 2
 done
 [ "$strip_lit" = 0 ] && x11_pass "over 16 shots the strip outside both monitors stays black" ||

@@ -58,8 +58,11 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
+#include <X11/extensions/XShm.h>
 #include <X11/extensions/Xfixes.h>
 #include <X11/keysym.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 
 #include <chrono>
 #include <cstdio>
@@ -402,18 +405,70 @@ int kill_client(Display* d, Window w, int seconds) {
     return 1;
 }
 
-// A digest of the whole screen's pixels, read from the server.
-unsigned long screen_digest(Display* d) {
-    const Window root = DefaultRootWindow(d);
-    const int s = DefaultScreen(d);
-    XImage* img = XGetImage(d, root, 0, 0, DisplayWidth(d, s), DisplayHeight(d, s), AllPlanes, ZPixmap);
-    if (!img) return 0;
-    unsigned long digest = 5381;
-    const size_t bytes = static_cast<size_t>(img->bytes_per_line) * img->height;
-    for (size_t i = 0; i < bytes; ++i) digest = digest * 33 + static_cast<unsigned char>(img->data[i]);
-    XDestroyImage(img);
-    return digest;
-}
+// The whole screen read again and again: through shared memory where the
+// server offers it, so that a 4K screen costs the server a copy and not a
+// trip through the socket, which a loaded test machine cannot spare.
+class ScreenReader {
+public:
+    explicit ScreenReader(Display* d) : d_(d) {
+        const int s = DefaultScreen(d);
+        width_ = DisplayWidth(d, s);
+        height_ = DisplayHeight(d, s);
+        if (!XShmQueryExtension(d)) return;
+        img_ = XShmCreateImage(d, DefaultVisual(d, s), DefaultDepth(d, s), ZPixmap, nullptr, &info_, width_,
+                               height_);
+        if (!img_) return;
+        info_.shmid =
+            shmget(IPC_PRIVATE, static_cast<size_t>(img_->bytes_per_line) * height_, IPC_CREAT | 0600);
+        info_.shmaddr = img_->data = static_cast<char*>(shmat(info_.shmid, nullptr, 0));
+        info_.readOnly = False;
+        const bool attached = info_.shmaddr != reinterpret_cast<char*>(-1) && XShmAttach(d, &info_);
+        XSync(d, False);
+        shmctl(info_.shmid, IPC_RMID, nullptr);
+        if (!attached) {
+            img_->data = nullptr;
+            XDestroyImage(img_);
+            img_ = nullptr;
+        }
+    }
+    ~ScreenReader() {
+        if (!img_) return;
+        XShmDetach(d_, &info_);
+        img_->data = nullptr;
+        XDestroyImage(img_);
+        shmdt(info_.shmaddr);
+    }
+    ScreenReader(const ScreenReader&) = delete;
+    ScreenReader& operator=(const ScreenReader&) = delete;
+
+    // A digest of the screen's pixels now.
+    unsigned long digest() {
+        const Window root = DefaultRootWindow(d_);
+        if (img_ && XShmGetImage(d_, root, img_, 0, 0, AllPlanes)) return digest_of(img_);
+        XImage* img = XGetImage(d_, root, 0, 0, width_, height_, AllPlanes, ZPixmap);
+        if (!img) return 0;
+        const unsigned long digest = digest_of(img);
+        XDestroyImage(img);
+        return digest;
+    }
+
+private:
+    static unsigned long digest_of(const XImage* img) {
+        unsigned long digest = 5381;
+        const size_t bytes = static_cast<size_t>(img->bytes_per_line) * img->height;
+        for (size_t i = 0; i + sizeof(unsigned long) <= bytes; i += sizeof(unsigned long)) {
+            unsigned long word = 0;
+            std::memcpy(&word, img->data + i, sizeof word);
+            digest = digest * 33 + word;
+        }
+        return digest;
+    }
+
+    Display* d_;
+    int width_ = 0, height_ = 0;
+    XImage* img_ = nullptr;
+    XShmSegmentInfo info_{};
+};
 
 int composited(Display* d) {
     const Atom selection = XInternAtom(d, "_NET_WM_CM_S0", False);
@@ -422,11 +477,13 @@ int composited(Display* d) {
 
 int count_changes(Display* d, int count, int seconds) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    unsigned long last = screen_digest(d);
+    ScreenReader screen(d);
+    unsigned long last = screen.digest();
     int seen = 0;
     while (seen < count && std::chrono::steady_clock::now() < end) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        const unsigned long now = screen_digest(d);
+        // A frame comes every 50 ms: four looks at each are enough.
+        std::this_thread::sleep_for(std::chrono::milliseconds(12));
+        const unsigned long now = screen.digest();
         if (now != last) ++seen;
         last = now;
     }
