@@ -234,7 +234,8 @@ x11_dialog_window() {
 }
 x11_dialog_shown() { [ -n "$(x11_dialog_window)" ]; }
 
-# Starts /c in the background and waits until its dialog shows: X11_SAVER is
+# Starts /c in the background and waits (up to 20 s: fonts load slowly on a
+# loaded machine) until its dialog shows: X11_SAVER is
 # its pid, X11_DIALOG its window; its output goes to $X11_WORK/NAME.out and
 # NAME.err (NAME "saver" unless given).
 x11_start_dialog() {
@@ -242,7 +243,7 @@ x11_start_dialog() {
     "$X11_SCR" /c >"$X11_WORK/$name.out" 2>"$X11_WORK/$name.err" &
     X11_SAVER=$!
     X11_PIDS+=("$X11_SAVER")
-    x11_wait_until 10 x11_dialog_shown || { echo "FAIL: no dialog window"; cat "$X11_WORK/$name.err"; exit 1; }
+    x11_wait_until 20 x11_dialog_shown || { echo "FAIL: no dialog window"; cat "$X11_WORK/$name.err"; exit 1; }
     X11_DIALOG=$(x11_dialog_window)
 }
 
