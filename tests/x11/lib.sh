@@ -48,7 +48,9 @@ x11_start_server() {
     mkfifo "$fifo"
     Xvfb -displayfd 9 -screen 0 "${size}x24" -nolisten tcp -noreset 9>"$fifo" >"$X11_WORK/xvfb.log" 2>&1 &
     X11_PIDS+=($!)
-    read -r -t 10 n <"$fifo" || true
+    # Many servers starting at once on a loaded machine each try display
+    # numbers in turn until one is free: that may take a while.
+    read -r -t 30 n <"$fifo" || true
     if [ -z "$n" ]; then
         echo "FAIL: Xvfb did not start"
         cat "$X11_WORK/xvfb.log"
@@ -208,10 +210,11 @@ x11_wait_until() {
 # True when FILE exists and is not empty.
 x11_nonempty() { [ -s "$1" ]; }
 
-# The window that has the input focus.
+# The window that has the input focus, as xdotool prints it (in decimal).
 x11_focus() { xdotool getwindowfocus 2>/dev/null; }
-x11_focus_is() { [ "$(x11_focus)" = "$1" ]; }
-x11_focus_is_not() { local f; f=$(x11_focus) && [ -n "$f" ] && [ "$f" != "$1" ]; }
+# Whether it is WINDOW, given in decimal or hexadecimal.
+x11_focus_is() { local f; f=$(x11_focus) && [ -n "$f" ] && [ "$((f))" = "$(($1))" ]; }
+x11_focus_is_not() { local f; f=$(x11_focus) && [ -n "$f" ] && [ "$((f))" != "$(($1))" ]; }
 
 # True once a window manager has said that it manages the screen.
 x11_window_manager_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
@@ -234,8 +237,8 @@ x11_dialog_window() {
 }
 x11_dialog_shown() { [ -n "$(x11_dialog_window)" ]; }
 
-# Starts /c in the background and waits (up to 20 s: fonts load slowly on a
-# loaded machine) until its dialog shows: X11_SAVER is
+# Starts /c in the background and waits (up to 20 s, for a loaded machine)
+# until its dialog shows: X11_SAVER is
 # its pid, X11_DIALOG its window; its output goes to $X11_WORK/NAME.out and
 # NAME.err (NAME "saver" unless given).
 x11_start_dialog() {
@@ -288,10 +291,11 @@ x11_store_password_abc() {
 # Waits up to SECONDS (10) until the screen has changed COUNT times (4),
 # each change a frame drawn. It is the sign that the keeper and the program
 # have taken what the server had for them before the call: the keeper reads
-# all its events before it puts the next frame, the program takes input
-# before its timers, so the third frame is drawn after it (and one to spare,
-# for a frame put in two pieces). A check that something did not happen
-# waits for it first.
+# the events waiting for it before it puts its next frame but one, and the
+# program takes input before its timers, so the third frame is drawn after
+# the input was taken (and one more to spare, for a frame that the screen
+# shows in two pieces). A check that something did not happen waits for it
+# first.
 x11_wait_frames() {
     x11_build_probe >&2
     "$X11_PROBE" changes "${1:-4}" "${2:-10}" >/dev/null

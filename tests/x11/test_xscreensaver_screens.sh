@@ -52,7 +52,8 @@ config=$!
 X11_PIDS+=("$config")
 x11_wait_until 3 x11_dialog_shown || x11_fail "no configuration dialog"
 start_in "${hosts[1]}" beside
-draws_in "${hosts[1]}" && kill -0 "$beside" 2>/dev/null && kill -0 "$config" 2>/dev/null &&
+# The window still shows the last copy's frame: frames drawn now are this one's.
+x11_wait_frames 2 && draws_in "${hosts[1]}" && kill -0 "$beside" 2>/dev/null && kill -0 "$config" 2>/dev/null &&
     x11_pass "an embedded copy runs beside an open /c" || x11_fail "beside /c, the embedded copy ended or does not draw"
 kill -TERM "$beside" 2>/dev/null
 x11_wait_exit "$beside" 5

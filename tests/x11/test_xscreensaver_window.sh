@@ -78,7 +78,8 @@ x11_wait_exit "$X11_SAVER" 5
 [ "$X11_STATUS" = 0 ] && x11_pass "SIGTERM ends it with 0" || x11_fail "after SIGTERM: $X11_STATUS"
 
 x11_start_saver XSCREENSAVER_WINDOW="$host"
-x11_wait_until 5 ball_in_host "$X11_WORK/running.png" 400 300 || x11_fail "the saver does not draw in the host"
+# The host still shows the last saver's frame: frames drawn now are this one's.
+x11_wait_frames 2 || x11_fail "the saver does not draw in the host"
 kill "$host_client"  # its window goes with it
 x11_wait_exit "$X11_SAVER" 5
 [ "$X11_STATUS" = 0 ] && x11_pass "the host window's end ends it with 0" ||
