@@ -14,6 +14,7 @@ dialog=$X11_FOCUSED
 # retype field, so the same text in both is accepted and stored.
 xdotool key alt+s
 x11_wait_until 5 x11_focus_is_not "$dialog" || { echo "FAIL: no change-password dialog"; exit 1; }
+child=$(x11_focus)
 xdotool type ab
 xdotool key alt+kana_SA
 xdotool type ab
@@ -23,7 +24,11 @@ x11_wait_until 5 grep -aqF "$key" "$PELORIN_WINDIR/control.ini" && x11_pass "Alt
     x11_fail "no password stored: $(cat -v "$PELORIN_WINDIR/control.ini")"
 
 # Back on OK, ﾛ alone clears the protect box, and Return writes it: both
-# go to the dialog in turn once it has the focus again.
+# go to the dialog in turn once the change-password dialog is gone (the
+# program has left its loop: a key before would go to it) and the dialog
+# has the focus again.
+child_gone() { ! xwininfo -id "$child" 2>/dev/null | grep -q IsViewable; }
+x11_wait_until 5 child_gone || x11_fail "the change-password dialog stays"
 x11_wait_until 5 x11_focus_is "$dialog" || x11_fail "the focus did not come back: $(x11_focus)"
 xdotool key kana_RO
 xdotool key Return
