@@ -28,14 +28,7 @@ for t in Xvfb xdotool "$FLOOR" "$PROBE"; do
     command -v "$t" >/dev/null || { echo "SKIP: $t is missing"; exit 0; }
 done
 command -v slock >/dev/null || bash "$HERE/setup.sh" || { echo "SKIP: slock cannot be installed"; exit 0; }
-WORK=$(mktemp -d)
-PIDS=()
-cleanup() {
-    local p
-    for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null; done
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
+source "$HERE/x11_lib.sh"
 # A binary with file capabilities cannot run where new privileges are
 # refused (a container): slock then runs as a plain copy, as root.
 SLOCK=$(command -v slock)
@@ -47,33 +40,7 @@ fi
 # Run time in ns of a process, all its threads.
 run_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { print s + 0 }'; }
 pss_kb() { awk '/^Pss:/ { print $2 }' "/proc/$1/smaps_rollup" 2>/dev/null || echo 0; }
-median() { sort -n | awk '{ v[NR] = $1 } END { if (NR) printf "%.1f", v[int((NR + 1) / 2)]; else print "?" }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "?" }'; }
-child_of() { pgrep -P "$1" 2>/dev/null | head -1; }
-
-start_server() {
-    local fifo="$WORK/displayfd.$1" n=""
-    mkfifo "$fifo"
-    Xvfb -displayfd 9 -screen 0 "${1}x24" -nolisten tcp -noreset 9>"$fifo" >/dev/null 2>&1 &
-    XVFB=$!
-    PIDS+=("$XVFB")
-    read -r -t 10 n <"$fifo" || { echo "Xvfb did not start"; exit 1; }
-    export DISPLAY=":$n"
-    xsetroot -mod 16 16 -fg '#c04000' -bg '#3060a0'
-}
-stop_server() {
-    kill "$XVFB" 2>/dev/null
-    wait "$XVFB" 2>/dev/null
-}
-settings() {
-    mkdir -p "$1"
-    printf '[ScreenSaver.Pelorin]\r\nEraseFlag=%s\r\nBoundFlag=1001\r\nPaletteMode=0\r\nPWProtected=0\r\n' \
-        "$2" >"$1/control.ini"
-}
-end_pelorin() {
-    xdotool key Escape
-    wait "$1" 2>/dev/null
-}
 
 # Interleaved starts of slock and the saver (EraseFlag 1), each seen by the
 # probe; the saver's first frame from its own stats, the floor's first draw.
@@ -111,15 +78,15 @@ steady() {
     local size=$1 erase=$2 windir="$WORK/win-$1-$2" pid child x0 x1 p0 p1 c0 c1 k0 k1 ticks xpss0
     settings "$windir" "$erase"
     xpss0=$(pss_kb "$XVFB")
-    (PELORIN_WINDIR="$windir" PELORIN_VIDEO=x11 PELORIN_STATS=1 exec "$SCR" /s) 2>"$WORK/stats" &
-    pid=$!
+    start_saver "$windir" "$WORK/stats"
+    pid=$SAVER
     sleep 2
     child=$(child_of "$pid")
     x0=$(run_ns "$XVFB"); k0=$(run_ns "$pid"); c0=$(run_ns "$child")
     sleep "$SECONDS_MEASURED"
     x1=$(run_ns "$XVFB"); k1=$(run_ns "$pid"); c1=$(run_ns "$child")
     MEMORY[$size-$erase]=$(($(pss_kb "$pid") + $(pss_kb "$child") + $(pss_kb "$XVFB") - xpss0))
-    end_pelorin "$pid"
+    end_saver "$pid" 2>/dev/null
     # The saver's timer ticks 20 times a second.
     ticks=$((SECONDS_MEASURED * 20))
     CPU[$size-$erase]=$(((k1 - k0 + c1 - c0 + x1 - x0) / ticks / 1000))
@@ -135,11 +102,11 @@ steady() {
     FLOOR_BYTES=$(awk '{ print $NF }' "$WORK/floor")
 }
 
-start_server 1920x1080
+start_server 1920x1080 pattern
 startups 1920x1080
 for erase in 0 1; do steady 1920x1080 "$erase"; done
 stop_server
-start_server 3840x2160
+start_server 3840x2160 pattern
 startups 3840x2160
 steady 3840x2160 0
 stop_server

@@ -26,15 +26,7 @@ for t in Xvfb xdotool; do
     command -v "$t" >/dev/null || { echo "SKIP: $t is not installed"; exit 0; }
 done
 HZ=$(getconf CLK_TCK)
-WORK=$(mktemp -d)
-PIDS=()
-cleanup() {
-    local p
-    for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null; done
-    for p in "${PIDS[@]}"; do wait "$p" 2>/dev/null; done
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/x11_lib.sh"
 
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null || echo 0; }
 vm_hwm_kb() { awk '/VmHWM/ { print $2 }' "/proc/$1/status" 2>/dev/null || echo 0; }
@@ -54,53 +46,9 @@ memory_kb() {
 }
 secs() { awk -v t="$1" -v hz="$HZ" 'BEGIN { printf "%.3f", t / hz }'; }
 percent() { awk -v t="$1" -v hz="$HZ" -v s="$2" 'BEGIN { printf "%.3f", 100 * t / hz / s }'; }
-median() { sort -n | awk '{ v[NR] = $1 } END { if (NR) printf "%.1f", v[int((NR + 1) / 2)]; else print "?" }'; }
-# The keeper's child (the program that draws), or nothing without a keeper.
-child_of() { pgrep -P "$1" 2>/dev/null | head -1; }
-
-start_server() {
-    local fifo="$WORK/displayfd.$1" n=""
-    mkfifo "$fifo"
-    Xvfb -displayfd 9 -screen 0 "${1}x24" -nolisten tcp -noreset 9>"$fifo" >/dev/null 2>&1 &
-    XVFB=$!
-    PIDS+=("$XVFB")
-    read -r -t 10 n <"$fifo" || { echo "Xvfb did not start"; exit 1; }
-    export DISPLAY=":$n"
-    # Something to keep: a patterned desktop.
-    xsetroot -mod 16 16 -fg '#c04000' -bg '#3060a0'
-}
-
-stop_server() {
-    kill "$XVFB" 2>/dev/null
-    wait "$XVFB" 2>/dev/null
-}
-
 FAILED=0
 goal() {
     if [ "$2" = 1 ]; then echo "    ok    $1"; else echo "    MISS  $1"; FAILED=1; fi
-}
-
-settings() {
-    mkdir -p "$1"
-    printf '[ScreenSaver.Pelorin]\r\nEraseFlag=%s\r\nBoundFlag=1001\r\nPaletteMode=0\r\nPWProtected=0\r\n' \
-        "$2" >"$1/control.ini"
-}
-
-# Starts the saver with the exec time in PELORIN_STATS_T0; SAVER is its pid.
-start_saver() {
-    local windir=$1 err=$2
-    shift 2
-    (
-        export PELORIN_WINDIR="$windir" PELORIN_STATS=1 PELORIN_VIDEO=x11 "$@"
-        PELORIN_STATS_T0=$EPOCHREALTIME exec "$SCR" /s
-    ) 2>"$err" &
-    SAVER=$!
-    PIDS+=("$SAVER")
-}
-
-end_saver() {
-    xdotool key Escape
-    wait "$1"
 }
 
 # Start-ups of the saver, EraseFlag 1: the median times to the cover and to
@@ -225,7 +173,7 @@ keeper_allocations() {
 }
 
 for size in 1920x1080 3840x2160; do
-    start_server "$size"
+    start_server "$size" pattern
     startups "$size"
     for erase in 0 1; do steady "$size" "$erase" 1; done
     if [ "$size" = 3840x2160 ]; then

@@ -112,7 +112,7 @@ static const RESDLGITEM ConfigureItems[] = {
     {IDC_HELP, "BUTTON", CHILD | BS_PUSHBUTTON | WS_TABSTOP, 50, 140, 40, 14, "Help"},
 };
 
-#define ITEM_COUNT(items) ((WORD)(sizeof items / sizeof items[0]))
+#define ITEM_COUNT(items) ((WORD)(sizeof(items) / sizeof((items)[0])))
 
 static const RESDIALOG SaverDialogs[] = {
     // パスワードの設定

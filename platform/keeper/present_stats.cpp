@@ -2,11 +2,6 @@
 
 #include "platform/core/options.h"
 
-#include <algorithm>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-
 namespace pelorin::keeper {
 
 PresentStats::PresentStats() : enabled_(options().stats) {}
@@ -22,27 +17,11 @@ void PresentStats::record(std::span<const Rect> rects, Size size) {
         bytes += static_cast<uint64_t>(c.width()) * static_cast<uint64_t>(c.height()) * 4;
         whole = whole || c == image;
     }
-    if (bytes == 0) return;
-    if (whole) {
-        ++whole_presents_;
-        whole_bytes_ += bytes;
-        return;
-    }
-    ++partial_presents_;
-    partial_bytes_ += bytes;
-    partial_max_ = std::max(partial_max_, bytes);
+    tally_.record(bytes, whole);
 }
 
 void PresentStats::print() const {
-    if (!enabled_) return;
-    std::fprintf(stderr, "pelorin.scr: stats: whole-window presents %llu, %llu bytes\n",
-                 static_cast<unsigned long long>(whole_presents_),
-                 static_cast<unsigned long long>(whole_bytes_));
-    const uint64_t mean = partial_presents_ ? partial_bytes_ / partial_presents_ : 0;
-    std::fprintf(
-        stderr, "pelorin.scr: stats: partial presents %llu, %llu bytes, per present mean %llu max %llu\n",
-        static_cast<unsigned long long>(partial_presents_), static_cast<unsigned long long>(partial_bytes_),
-        static_cast<unsigned long long>(mean), static_cast<unsigned long long>(partial_max_));
+    if (enabled_) tally_.print();
 }
 
 } // namespace pelorin::keeper

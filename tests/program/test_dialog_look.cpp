@@ -97,8 +97,8 @@ TEST(DialogLook, MessageBoxIsCentredOverTheScreen) {
             }
     ASSERT_FALSE(box.empty());
     // The navy band lies one pixel inside the black outline.
-    EXPECT_NEAR((box.left + box.right) / 2, after.width / 2, 1) << box;
-    EXPECT_NEAR((box.top + box.bottom) / 2, after.height / 2, 1) << box;
+    EXPECT_NEAR((box.left + box.right) / 2.0, after.width / 2.0, 1) << box;
+    EXPECT_NEAR((box.top + box.bottom) / 2.0, after.height / 2.0, 1) << box;
     EXPECT_EQ(after.at(box.left - 1, (box.top + box.bottom) / 2), kBlack);
 }
 

@@ -299,7 +299,7 @@ TEST(ScaledDialogs, TextAtScaleTwoIsAsHeavyAsScaleOneDoubled) {
         ASSERT_GT(s1.pixels, 50);
         EXPECT_EQ(s2.across, 2 * s1.across);
         EXPECT_EQ(s2.down, 2 * s1.down);
-        EXPECT_NEAR(s2.pixels, 4 * s1.pixels, 4 * s1.pixels / 8) << s1.pixels << " " << s2.pixels;
+        EXPECT_NEAR(s2.pixels, 4 * s1.pixels, 4 * s1.pixels / 8.0) << s1.pixels << " " << s2.pixels;
         EXPECT_NEAR(s2.box.left, 2 * s1.box.left, 2);
         EXPECT_NEAR(s2.box.right, 2 * s1.box.right, 2);
     }

@@ -142,7 +142,7 @@ TEST_F(DialogEdit, DoubleByteCharactersMoveAndGoAsOne) {
                                                   {"Home", 0}, {"Right", 1}, {"End", 4}};
     for (const auto& [key, at] : moves) {
         keys(key);
-        check([key, at] { EXPECT_EQ(caret_of(101), at) << key; });
+        check([key = key, at = at] { EXPECT_EQ(caret_of(101), at) << key; });
     }
     // BackSpace before b takes both bytes of あ; Delete at the start takes a.
     keys("Left BackSpace");

@@ -102,7 +102,7 @@ TEST_F(DialogKeys, ArrowsMoveWithinTheRadioGroupAndCheckWhatTheyReach) {
         {"Down", 104}, {"Right", 105}, {"Down", 103}, {"Up", 105}};
     for (const auto& [key, id] : moves) {
         keys(key);
-        then([key, id] {
+        then([key = key, id = id] {
             EXPECT_EQ(focus_id(), id) << key;
             for (int16_t r : {103, 104, 105})
                 EXPECT_EQ(IsDlgButtonChecked(g_dialog, r), r == id ? 1u : 0u) << key << " radio " << r;

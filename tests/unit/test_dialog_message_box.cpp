@@ -63,8 +63,8 @@ TEST_F(MessageBoxTest, CentredWithItsLinesAndIcon) {
     then([] {
         RECT r;
         GetWindowRect(box(), &r);
-        EXPECT_NEAR((r.left + r.right) / 2, 320, 1);
-        EXPECT_NEAR((r.top + r.bottom) / 2, 240, 1);
+        EXPECT_NEAR((r.left + r.right) / 2.0, 320, 1);
+        EXPECT_NEAR((r.top + r.bottom) / 2.0, 240, 1);
         std::vector<HWND> c = children();
         ASSERT_EQ(c.size(), 3u);
         EXPECT_EQ(static_cast<HICON>(SendMessage(c[0], STM_GETICON, 0, 0)), LoadIcon(0, IDI_HAND));

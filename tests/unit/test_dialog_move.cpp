@@ -36,7 +36,7 @@ protected:
     // Presses on the caption, moves the mouse through the points (offsets
     // from the press), one step each, and releases at the last.
     void drag(std::vector<Point> by, const char* key_before_release = nullptr,
-              std::function<void()> before_release = nullptr) {
+              const std::function<void()>& before_release = nullptr) {
         auto from = std::make_shared<Point>();
         then([this, from] {
             *from = caption_point();

@@ -11,7 +11,6 @@ namespace {
 
 using namespace dialog_test;
 using pelorin::Point;
-using pelorin::backend::KeyInfo;
 
 std::vector<WPARAM> g_syscommands;
 

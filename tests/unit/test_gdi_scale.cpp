@@ -237,7 +237,7 @@ TEST(GdiScale, TextIsRasterizedAtTheDeviceSize) {
             }
         }
     EXPECT_GT(ink, 200);
-    EXPECT_NEAR(ink, big_ink, big_ink / 4);
+    EXPECT_NEAR(ink, big_ink, big_ink / 4.0);
     EXPECT_NEAR(box.left, big_box.left, 1);
     EXPECT_NEAR(box.top, big_box.top, 1);
     EXPECT_NEAR(box.right, big_box.right, 1);

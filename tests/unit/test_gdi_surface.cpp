@@ -10,7 +10,6 @@ using namespace pelorin;
 using namespace pelorin::gdi;
 using pelorin::testing::DisplayFormat;
 using pelorin::testing::MemoryDc;
-using pelorin::testing::Paint;
 using pelorin::testing::WindowDc;
 
 namespace {

@@ -48,7 +48,9 @@ x11_start_server() {
     mkfifo "$fifo"
     Xvfb -displayfd 9 -screen 0 "${size}x24" -nolisten tcp -noreset 9>"$fifo" >"$X11_WORK/xvfb.log" 2>&1 &
     X11_PIDS+=($!)
-    read -r -t 10 n <"$fifo" || true
+    # Many servers starting at once on a loaded machine each try display
+    # numbers in turn until one is free: that may take a while.
+    read -r -t 30 n <"$fifo" || true
     if [ -z "$n" ]; then
         echo "FAIL: Xvfb did not start"
         cat "$X11_WORK/xvfb.log"
@@ -75,11 +77,12 @@ x11_settings() {
         "$1" "$2" "$3" "$4" >"$PELORIN_WINDIR/control.ini"
 }
 
-# Builds the probe client (grabs, a window to draw into).
+# Builds the probe client (grabs, a window to draw into), once a test.
 x11_build_probe() {
     X11_PROBE="$X11_WORK/x11_probe"
-    "${CXX:-c++}" -O1 -o "$X11_PROBE" "$X11_HERE/x11_probe.cpp" -lX11 -lXfixes ||
-        { echo "FAIL: cannot build the probe client (libx11-dev, libxfixes-dev)"; exit 1; }
+    [ -x "$X11_PROBE" ] && return
+    "${CXX:-c++}" -O1 -o "$X11_PROBE" "$X11_HERE/x11_probe.cpp" -lX11 -lXext -lXfixes ||
+        { echo "FAIL: cannot build the probe client (libx11-dev, libxext-dev, libxfixes-dev)"; exit 1; }
 }
 
 # Builds the attacking client (windows raised over the cover, a screen that
@@ -178,19 +181,18 @@ x11_other_windows() {
 
 # The first of them: the prompt, while it is the only one.
 x11_prompt_window() { x11_other_windows | head -1; }
+x11_prompt_shown() { [ -n "$(x11_prompt_window)" ]; }
+x11_prompt_gone() { [ -z "$(x11_prompt_window)" ]; }
+
+# Waits up to SECONDS (5) for the prompt; false when it does not come.
+x11_wait_prompt() { x11_wait_until "${1:-5}" x11_prompt_shown; }
 
 # "W H X Y" of a window's "WxH+X+Y".
 x11_geometry_words() { tr 'x+' '  ' <<<"$1"; }
 
 # Waits up to 5 s until COUNT of them are up; false when they are not.
-x11_wait_other_windows() {
-    local i
-    for i in $(seq 50); do
-        [ "$(x11_other_windows | wc -l)" = "$1" ] && return 0
-        sleep 0.1
-    done
-    return 1
-}
+x11_other_windows_are() { [ "$(x11_other_windows | wc -l)" = "$1" ]; }
+x11_wait_other_windows() { x11_wait_until 5 x11_other_windows_are "$1"; }
 
 # Waits up to SECONDS until COMMAND [ARG...] succeeds: false when it never
 # does. A test waits for what it needs, never for a fixed time, unless it
@@ -205,10 +207,79 @@ x11_wait_until() {
     return 1
 }
 
-# The window that has the input focus.
+# True when FILE exists and is not empty.
+x11_nonempty() { [ -s "$1" ]; }
+
+# The window that has the input focus, as xdotool prints it (in decimal).
 x11_focus() { xdotool getwindowfocus 2>/dev/null; }
-x11_focus_is() { [ "$(x11_focus)" = "$1" ]; }
-x11_focus_is_not() { local f; f=$(x11_focus) && [ -n "$f" ] && [ "$f" != "$1" ]; }
+# Whether it is WINDOW, given in decimal or hexadecimal.
+x11_focus_is() { local f; f=$(x11_focus) && [ -n "$f" ] && [ "$((f))" = "$(($1))" ]; }
+x11_focus_is_not() { local f; f=$(x11_focus) && [ -n "$f" ] && [ "$((f))" != "$(($1))" ]; }
+
+# True once a window manager has said that it manages the screen.
+x11_window_manager_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+
+# Starts openbox and waits until it manages the screen.
+x11_start_window_manager() {
+    command -v openbox >/dev/null || { echo "FAIL: openbox is missing (scripts/setup --test)"; exit 1; }
+    openbox >"$X11_WORK/openbox.log" 2>&1 &
+    X11_PIDS+=($!)
+    x11_wait_until 10 x11_window_manager_up || { echo "FAIL: openbox did not start"; cat "$X11_WORK/openbox.log"; exit 1; }
+}
+
+# The first viewable window named for the program (the configuration
+# dialog's caption), or nothing.
+x11_dialog_window() {
+    local w
+    for w in $(xdotool search --name "Pelorin" 2>/dev/null); do
+        xwininfo -id "$w" 2>/dev/null | grep -q IsViewable && { echo "$w"; return; }
+    done
+}
+x11_dialog_shown() { [ -n "$(x11_dialog_window)" ]; }
+
+# Starts /c in the background and waits (up to 20 s, for a loaded machine)
+# until its dialog shows: X11_SAVER is
+# its pid, X11_DIALOG its window; its output goes to $X11_WORK/NAME.out and
+# NAME.err (NAME "saver" unless given).
+x11_start_dialog() {
+    local name=${1:-saver}
+    "$X11_SCR" /c >"$X11_WORK/$name.out" 2>"$X11_WORK/$name.err" &
+    X11_SAVER=$!
+    X11_PIDS+=("$X11_SAVER")
+    x11_wait_until 20 x11_dialog_shown || { echo "FAIL: no dialog window"; cat "$X11_WORK/$name.err"; exit 1; }
+    X11_DIALOG=$(x11_dialog_window)
+}
+
+# True when the focus is in a window of the dialog's name: a window
+# manager may give it to another of them than the first found.
+x11_dialog_focused() { xdotool search --name "Pelorin" 2>/dev/null | grep -qx "$(x11_focus)"; }
+
+# Waits until the dialog has the focus; X11_FOCUSED is the window that has
+# it. An openbox still starting on a loaded machine may not focus a new
+# window; a user would then click it, and activating it is that click.
+x11_focus_dialog() {
+    if ! x11_wait_until 5 x11_dialog_focused; then
+        xdotool windowactivate --sync "$X11_DIALOG" 2>/dev/null
+        x11_wait_until 10 x11_dialog_focused || { echo "FAIL: the dialog has no focus: $(x11_focus)"; exit 1; }
+    fi
+    X11_FOCUSED=$(x11_focus)
+}
+
+# Shoots WINDOW into FILE until two shots in a row are the same, up to 5 s:
+# what it shows once it has drawn. False when it never settles.
+x11_shot_settled() {
+    local i
+    import -window "$1" "$2"
+    for i in $(seq 25); do
+        import -window "$1" "$2.next.png"
+        if [ "$(x11_diff_pixels "$2" "$2.next.png")" = 0 ]; then
+            rm -f "$2.next.png"
+            return 0
+        fi
+        mv -f "$2.next.png" "$2"
+    done
+    return 1
+}
 
 # Stores the password "abc" (its encoded form under the Shift_JIS section
 # and key names) in control.ini.
@@ -217,13 +288,26 @@ x11_store_password_abc() {
         >>"$PELORIN_WINDIR/control.ini"
 }
 
-# Waits until the saver's window is mapped and has drawn for a moment.
+# Waits up to SECONDS (10) until the screen has changed COUNT times (4),
+# each change a frame drawn. It is the sign that the keeper and the program
+# have taken what the server had for them before the call: the keeper reads
+# the events waiting for it before it puts its next frame but one, and the
+# program takes input before its timers, so the third frame is drawn after
+# the input was taken (and one more to spare, for a frame that the screen
+# shows in two pieces). A check that something did not happen waits for it
+# first.
+x11_wait_frames() {
+    x11_build_probe >&2
+    "$X11_PROBE" changes "${1:-4}" "${2:-10}" >/dev/null
+}
+
+# Waits until the saver's window is mapped and has drawn two frames.
 x11_wait_saver_shown() {
     local i w
     for i in $(seq 100); do
         w=$(x11_saver_window)
-        if [ -n "$w" ] && xwininfo -id "$w" 2>/dev/null | grep -q "Map State: IsViewable"; then
-            sleep 0.5
+        if [ -n "$w" ] && xwininfo -id "$w" 2>/dev/null | grep -q "Map State: IsViewable" &&
+            x11_wait_frames 2 5; then
             return 0
         fi
         kill -0 "$X11_SAVER" 2>/dev/null || break
@@ -248,6 +332,75 @@ x11_wait_exit() {
         sleep 0.1
     done
 }
+
+# Maps a window of the probe's (ARGS as x11_probe takes them: window W H,
+# coloured-window RGB W H, checks W H) and waits until it is up: X11_WINDOW
+# is its id, X11_WINDOW_PID the probe that holds it.
+x11_probe_window() {
+    x11_build_probe
+    X11_WINDOWS_MADE=$((${X11_WINDOWS_MADE:-0} + 1))
+    local out="$X11_WORK/window.$X11_WINDOWS_MADE"
+    "$X11_PROBE" "$@" >"$out" &
+    X11_WINDOW_PID=$!
+    X11_PIDS+=("$X11_WINDOW_PID")
+    x11_wait_until 5 x11_nonempty "$out" || { echo "FAIL: the probe made no window"; exit 1; }
+    X11_WINDOW=$(head -1 "$out")
+}
+
+# Passes when two shots, frames apart, are black but for the ball (a lit
+# area of at most its 192-pixel block) and the ball moved between them.
+x11_check_ball_moves() {
+    local what=$1 bw bh bx by cw ch cx cy
+    x11_shot "$X11_WORK/a.png"
+    x11_wait_frames || x11_fail "$what: no frames drawn"
+    x11_shot "$X11_WORK/b.png"
+    read -r bw bh bx by <<<"$(x11_nonblack_box "$X11_WORK/a.png")"
+    read -r cw ch cx cy <<<"$(x11_nonblack_box "$X11_WORK/b.png")"
+    if [ -n "$bw" ] && [ "$bw" -gt 8 ] && [ "$bw" -le 192 ] && [ "$bh" -gt 8 ] && [ "$bh" -le 192 ] &&
+        [ "$bx$by" != "$cx$cy" ]; then
+        x11_pass "$what: black but for the ball, which moves ($bx$by, then $cx$cy)"
+    else
+        x11_fail "$what: lit area '${bw}x${bh}$bx$by', then '${cw}x${ch}$cx$cy'"
+    fi
+}
+
+# Maps a desktop window of W x H at 0, 0 that takes the focus and logs
+# every key and button it gets (x11_probe log-input); X11_DESK is its id.
+x11_start_desk() {
+    x11_build_probe
+    "$X11_PROBE" log-input "$1" "$2" >"$X11_WORK/desk.log" &
+    X11_PIDS+=($!)
+    x11_wait_until 5 x11_nonempty "$X11_WORK/desk.log" || { echo "FAIL: the probe made no window"; exit 1; }
+    X11_DESK=$(head -1 "$X11_WORK/desk.log")
+}
+
+# The keys and clicks that the desktop window got from the user.
+x11_desk_events() { grep -c real "$X11_WORK/desk.log"; }
+x11_desk_forged() { [ "$(grep -c forged "$X11_WORK/desk.log")" -ge "$1" ]; }
+
+# Waits until the desktop window has read all the server gave it so far: a
+# key forged to it after, which it logs, comes to it behind them.
+x11_desk_synced() {
+    local forged
+    forged=$(grep -c forged "$X11_WORK/desk.log")
+    "$X11_PROBE" send-keys "$X11_DESK" z
+    # z and Return, each pressed and released.
+    x11_wait_until 5 x11_desk_forged $((forged + 4)) || x11_fail "the desktop window logs nothing forged"
+}
+
+# Unlocks with the password abc: a key (KEY, x unless given) for the
+# prompt, the password typed, Return; passes when the saver then ends with 0.
+x11_unlock_abc() {
+    xdotool key "${1:-x}"
+    x11_wait_prompt || x11_fail "no prompt after a key"
+    xdotool type --delay 50 abc
+    xdotool key Return
+    x11_wait_exit "$X11_SAVER" 5
+    [ "$X11_STATUS" = 0 ] && x11_pass "the right password ends it with 0" || x11_fail "after the password: $X11_STATUS"
+}
+
+# True once PID has ended: gone, or a zombie its parent has not reaped yet.
+x11_gone() { ! kill -0 "$1" 2>/dev/null || [ "$(awk '{ print $3 }' "/proc/$1/stat" 2>/dev/null)" = Z ]; }
 
 x11_shot() { import -window root "$1"; }
 

@@ -36,10 +36,5 @@ kill -STOP "$drawer"
 check_raise "the drawing process stopped" 2
 kill -CONT "$drawer"
 
-xdotool key x
-for i in $(seq 50); do [ -n "$(x11_prompt_window)" ] && break; sleep 0.1; done
-xdotool type --delay 50 abc
-xdotool key Return
-x11_wait_exit "$X11_SAVER" 5
-[ "$X11_STATUS" = 0 ] && x11_pass "the right password ends it with 0" || x11_fail "after the password: $X11_STATUS"
+x11_unlock_abc
 x11_finish

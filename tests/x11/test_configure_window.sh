@@ -5,16 +5,8 @@ x11_setup 800x600
 x11_settings 0 1001 0 0
 x11_build_probe
 
-"$X11_SCR" /c >"$X11_WORK/saver.out" 2>"$X11_WORK/saver.err" &
-X11_SAVER=$!
-X11_PIDS+=("$X11_SAVER")
-dialog=""
-for i in $(seq 100); do
-    dialog=$(xwininfo -root -children 2>/dev/null | awk '/"pelorin.scr" "Pelorin"/ { print $1; exit }')
-    [ -n "$dialog" ] && xwininfo -id "$dialog" | grep -q IsViewable && break
-    sleep 0.1
-done
-[ -n "$dialog" ] || { echo "FAIL: no dialog window"; cat "$X11_WORK/saver.err"; exit 1; }
+x11_start_dialog
+dialog=$X11_DIALOG
 
 info=$(xwininfo -id "$dialog")
 props=$(xprop -id "$dialog")

@@ -18,28 +18,20 @@ xsetroot -solid '#ff00ff'
 picom --backend xrender --no-vsync --config /dev/null >"$X11_WORK/picom.log" 2>&1 &
 picom=$!
 X11_PIDS+=($picom)
-sleep 1
-kill -0 $picom 2>/dev/null || { echo "FAIL: picom did not start"; cat "$X11_WORK/picom.log"; exit 1; }
+x11_wait_until 10 "$X11_PROBE" composited || { echo "FAIL: picom did not start"; cat "$X11_WORK/picom.log"; exit 1; }
 
 x11_start_saver
 x11_wait_saver_shown || { echo "FAIL: no saver window"; exit 1; }
-sleep 0.5
-x11_shot "$X11_WORK/a.png"
-sleep 0.4
-x11_shot "$X11_WORK/b.png"
-read -r bw bh bx by <<<"$(x11_nonblack_box "$X11_WORK/a.png")"
-read -r cw ch cx cy <<<"$(x11_nonblack_box "$X11_WORK/b.png")"
-if [ -n "$bw" ] && [ "$bw" -le 192 ] && [ "$bh" -le 192 ] && [ "$bx$by" != "$cx$cy" ]; then
-    x11_pass "black but for the ball, which moves ($bx$by, then $cx$cy)"
-else
-    x11_fail "lit area '${bw}x${bh}$bx$by', then '${cw}x${ch}$cx$cy'"
-fi
+x11_check_ball_moves "under picom"
 [ "$("$X11_PROBE" cursor)" = hidden ] && x11_pass "the pointer is hidden" ||
     x11_fail "the pointer shows '$("$X11_PROBE" cursor)'"
 
 kill $picom
 wait $picom 2>/dev/null
-sleep 0.5
+# The keeper has drawn frames since the manager let go of the screen: it has
+# put its cover back.
+uncomposited() { ! "$X11_PROBE" composited; }
+x11_wait_until 5 uncomposited && x11_wait_frames || x11_fail "no frames after picom ended"
 [ "$("$X11_PROBE" cursor)" = hidden ] && x11_pass "the pointer is hidden once picom ended" ||
     x11_fail "once picom ended the pointer shows '$("$X11_PROBE" cursor)'"
 
@@ -51,10 +43,5 @@ x11_log "the intruder shown in $ds of $dn samples while raised, $as of $an after
     x11_pass "once picom ended, the intruder never shows ($dn and $an samples)" ||
     x11_fail "the intruder shows in ${ds:-?} of ${dn:-?}, then ${as:-?} of ${an:-?} samples"
 
-xdotool key x
-for i in $(seq 50); do [ -n "$(x11_prompt_window)" ] && break; sleep 0.1; done
-xdotool type --delay 50 abc
-xdotool key Return
-x11_wait_exit "$X11_SAVER" 5
-[ "$X11_STATUS" = 0 ] && x11_pass "the right password ends it with 0" || x11_fail "after the password: $X11_STATUS"
+x11_unlock_abc
 x11_finish

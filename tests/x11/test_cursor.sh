@@ -14,14 +14,10 @@ arrow=$("$X11_PROBE" cursor arrow)
 [ "$desktop" != hidden ] && [ "$arrow" != hidden ] || { echo "FAIL: cannot read the cursor: '$desktop' '$arrow'"; exit 1; }
 
 # Waits up to 3 seconds for the pointer to show $1 ("hidden" or a digest).
+cursor_is() { [ "$("$X11_PROBE" cursor)" = "$1" ]; }
 shows() {
-    local i now
-    for i in $(seq 30); do
-        now=$("$X11_PROBE" cursor)
-        [ "$now" = "$1" ] && return 0
-        sleep 0.1
-    done
-    echo "  (the pointer shows '$now')"
+    x11_wait_until 3 cursor_is "$1" && return 0
+    echo "  (the pointer shows '$("$X11_PROBE" cursor)')"
     return 1
 }
 
@@ -45,7 +41,8 @@ xdotool key a
 shows "$arrow" || x11_fail "no arrow over the second prompt"
 xdotool type x
 xdotool key Return
-sleep 0.5
+# The notice over the prompt.
+x11_wait_other_windows 2 || x11_fail "no notice after a wrong password"
 shows "$arrow" && x11_pass "the arrow over the wrong-password notice" || x11_fail "no arrow over the notice"
 xdotool key Return
 shows hidden && x11_pass "hidden again after the notice" || x11_fail "visible after the notice"

@@ -10,16 +10,9 @@ x11_store_password_abc
 export XDG_RUNTIME_DIR="$X11_WORK/run"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 
-"$X11_SCR" /c >"$X11_WORK/dialog.out" 2>"$X11_WORK/dialog.err" &
-dialog_pid=$!
-X11_PIDS+=("$dialog_pid")
-dialog=""
-for i in $(seq 100); do
-    dialog=$(xwininfo -root -children 2>/dev/null | awk '/"pelorin.scr" "Pelorin"/ { print $1; exit }')
-    [ -n "$dialog" ] && xwininfo -id "$dialog" | grep -q IsViewable && break
-    sleep 0.1
-done
-[ -n "$dialog" ] || { echo "FAIL: no dialog window"; cat "$X11_WORK/dialog.err"; exit 1; }
+x11_start_dialog dialog
+dialog_pid=$X11_SAVER
+dialog=$X11_DIALOG
 read -r dw dh dx dy <<<"$(xwininfo -id "$dialog" | awk '/-geometry/ { print $2 }' | tr 'x+' '   ')"
 
 # xss-lock's sleep path: it waits until the locker closes the descriptor.
@@ -29,9 +22,10 @@ X11_PIDS+=($!)
 exec 8<>"$X11_WORK/sleep"
 x11_start_saver XSS_SLEEP_LOCK_FD=9 9>"$X11_WORK/sleep" 8>&-
 exec 8>&-
-for i in $(seq 50); do [ -e "$X11_WORK/sleep-released" ] && break; sleep 0.1; done
-sleep 0.5
-if kill -0 "$X11_SAVER" 2>/dev/null && x11_wait_saver_shown; then
+sleep_released() { [ -e "$X11_WORK/sleep-released" ]; }
+x11_wait_until 5 sleep_released
+# A saver that ends fails the wait for its window.
+if x11_wait_saver_shown; then
     x11_pass "the protected /s locks with the dialog open"
 else
     x11_wait_exit "$X11_SAVER" 1
@@ -43,7 +37,8 @@ fi
 
 # The dialog's window, raised by another client, stays under the cover.
 xdotool windowraise "$dialog" windowmap "$dialog" 2>/dev/null
-sleep 0.5
+# The keeper has drawn three frames since: it has seen the raise.
+x11_wait_frames || x11_fail "no frames after the raise"
 x11_shot "$X11_WORK/raised.png"
 lit=$(convert "$X11_WORK/raised.png" -crop "${dw}x${dh}+${dx}+${dy}" -fill white +opaque black \
     -format '%[fx:int(100*mean)]' info:)
@@ -57,12 +52,7 @@ second=$?
     x11_fail "a second /s beside the saver: status $second"
 
 # The right password ends the lock; the dialog is still there.
-xdotool key a
-sleep 1
-xdotool type --delay 50 abc
-xdotool key Return
-x11_wait_exit "$X11_SAVER" 5
-[ "$X11_STATUS" = 0 ] && x11_pass "the right password ends it with 0" || x11_fail "after the password: $X11_STATUS"
+x11_unlock_abc a
 kill -0 "$dialog_pid" 2>/dev/null && x11_pass "the dialog still runs" || x11_fail "the dialog ended"
 
 # Unprotected, the dialog still stops /s at once, as before.

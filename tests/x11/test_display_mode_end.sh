@@ -10,12 +10,16 @@ x11_settings 0 1002 0 0
 
 # A host window of the probe's; its id in HOST.
 new_host() {
-    rm -f "$X11_WORK/window.id"
-    "$X11_PROBE" window 320 240 >"$X11_WORK/window.id" &
-    X11_PIDS+=($!)
-    for i in $(seq 50); do [ -s "$X11_WORK/window.id" ] && break; sleep 0.1; done
-    HOST=$(cat "$X11_WORK/window.id")
-    [ -n "$HOST" ] || { echo "FAIL: the probe made no window"; exit 1; }
+    x11_probe_window window 320 240
+    HOST=$X11_WINDOW
+}
+
+# True when the host window shows the ball over black.
+ball_drawn() {
+    local bw
+    import -window "$HOST" "$X11_WORK/drawn.png" 2>/dev/null || return 1
+    read -r bw _ <<<"$(x11_nonblack_box "$X11_WORK/drawn.png")"
+    [ -n "$bw" ] && [ "$bw" -gt 8 ] && [ "$bw" -le 192 ]
 }
 
 # Runs the display mode with ARGS in a new host window until it draws.
@@ -24,14 +28,7 @@ run_mode() {
     env XSCREENSAVER_WINDOW="$HOST" "$X11_SCR" "$@" >"$X11_WORK/saver.out" 2>"$X11_WORK/saver.err" &
     X11_SAVER=$!
     X11_PIDS+=("$X11_SAVER")
-    local i
-    for i in $(seq 20); do
-        sleep 0.2
-        import -window "$HOST" "$X11_WORK/drawn.png" 2>/dev/null || continue
-        read -r bw bh bx by <<<"$(x11_nonblack_box "$X11_WORK/drawn.png")"
-        [ -n "$bw" ] && [ "$bw" -gt 8 ] && [ "$bw" -le 192 ] && return 0
-    done
-    return 1
+    x11_wait_until 5 ball_drawn
 }
 
 for args in "-root" "--root" "" "-s -root"; do
@@ -55,7 +52,7 @@ errors=0
 for round in 1 2 3 4 5 6; do
     run_mode -s || x11_fail "round $round: no ball"
     # The window goes first, the signal a moment later (as xscreensaver 6
-    # does), or the other way round.
+    # does), or the other way round. The moments are the test's: slept.
     if ((round % 2)); then
         "$X11_PROBE" destroy "$HOST"
         sleep 0.0$((round * 2))

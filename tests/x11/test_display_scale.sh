@@ -33,7 +33,7 @@ check_ball() {
         box=$(changed_box "$X11_WORK/desktop.png" "$X11_WORK/shot.png")
         read -r w h _ <<<"$box"
         [ "$w" = "$ball" ] && [ "$h" = "$ball" ] && break
-        sleep 0.3
+        x11_wait_frames 1
     done
     [ "$w" = "$ball" ] && [ "$h" = "$ball" ] && x11_pass "$label: the ball is $ball pixels across" ||
         x11_fail "$label: the changed area is '$box', not a $ball-pixel ball"
@@ -60,11 +60,13 @@ row=$(convert "$X11_WORK/shot.png" -crop 1281x1+0+960 +repage -format '%[fx:maxi
 [ "$column$row" = 00 ] && x11_pass "the left-over column and row are black" ||
     x11_fail "the left-over column and row are not black ($column, $row)"
 
-# The mouse rule at scale 2: 6 device pixels are 3 logical, 8 are 4.
+# The mouse rule at scale 2: 6 device pixels are 3 logical, 8 are 4. The
+# program folds moves that wait together, so each is taken, three frames
+# drawn after it, before the next.
 xdotool mousemove 600 400
-sleep 0.3
+x11_wait_frames || x11_fail "no frames after the first move"
 xdotool mousemove 606 400
-sleep 0.5
+x11_wait_frames || x11_fail "no frames after the second move"
 kill -0 "$X11_SAVER" 2>/dev/null && x11_pass "a move of 6 device pixels keeps the saver" ||
     x11_fail "a move of 6 device pixels ended the saver"
 xdotool mousemove 608 400

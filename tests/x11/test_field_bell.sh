@@ -5,19 +5,20 @@ x11_setup 800x600
 x11_settings 0 1002 0 1
 x11_build_probe
 
-prompt_up() { [ -n "$(x11_other_windows)" ]; }
-
 x11_start_saver
 x11_wait_saver_shown || { echo "FAIL: no saver window"; exit 1; }
 xdotool key a
-for i in $(seq 50); do prompt_up && break; sleep 0.1; done
-prompt_up || { echo "FAIL: no prompt after a key"; exit 1; }
+x11_wait_prompt || { echo "FAIL: no prompt after a key"; exit 1; }
 
-"$X11_PROBE" bells 6 >"$X11_WORK/bells" &
+"$X11_PROBE" bells 10 >"$X11_WORK/bells" &
 X11_PIDS+=($!)
-for i in $(seq 50); do grep -q listening "$X11_WORK/bells" && break; sleep 0.1; done
-# 25 characters: the field holds 19 of them.
+x11_wait_until 5 grep -q listening "$X11_WORK/bells"
+# 25 characters: the field holds 19 of them. Once the program has drawn
+# frames after them it has rung for every one; the probe's mark ends the
+# count behind those bells.
 xdotool type --delay 40 abcdefghijklmnopqrstuvwxy
+x11_wait_frames || x11_fail "no frames after the typing"
+"$X11_PROBE" ring-mark
 wait "${X11_PIDS[-1]}"
 bells=$(tail -n 1 "$X11_WORK/bells")
 [ "$bells" = 6 ] && x11_pass "six refused characters rang the bell six times" ||

@@ -21,7 +21,8 @@ if "$X11_PROBE" try-grab >/dev/null; then
 else
     x11_pass "another client's keyboard grab fails"
 fi
-for i in $(seq 30); do [ -e "$X11_WORK/lock-released" ] && break; sleep 0.1; done
+lock_released() { [ -e "$X11_WORK/lock-released" ]; }
+x11_wait_until 3 lock_released
 [ -e "$X11_WORK/lock-released" ] && kill -0 "$X11_SAVER" 2>/dev/null &&
     x11_pass "the sleep lock is closed while the saver runs" || x11_fail "the sleep lock is still held"
 kill -TERM "$X11_SAVER"
@@ -34,7 +35,7 @@ x11_wait_exit "$X11_SAVER" 5
 "$X11_PROBE" hold-grab 8 >"$X11_WORK/hold.out" &
 holder=$!
 X11_PIDS+=("$holder")
-for i in $(seq 50); do grep -q held "$X11_WORK/hold.out" && break; sleep 0.1; done
+x11_wait_until 5 grep -q held "$X11_WORK/hold.out" || { echo "FAIL: the probe holds no grab"; exit 1; }
 for protected in 1 0; do
     x11_settings 0 1002 0 "$protected"
     x11_start_saver

@@ -7,11 +7,14 @@ x11_setup 640x480
 x11_settings 0 1002 0 1
 
 # Waits up to SECONDS for the prompt; true when it came.
-prompt_within() {
+prompt_within() { x11_wait_prompt "$1"; }
+
+# A key, then another each second, until the prompt comes; up to SECONDS.
+key_until_prompt() {
     local i
-    for i in $(seq $(($1 * 10))); do
-        [ -n "$(x11_prompt_window)" ] && return 0
-        sleep 0.1
+    for i in $(seq "$1"); do
+        xdotool key a
+        x11_wait_prompt 1 && return 0
     done
     return 1
 }
@@ -24,9 +27,10 @@ guess_wrong() {
     prompt_within "$patience" || { x11_fail "guess $n: no prompt within $patience s"; x11_finish; }
     xdotool type --delay 20 wrong
     xdotool key Return
-    sleep 0.3
+    # The notice over the prompt, then dismissed.
+    x11_wait_other_windows 2 || x11_fail "guess $n: no notice"
     xdotool key Return
-    for i in $(seq 30); do [ -z "$(x11_prompt_window)" ] && break; sleep 0.1; done
+    x11_wait_until 3 x11_prompt_gone
 }
 
 x11_start_saver
@@ -35,11 +39,11 @@ guess_wrong 1 5
 guess_wrong 2 2
 guess_wrong 3 2
 x11_pass "the first three guesses get the prompt at once"
-# Three wrong in a row: a second without the prompt. Wait it out, then two
-# more wrong ones: 2 s, then 4 s.
-sleep 1.2
+# Three wrong in a row: a second without the prompt. Keys until it comes,
+# then two more wrong ones: 2 s, then 4 s.
+key_until_prompt 5 || x11_fail "no prompt after the first delay"
 guess_wrong 4 5
-sleep 2.2
+key_until_prompt 5 || x11_fail "no prompt after the second delay"
 guess_wrong 5 5
 start=$(date +%s%N)
 xdotool key a
@@ -49,15 +53,11 @@ else
     x11_pass "after five wrong guesses a key brings no prompt for 2 s"
 fi
 # The delay is 4 s from the notice; a key now and then, until the prompt comes.
-while [ -z "$(x11_prompt_window)" ] && [ $((($(date +%s%N) - start) / 1000000)) -lt 8000 ]; do
-    xdotool key a
-    sleep 0.3
-done
+key_until_prompt 6
 ms=$((($(date +%s%N) - start) / 1000000))
 [ -n "$(x11_prompt_window)" ] && [ "$ms" -ge 3000 ] && x11_pass "the prompt comes back after the delay ($ms ms)" ||
     x11_fail "the prompt after $ms ms: '$(x11_prompt_window)'"
 # A key sent just after the one that brought the prompt is in its field.
-sleep 0.3
 xdotool key BackSpace BackSpace BackSpace BackSpace Return
 x11_wait_exit "$X11_SAVER" 5
 [ "$X11_STATUS" = 0 ] && x11_pass "the right password still unlocks (status 0)" || x11_fail "at the end: $X11_STATUS"

@@ -17,10 +17,12 @@ expect_end() {
 }
 
 if start pointer; then
+    # The program folds moves that wait together: each is taken, frames
+    # drawn after it, before the next.
     xdotool mousemove 201 200  # the first move only records where the cursor is
-    sleep 0.4
+    x11_wait_frames || x11_fail "no frames after the first move"
     xdotool mousemove 203 201  # 2 + 1 pixels away
-    sleep 0.8
+    x11_wait_frames || x11_fail "no frames after the 3-pixel move"
     kill -0 "$X11_SAVER" 2>/dev/null && x11_pass "a 3-pixel move keeps it" || x11_fail "a 3-pixel move ended it"
     xdotool mousemove 203 202  # 2 + 2 pixels away
     expect_end "a 4-pixel move"
@@ -38,7 +40,7 @@ fi
 
 if start wheel; then
     xdotool click 4 click 5
-    sleep 0.8
+    x11_wait_frames || x11_fail "no frames after the wheel"
     kill -0 "$X11_SAVER" 2>/dev/null && x11_pass "the wheel does nothing" || x11_fail "the wheel ended it"
     kill -TERM "$X11_SAVER"
     x11_wait_exit "$X11_SAVER" 5

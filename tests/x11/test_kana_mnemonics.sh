@@ -2,40 +2,19 @@
 # mnemonic pair works as its letter does, with Alt (ｻ of the retype label
 # of the change-password dialog) and alone (ﾛ of the protect box).
 source "$(dirname "$0")/lib.sh"
-command -v openbox >/dev/null || { echo "FAIL: openbox is missing (scripts/setup --test)"; exit 1; }
 x11_setup 800x600
 x11_settings 0 1001 0 1
-openbox >"$X11_WORK/openbox.log" 2>&1 &
-X11_PIDS+=($!)
-for i in $(seq 50); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-    sleep 0.1
-done
+x11_start_window_manager
 
-"$X11_SCR" /c >"$X11_WORK/saver.out" 2>"$X11_WORK/saver.err" &
-X11_SAVER=$!
-X11_PIDS+=("$X11_SAVER")
-for i in $(seq 100); do
-    dialog=$(xdotool search --name "Pelorin" 2>/dev/null | head -1)
-    [ -n "$dialog" ] && xwininfo -id "$dialog" | grep -q IsViewable && break
-    sleep 0.1
-done
-[ -n "$dialog" ] || { echo "FAIL: no dialog window"; cat "$X11_WORK/saver.err"; exit 1; }
-# The window that has the focus among those of the dialog's name: the
-# window manager may give it to another of them than the first found.
-focus_named_pelorin() { xdotool search --name "Pelorin" 2>/dev/null | grep -qx "$(x11_focus)"; }
-# An openbox still starting on a loaded machine may not focus a new
-# window; a user would then click it, and activating it is that click.
-if ! x11_wait_until 5 focus_named_pelorin; then
-    xdotool windowactivate --sync "$dialog" 2>/dev/null
-    x11_wait_until 10 focus_named_pelorin || { echo "FAIL: the dialog has no focus: $(x11_focus)"; exit 1; }
-fi
-dialog=$(x11_focus)
+x11_start_dialog
+x11_focus_dialog
+dialog=$X11_FOCUSED
 
 # No password yet: the focus is in the new-password field. Alt+ｻ leads to the
 # retype field, so the same text in both is accepted and stored.
 xdotool key alt+s
 x11_wait_until 5 x11_focus_is_not "$dialog" || { echo "FAIL: no change-password dialog"; exit 1; }
+child=$(x11_focus)
 xdotool type ab
 xdotool key alt+kana_SA
 xdotool type ab
@@ -45,7 +24,11 @@ x11_wait_until 5 grep -aqF "$key" "$PELORIN_WINDIR/control.ini" && x11_pass "Alt
     x11_fail "no password stored: $(cat -v "$PELORIN_WINDIR/control.ini")"
 
 # Back on OK, ﾛ alone clears the protect box, and Return writes it: both
-# go to the dialog in turn once it has the focus again.
+# go to the dialog in turn once the change-password dialog is gone (the
+# program has left its loop: a key before would go to it) and the dialog
+# has the focus again.
+child_gone() { ! xwininfo -id "$child" 2>/dev/null | grep -q IsViewable; }
+x11_wait_until 5 child_gone || x11_fail "the change-password dialog stays"
 x11_wait_until 5 x11_focus_is "$dialog" || x11_fail "the focus did not come back: $(x11_focus)"
 xdotool key kana_RO
 xdotool key Return

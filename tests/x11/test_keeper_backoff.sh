@@ -9,29 +9,24 @@ x11_setup 640x480
 x11_build_probe
 x11_settings 0 1002 0 1
 xsetroot -solid '#ff00ff'
-"$X11_PROBE" log-input 640 480 >"$X11_WORK/desk.log" &
-X11_PIDS+=($!)
-for i in $(seq 50); do [ -s "$X11_WORK/desk.log" ] && break; sleep 0.1; done
-[ -s "$X11_WORK/desk.log" ] || { echo "FAIL: the probe made no window"; exit 1; }
-desk_events() { tail -n +2 "$X11_WORK/desk.log" | wc -l; }
+x11_start_desk 640 480
 
 x11_start_saver LD_PRELOAD="$PELORIN_CRASH_AT_PUT"
-# Typing starts once the screen is covered.
-for i in $(seq 50); do
-    xwininfo -root -children | grep -q '"Pelorin")' && break
-    kill -0 "$X11_SAVER" 2>/dev/null || break
-    sleep 0.1
-done
-sleep 0.2
-# Eight seconds of keys and clicks while it dies and starts again.
+# Typing starts once the screen is held: the keeper gives its cover the
+# focus after it has both grabs.
+x11_wait_until 5 x11_focus_is_not "$X11_DESK" || { x11_fail "the desktop window keeps the focus"; x11_finish; }
+# Eight seconds of keys and clicks while it dies and starts again; the
+# deaths are counted over that time, so it is slept.
 for i in $(seq 16); do
     xdotool key a Return
     xdotool mousemove $((i * 30)) 200 click 1
     sleep 0.5
 done
 kill -0 "$X11_SAVER" 2>/dev/null && x11_pass "the saver still runs" || { x11_fail "the saver ended"; x11_finish; }
-[ "$(desk_events)" = 0 ] && x11_pass "the desktop window gets no key or click" ||
-    x11_fail "the desktop window got $(desk_events) events"
+# A key forged to the desktop window, logged, comes behind all it got.
+x11_desk_synced
+[ "$(x11_desk_events)" = 0 ] && x11_pass "the desktop window gets no key or click" ||
+    x11_fail "the desktop window got $(x11_desk_events) events"
 "$X11_PROBE" try-grab >/dev/null && x11_fail "the keyboard is free" || x11_pass "the keyboard stays held"
 deaths=$(grep -c "killed by SIGSEGV; the screen stays locked" "$X11_WORK/saver.err")
 grep -q "again in 1 s" "$X11_WORK/saver.err" && grep -q "again in 2 s" "$X11_WORK/saver.err" &&

@@ -23,15 +23,16 @@ cover_window() { x11_cover_window; }
 
 # Passes when, within a few seconds, a cover is up and no pixel of the live
 # desktop shows.
+desktop_shown() {
+    x11_shot "$X11_WORK/shot.png"
+    convert "$X11_WORK/shot.png" -fill black -opaque white -fill white -opaque '#ff00ff' \
+        -fill black +opaque white -format '%[fx:int(w*h*mean)]' info:
+}
+covered() { [ -n "$(cover_window)" ] && [ "$(desktop_shown)" = 0 ]; }
 check_covered() {
-    local what=$1 shown="" i
-    for i in $(seq 20); do
-        sleep 0.1
-        x11_shot "$X11_WORK/shot.png"
-        shown=$(convert "$X11_WORK/shot.png" -fill black -opaque white -fill white -opaque '#ff00ff' \
-            -fill black +opaque white -format '%[fx:int(w*h*mean)]' info:)
-        [ "$shown" = 0 ] && [ -n "$(cover_window)" ] && break
-    done
+    local what=$1 shown
+    x11_wait_until 5 covered
+    shown=$(desktop_shown)
     if [ -n "$(cover_window)" ] && [ "$shown" = 0 ] && ! "$X11_PROBE" try-grab >/dev/null; then
         x11_pass "$what: covered, keyboard held"
     else
@@ -40,11 +41,15 @@ check_covered() {
 }
 
 saver=$(x11_saver_window)
-"$X11_PROBE" hide-inside "$(cover_window)" >/dev/null &
-X11_PIDS+=($!)
+# Moves WINDOW into a window of the probe's; back once it has.
+hide() {
+    "$X11_PROBE" hide-inside "$1" >"$X11_WORK/hide.out" &
+    X11_PIDS+=($!)
+    x11_wait_until 5 grep -q hidden "$X11_WORK/hide.out" || x11_fail "the probe did not move $1"
+}
+hide "$(cover_window)"
 check_covered "cover moved into another window"
-"$X11_PROBE" hide-inside "$saver" >/dev/null &
-X11_PIDS+=($!)
+hide "$saver"
 check_covered "saver window moved into another window too"
 "$X11_ATTACK" on-top "$(cover_window)" && x11_pass "the cover is back in its place, on top" ||
     x11_fail "the cover is not back in its place"
@@ -62,17 +67,10 @@ if xdpyinfo -queryExtensions | grep -q Composite; then
 fi
 drawer=$(x11_drawer)
 kill -KILL "$drawer"
-sleep 0.3
+x11_wait_until 5 x11_gone "$drawer" || x11_fail "the saver did not end"
 check_covered "while the saver starts again"
 
-for i in $(seq 60); do [ -n "$(x11_saver_window)" ] && break; sleep 0.1; done
-[ -n "$(x11_saver_window)" ] && x11_pass "a new saver came up" || x11_fail "no new saver"
-sleep 0.5
-xdotool key x
-for i in $(seq 50); do [ -n "$(x11_prompt_window)" ] && break; sleep 0.1; done
-xdotool type --delay 50 abc
-xdotool key Return
-x11_wait_exit "$X11_SAVER" 5
-[ "$X11_STATUS" = 0 ] && x11_pass "the right password ends it with 0" || x11_fail "after the password: $X11_STATUS"
+x11_wait_saver_shown && x11_pass "a new saver came up" || x11_fail "no new saver"
+x11_unlock_abc
 [ -z "$(cover_window)" ] && x11_pass "the cover is gone" || x11_fail "a cover is left"
 x11_finish

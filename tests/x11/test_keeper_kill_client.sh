@@ -15,13 +15,12 @@ x11_store_password_abc
 
 x11_start_saver
 x11_wait_saver_shown || { echo "FAIL: no saver window"; exit 1; }
-"$X11_PROBE" window 10 10 >"$X11_WORK/bait" &
-X11_PIDS+=($!)
-for i in $(seq 50); do [ -s "$X11_WORK/bait" ] && break; sleep 0.1; done
+x11_probe_window window 10 10
 drawer=$(x11_drawer)
-"$X11_PROBE" kill-client "$(head -1 "$X11_WORK/bait")" 4 >"$X11_WORK/kills" &
+"$X11_PROBE" kill-client "$X11_WINDOW" 4 >"$X11_WORK/kills" &
 killer=$!
-sleep 0.2
+# The bait cut, the probe watches for the next client.
+x11_wait_until 5 grep -q killed "$X11_WORK/kills" || x11_fail "the probe did not cut its bait"
 kill -KILL "$drawer"
 wait "$killer"
 [ "$(grep -c killed "$X11_WORK/kills")" = 1 ] && x11_pass "no process of the saver's connected for the probe to cut" ||
@@ -34,13 +33,6 @@ grep -q "starting it again" "$X11_WORK/saver.err" && x11_pass "the second end is
     x11_fail "no restart said"
 
 # A new saver within the back-off; it asks for the password.
-for i in $(seq 60); do [ -n "$(x11_saver_window)" ] && break; sleep 0.1; done
-[ -n "$(x11_saver_window)" ] && x11_pass "a new saver came up" || x11_fail "no new saver"
-sleep 0.5
-xdotool key x
-for i in $(seq 50); do [ -n "$(x11_prompt_window)" ] && break; sleep 0.1; done
-xdotool type --delay 50 abc
-xdotool key Return
-x11_wait_exit "$X11_SAVER" 5
-[ "$X11_STATUS" = 0 ] && x11_pass "the right password ends it with 0" || x11_fail "after the password: $X11_STATUS"
+x11_wait_saver_shown && x11_pass "a new saver came up" || x11_fail "no new saver"
+x11_unlock_abc
 x11_finish

@@ -29,8 +29,8 @@ start_keeper() {
         >"$X11_WORK/child.out" 2>"$X11_WORK/saver.err" &
     X11_SAVER=$!
     X11_PIDS+=("$X11_SAVER")
-    for i in $(seq 50); do grep -q '^screen' "$X11_WORK/child.out" && break; sleep 0.1; done
-    sleep 0.3
+    # Started once it has its image and has presented it.
+    x11_wait_until 5 child_said '^screen' && x11_wait_until 5 child_covers
 }
 child_said() { grep -q "$1" "$X11_WORK/child.out"; }
 # The number of pixels of the screen that are not the child's colour.
@@ -39,6 +39,12 @@ others() {
     convert "$X11_WORK/shot.png" -fill white -opaque black -fill black -opaque '#336699' -fill white +opaque black \
         -format '%[fx:int(w*h*mean)]' info:
 }
+child_covers() { [ "$(others)" = 0 ]; }
+cursor_is() { [ "$("$X11_PROBE" cursor)" = "$1" ]; }
+cursor_other() { local c; c=$("$X11_PROBE" cursor) && [ "$c" != "$arrow" ] && [ "$c" != hidden ]; }
+pointer_at() { xdotool getmouselocation | grep -q "^x:$1 y:$2 "; }
+# The number of the keeper's children's screens so far is at least N.
+screens() { [ "$(grep -c '^screen' "$X11_WORK/child.out")" -ge "$1" ]; }
 
 start_keeper 1
 child_said '^display none wayland none' && x11_pass "the child has no display" ||
@@ -51,64 +57,60 @@ child_said '^screen 640 480 snapshot 640 480' && child_said '^snapshot-pixel 00f
 
 xdotool key a
 xdotool mousemove 50 60 click 1
-sleep 0.3
+x11_wait_until 3 child_said '^button up 0 50 60$'
 child_said '^key 65 a$' && child_said '^button down 0 50 60$' && child_said '^button up 0 50 60$' &&
     x11_pass "keys and clicks reach the child translated" || x11_fail "the child heard: $(tail -5 "$X11_WORK/child.out")"
 
 arrow=$("$X11_PROBE" cursor arrow)
-xdotool key A && sleep 0.2
-[ "$("$X11_PROBE" cursor)" = "$arrow" ] && x11_pass "the child's arrow shows" || x11_fail "not the arrow: $("$X11_PROBE" cursor)"
-xdotool key I && sleep 0.2
+xdotool key A
+x11_wait_until 3 cursor_is "$arrow" && x11_pass "the child's arrow shows" || x11_fail "not the arrow: $("$X11_PROBE" cursor)"
+xdotool key I
+x11_wait_until 3 cursor_other
 ibeam=$("$X11_PROBE" cursor)
 [ "$ibeam" != "$arrow" ] && [ "$ibeam" != hidden ] && x11_pass "the child's I-beam shows" || x11_fail "the I-beam: $ibeam"
-xdotool key H && sleep 0.2
-[ "$("$X11_PROBE" cursor)" = hidden ] && x11_pass "the pointer hides" || x11_fail "shown: $("$X11_PROBE" cursor)"
-xdotool key W && sleep 0.2
-xdotool getmouselocation | grep -q '^x:10 y:20 ' && x11_pass "the child's warp moves the pointer" ||
+xdotool key H
+x11_wait_until 3 cursor_is hidden && x11_pass "the pointer hides" || x11_fail "shown: $("$X11_PROBE" cursor)"
+xdotool key W
+x11_wait_until 3 pointer_at 10 20 && x11_pass "the child's warp moves the pointer" ||
     x11_fail "the pointer is at $(xdotool getmouselocation)"
-"$X11_PROBE" bells 1 >"$X11_WORK/bells" &
-for i in $(seq 20); do grep -q listening "$X11_WORK/bells" && break; sleep 0.1; done
+"$X11_PROBE" bells 5 >"$X11_WORK/bells" &
+bells=$!
+x11_wait_until 3 grep -q listening "$X11_WORK/bells"
 xdotool key B
-sleep 1.3
-[ "$(tail -1 "$X11_WORK/bells")" = 1 ] && x11_pass "the child's beep rings" || x11_fail "bells: $(cat "$X11_WORK/bells")"
+x11_wait_until 3 grep -q rang "$X11_WORK/bells" && x11_pass "the child's beep rings" || x11_fail "bells: $(cat "$X11_WORK/bells")"
+kill "$bells"
 
 # Another client's window over the cover while the child is stopped: the
 # cover comes back on top and its exposure is repaired from the image.
 child=$(pgrep -P "$X11_SAVER" | head -1)
 kill -STOP "$child"
-"$X11_PROBE" coloured-window ff0000 300 300 >/dev/null &
-intruder=$!
-sleep 0.5
-[ "$(others)" = 0 ] && x11_pass "an exposure is repaired while the child is stopped" ||
+x11_probe_window coloured-window ff0000 300 300
+intruder=$X11_WINDOW_PID
+x11_wait_until 3 child_covers && x11_pass "an exposure is repaired while the child is stopped" ||
     x11_fail "$(others) pixels are not the child's while it is stopped"
 kill "$intruder"
 kill -CONT "$child"
 
 resize_screen 1024x768
-sleep 0.5
+x11_wait_until 3 child_said '^screen 1024 768' && x11_wait_until 3 child_covers
 child_said '^screen 1024 768 snapshot 640 480' && [ "$(others)" = 0 ] &&
     x11_pass "a larger screen brings a larger image" ||
     x11_fail "after the screen grew: $(grep '^screen' "$X11_WORK/child.out" | tail -1), $(others) other pixels"
 
 kill -STOP "$child"
-for i in $(seq 80); do grep -q "stopped answering" "$X11_WORK/saver.err" && break; sleep 0.1; done
+x11_wait_until 8 grep -q "stopped answering" "$X11_WORK/saver.err"
 grep -q "the saver stopped answering" "$X11_WORK/saver.err" && x11_pass "a stopped child is noticed" ||
     x11_fail "a stopped child went unnoticed for 8 s"
-for i in $(seq 40); do
-    next=$(pgrep -P "$X11_SAVER" | head -1)
-    [ -n "$next" ] && [ "$next" != "$child" ] && [ "$(grep -c '^screen' "$X11_WORK/child.out")" -ge 3 ] && break
-    sleep 0.1
-done
-sleep 0.3
+x11_wait_until 4 screens 3 && x11_wait_until 3 child_covers
+next=$(pgrep -P "$X11_SAVER" | head -1)
 [ -n "$next" ] && [ "$next" != "$child" ] && ! kill -0 "$child" 2>/dev/null && [ "$(others)" = 0 ] &&
     x11_pass "a new child replaces it and presents" || x11_fail "no new child after the stopped one ($next)"
 xdotool key Z
-for i in $(seq 30); do grep -q "status 0, not unlocked" "$X11_WORK/saver.err" && break; sleep 0.1; done
+x11_wait_until 3 grep -q "status 0, not unlocked" "$X11_WORK/saver.err"
 kill -0 "$X11_SAVER" 2>/dev/null && grep -q "ended with status 0, not unlocked" "$X11_WORK/saver.err" &&
     x11_pass "a child that ends with 0 without saying it released unlocks nothing" ||
     x11_fail "after a child ended with 0 unreleased: $(tail -1 "$X11_WORK/saver.err")"
-for i in $(seq 40); do [ "$(grep -c '^screen' "$X11_WORK/child.out")" -ge 4 ] && break; sleep 0.1; done
-sleep 0.3
+x11_wait_until 4 screens 4 && x11_wait_until 3 child_covers
 # Released after a flood of presents, and the end at once: heard all the same.
 xdotool key F
 x11_wait_exit "$X11_SAVER" 5

@@ -7,34 +7,31 @@ source "$(dirname "$0")/lib.sh"
 x11_setup 640x480
 x11_build_probe
 x11_settings 1 1002 0 1
-"$X11_PROBE" checks 640 480 >"$X11_WORK/checks.id" &
-X11_PIDS+=($!)
-for i in $(seq 50); do [ -s "$X11_WORK/checks.id" ] && break; sleep 0.1; done
-[ -s "$X11_WORK/checks.id" ] || { echo "FAIL: the probe made no window"; exit 1; }
-sleep 0.3
-x11_shot "$X11_WORK/desktop.png"
+x11_probe_window checks 640 480
+x11_shot_settled root "$X11_WORK/desktop.png" || { echo "FAIL: the desktop never settled"; exit 1; }
 
 # Passes when a shot of the screen is the desktop but for the ball: fewer
 # pixels than the ball's square (64 x 64 at scale 1) differ, and all of them
 # inside one. A saver just mapped may not have painted yet on a loaded
 # machine: a few shots are taken before it fails.
+# A shot now shows that, for a ball of SIDE; differ, bw and bh say what it showed.
+ball_alone() {
+    local side=$1 shot="$X11_WORK/shot.png"
+    x11_shot "$shot"
+    differ=$(x11_diff_pixels "$X11_WORK/desktop.png" "$shot")
+    compare -fuzz 0 "$X11_WORK/desktop.png" "$shot" -compose src -highlight-color white -lowlight-color black \
+        "$X11_WORK/diff.png" 2>/dev/null
+    read -r bw bh _ _ <<<"$(x11_nonblack_box "$X11_WORK/diff.png")"
+    [ "${differ:-99999}" -gt 0 ] && [ "$differ" -le $((side * side)) ] && [ "${bw:-999}" -le "$side" ] &&
+        [ "${bh:-999}" -le "$side" ]
+}
 only_the_ball() {
-    local what=$1 side=$((64 * $2)) shot="$X11_WORK/shot.png" differ box try
-    for try in 1 2 3 4 5 6; do
-        x11_shot "$shot"
-        differ=$(x11_diff_pixels "$X11_WORK/desktop.png" "$shot")
-        compare -fuzz 0 "$X11_WORK/desktop.png" "$shot" -compose src -highlight-color white -lowlight-color black \
-            "$X11_WORK/diff.png" 2>/dev/null
-        box=$(x11_nonblack_box "$X11_WORK/diff.png")
-        read -r bw bh _ _ <<<"$box"
-        if [ "${differ:-99999}" -gt 0 ] && [ "$differ" -le $((side * side)) ] && [ "${bw:-999}" -le "$side" ] &&
-            [ "${bh:-999}" -le "$side" ]; then
-            x11_pass "$what: the desktop but for the ball ($differ pixels, ${bw}x${bh})"
-            return
-        fi
-        sleep 0.5
-    done
-    x11_fail "$what: $differ pixels differ, in ${bw:-?}x${bh:-?}"
+    local what=$1 differ bw bh
+    if x11_wait_until 3 ball_alone $((64 * $2)); then
+        x11_pass "$what: the desktop but for the ball ($differ pixels, ${bw}x${bh})"
+    else
+        x11_fail "$what: $differ pixels differ, in ${bw:-?}x${bh:-?}"
+    fi
 }
 
 for run in "16 1" "256 1" "direct 1" "16 2" "256 2" "direct 2"; do
@@ -44,10 +41,8 @@ for run in "16 1" "256 1" "direct 1" "16 2" "256 2" "direct 2"; do
     only_the_ball "$colours colours, scale $scale" "$scale"
     first=$(x11_drawer)
     kill -SEGV "$first"
-    for i in $(seq 50); do
-        [ "$(x11_drawer)" != "$first" ] && [ "$(x11_drawer)" != "$X11_SAVER" ] && [ -n "$(x11_saver_window)" ] && break
-        sleep 0.1
-    done
+    new_saver() { [ "$(x11_drawer)" != "$first" ] && [ "$(x11_drawer)" != "$X11_SAVER" ] && [ -n "$(x11_saver_window)" ]; }
+    x11_wait_until 5 new_saver
     if x11_wait_saver_shown && [ "$(x11_drawer)" != "$first" ]; then
         only_the_ball "$colours colours, scale $scale, started again" "$scale"
     else

@@ -12,7 +12,8 @@ x11_wait_saver_shown || { echo "FAIL: no saver window"; exit 1; }
 kill -SEGV "$(x11_drawer)"
 x11_wait_exit "$X11_SAVER" 5
 [ "$X11_STATUS" = 139 ] && x11_pass "a fault ends it with 139" || x11_fail "after a fault: status $X11_STATUS"
-sleep 0.3
+# The server takes the windows of a client that has gone.
+x11_wait_until 3 gone
 gone && x11_pass "the cover is gone" || x11_fail "a window is left after the fault"
 
 x11_start_saver
@@ -20,6 +21,6 @@ x11_wait_saver_shown || { echo "FAIL: no saver window"; exit 1; }
 kill -TERM "$(x11_drawer)"
 x11_wait_exit "$X11_SAVER" 5
 [ "$X11_STATUS" = 0 ] && x11_pass "a close of the drawing process ends it with 0" || x11_fail "after a close: $X11_STATUS"
-sleep 0.3
+x11_wait_until 3 gone
 gone && x11_pass "the cover is gone" || x11_fail "a window is left after the close"
 x11_finish

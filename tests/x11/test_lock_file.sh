@@ -36,11 +36,15 @@ squat() {
     fi
 }
 
-# Holds an exclusive lock on FILE, as an instance that never ends would.
+# Holds an exclusive lock on FILE, as an instance that never ends would;
+# back once it has it.
+holds=0
 hold() {
-    (exec 9<>"$1" && flock -x -n 9 && exec sleep 60) &
+    holds=$((holds + 1))
+    local held="$X11_WORK/held.$holds"
+    (exec 9<>"$1" && flock -x -n 9 && : >"$held" && exec sleep 60) &
     X11_PIDS+=($!)
-    sleep 0.3
+    x11_wait_until 5 test -e "$held" || x11_fail "could not hold $1"
 }
 
 # A protected saver must show, say WHY on standard error, and end with 0 on SIGTERM.

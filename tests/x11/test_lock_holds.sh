@@ -15,11 +15,8 @@ x11_build_attack
 # client's window (magenta too) on show.
 xsetroot -solid '#ff00ff'
 
-"$X11_PROBE" coloured-window 0xff00ff 400 300 >"$X11_WORK/other.id" &
-X11_PIDS+=($!)
-for i in $(seq 50); do [ -s "$X11_WORK/other.id" ] && break; sleep 0.1; done
-other=$(cat "$X11_WORK/other.id")
-[ -n "$other" ] || { echo "FAIL: the probe made no window"; exit 1; }
+x11_probe_window coloured-window 0xff00ff 400 300
+other=$X11_WINDOW
 
 x11_start_saver
 x11_wait_saver_shown || { echo "FAIL: no saver window"; exit 1; }
@@ -36,18 +33,18 @@ desktop_shown() {
 # the root, or of the composite overlay, which stands above every other) and
 # covers the screen, no pixel of the desktop shows, and the keyboard is
 # still held.
+held_now() {
+    top=no covers=no shown=""
+    "$X11_ATTACK" on-top "$saver" && top=yes
+    x11_covers_root "$saver" && covers=yes
+    [ "$top$covers" = yesyes ] || return 1
+    # Put back, the cover repaints what showed meanwhile.
+    shown=$(desktop_shown)
+    [ "$shown" = 0 ]
+}
 check_held() {
-    local what=$1 i top covers held shown=""
-    for i in $(seq 30); do
-        sleep 0.1
-        top=no covers=no
-        "$X11_ATTACK" on-top "$saver" && top=yes
-        x11_covers_root "$saver" && covers=yes
-        [ "$top$covers" = yesyes ] || continue
-        # Put back, the cover repaints what showed meanwhile.
-        shown=$(desktop_shown)
-        [ "$shown" = 0 ] && break
-    done
+    local what=$1 top covers held shown
+    x11_wait_until 3 held_now
     "$X11_PROBE" try-grab >/dev/null && held=no || held=yes
     if [ "$top$covers" = yesyes ] && [ "$shown" = 0 ] && [ "$held" = yes ]; then
         x11_pass "$what: back on top and covering, keyboard held"
@@ -70,7 +67,7 @@ check_held "another window raised over the saver" ""
 # A click on the desktop's window would focus or reach it if anything but
 # the saver had the pointer; a key brings the prompt.
 xdotool key a
-for i in $(seq 50); do [ -n "$(x11_other_windows)" ] && break; sleep 0.1; done
+x11_wait_other_windows 1
 prompt=$(x11_prompt_window)
 [ -n "$prompt" ] || { x11_fail "no prompt after a key"; x11_finish; }
 check_held "prompt up" ""

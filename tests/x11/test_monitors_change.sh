@@ -7,9 +7,7 @@ source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/monitors_lib.sh"
 x11_setup 3840x1080
 xsetroot -solid '#808080'
-xrandr --setmonitor left 1920/508x1080/286+0+0 none >/dev/null 2>&1 &&
-    xrandr --setmonitor right 1920/508x1080/286+1920+0 none >/dev/null 2>&1 ||
-    { echo "SKIP: this X server makes no RandR monitors"; exit $X11_SKIP; }
+mon_split left 1920/508x1080/286+0+0 right 1920/508x1080/286+1920+0
 x11_settings 0 1002 0 1
 x11_store_password_abc
 
@@ -20,22 +18,14 @@ black_at() {
 }
 
 # Waits up to 3 s until COUNT programs run.
-programs_within() {
-    local i
-    for i in $(seq 30); do
-        [ "$(mon_programs)" = "$1" ] && return 0
-        sleep 0.1
-    done
-    return 1
-}
+programs_within() { x11_wait_until 3 mon_programs_are "$1"; }
 
 x11_start_saver
 mon_wait_programs 2 10 || { x11_fail "two programs did not start"; x11_finish; }
 
 xrandr --delmonitor right >/dev/null 2>&1
 programs_within 1 && x11_pass "a monitor removed: its program closed" || x11_fail "programs: $(mon_programs)"
-sleep 0.3
-black_at 1920x1080+1920+0 && x11_pass "what no monitor shows is black" || x11_fail "the removed monitor's area is not black"
+x11_wait_until 3 black_at 1920x1080+1920+0 && x11_pass "what no monitor shows is black" || x11_fail "the removed monitor's area is not black"
 
 xrandr --setmonitor right 1920/508x1080/286+1920+0 none >/dev/null 2>&1
 start=$(date +%s%N)
@@ -44,13 +34,12 @@ ms=$((($(date +%s%N) - start) / 1000000))
 [ "$(mon_programs)" = 2 ] && [ "$ms" -le 1500 ] && x11_pass "a monitor added: its program in $ms ms" ||
     x11_fail "after a monitor came: $(mon_programs) programs after $ms ms"
 # The new monitor's program is the keeper's third: its trace is shown.2.
-for i in $(seq 50); do mon_trace 2 | grep -q '^saver ' && break; sleep 0.1; done
+x11_wait_until 5 mon_saver_shown 2
 mon_trace 2 | grep -q '^saver 1920x1080+0+0' && x11_pass "the new program shows its saver on its monitor" ||
     x11_fail "the new program shows '$(mon_trace 2)'"
 
 # The prompt's monitor removed.
 xdotool mousemove 2880 540
-sleep 0.2
 xdotool key a
 mon_prompt_within 2 5 || x11_fail "no prompt on the right monitor"
 xrandr --delmonitor right >/dev/null 2>&1
@@ -61,18 +50,20 @@ xdotool key a
 mon_prompt_within 0 5 && x11_pass "the next key opens the prompt on what remains" ||
     x11_fail "no prompt on the left monitor: '$(mon_trace 0)'"
 xdotool key Escape
-sleep 0.5
+x11_wait_until 3 mon_prompt_gone 0 || x11_fail "Escape left the prompt"
 
 # A program killed: the monitor stays covered and it comes back.
 xrandr --setmonitor right 1920/508x1080/286+1920+0 none >/dev/null 2>&1
 programs_within 2 || x11_fail "the right monitor's program did not come again"
-sleep 0.5
+# The new program is the keeper's third or later: its trace is shown.N.
+right_shown() { local n; for n in 2 3 4 5; do mon_saver_shown "$n" && return 0; done; return 1; }
+x11_wait_until 5 right_shown || x11_fail "the right monitor's program shows no saver"
 kill -KILL "$(awk 'NR == 1 { print $2 }' "$X11_WORK/shown")"
-sleep 0.3
-black_at 1920x1080+0+0 && x11_pass "the killed program's monitor is black, covered" ||
+# Black within the back-off of a second, before the program comes back.
+x11_wait_until 1 black_at 1920x1080+0+0 && x11_pass "the killed program's monitor is black, covered" ||
     x11_fail "the killed program's monitor shows something"
 kill -0 "$X11_SAVER" 2>/dev/null || x11_fail "the keeper ended with the program"
-for i in $(seq 50); do mon_trace 0 | grep -q '^saver ' && break; sleep 0.1; done
+x11_wait_until 5 mon_saver_shown 0
 [ "$(mon_programs)" = 2 ] && mon_trace 0 | grep -q '^saver 1920x1080+0+0' &&
     x11_pass "the killed program comes back on its monitor" || x11_fail "after the kill: $(mon_programs) programs"
 

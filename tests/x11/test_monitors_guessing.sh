@@ -4,9 +4,7 @@
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/monitors_lib.sh"
 x11_setup 3840x1080
-xrandr --setmonitor left 1920/508x1080/286+0+0 none >/dev/null 2>&1 &&
-    xrandr --setmonitor right 1920/508x1080/286+1920+0 none >/dev/null 2>&1 ||
-    { echo "SKIP: this X server makes no RandR monitors"; exit $X11_SKIP; }
+mon_split left 1920/508x1080/286+0+0 right 1920/508x1080/286+1920+0
 x11_settings 0 1002 0 1
 x11_store_password_abc
 
@@ -16,14 +14,17 @@ x11_store_password_abc
 guess_wrong() {
     local m=$1 patience=$2 i
     xdotool mousemove $((m * 1920 + 960)) 540
-    sleep 0.2
-    xdotool key a
-    mon_prompt_within "$m" "$patience" || { x11_fail "monitor $m: no prompt within $patience s"; x11_finish; }
+    if [ "$3" = again ]; then
+        mon_key_until_prompt "$m" "$patience"
+    else
+        xdotool key a
+        mon_prompt_within "$m" "$patience"
+    fi || { x11_fail "monitor $m: no prompt within $patience s"; x11_finish; }
     xdotool type --delay 20 wrong
     xdotool key Return
-    sleep 0.3
+    x11_wait_until 3 mon_windows_over_are "$m" 2 || x11_fail "monitor $m: no notice"
     xdotool key Return
-    for i in $(seq 30); do [ -z "$(mon_prompt "$m")" ] && break; sleep 0.1; done
+    x11_wait_until 3 mon_prompt_gone "$m"
 }
 
 x11_start_saver
@@ -34,31 +35,25 @@ guess_wrong 0 2
 x11_pass "three wrong guesses, on each monitor in turn"
 # The third wrong one holds the prompt away for a second on every monitor.
 xdotool mousemove 2880 540
-sleep 0.1
 xdotool key a
-sleep 0.6
+# Frames drawn after the key: it has reached the program, which opens no prompt.
+x11_wait_frames || x11_fail "no frames after the key"
 [ -z "$(mon_prompt 1)$(mon_prompt 0)" ] && x11_pass "the other monitor meets the delay too" ||
     x11_fail "a prompt at once after three wrong guesses: '$(mon_prompt 0)' / '$(mon_prompt 1)'"
-sleep 0.6
-guess_wrong 1 3
+guess_wrong 1 3 again
 # Four wrong: 2 s. The program of monitor 0 crashes and starts again into it.
 kill -KILL "$(awk 'NR == 1 { print $2 }' "$X11_WORK/shown")"
 start=$(date +%s%N)
 mon_wait_programs 2 5 || x11_fail "the crashed program did not come back"
 xdotool mousemove 960 540
 xdotool key a
-sleep 0.3
+x11_wait_frames || x11_fail "no frames after the key"
 ms=$((($(date +%s%N) - start) / 1000000))
 if [ "$ms" -lt 1700 ]; then
     [ -z "$(mon_prompt 0)" ] && x11_pass "a restarted program meets the delay ($ms ms after four wrong)" ||
         x11_fail "the restarted program prompts at once ($ms ms)"
 fi
-for i in $(seq 50); do
-    [ -n "$(mon_prompt 0)" ] && break
-    xdotool key a
-    sleep 0.2
-done
-mon_prompt_within 0 1 || x11_fail "no prompt after the delay"
+mon_key_until_prompt 0 10 || x11_fail "no prompt after the delay"
 xdotool type --delay 30 abc
 xdotool key Return
 x11_wait_exit "$X11_SAVER" 5

@@ -6,9 +6,7 @@
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/monitors_lib.sh"
 x11_setup 3840x1080
-xrandr --setmonitor left 1920/508x1080/286+0+0 none >/dev/null 2>&1 &&
-    xrandr --setmonitor right 1920/508x1080/286+1920+0 none >/dev/null 2>&1 ||
-    { echo "SKIP: this X server makes no RandR monitors"; exit $X11_SKIP; }
+mon_split left 1920/508x1080/286+0+0 right 1920/508x1080/286+1920+0
 x11_settings 0 1002 0 1
 x11_store_password_abc
 
@@ -28,14 +26,13 @@ for i in $(seq 5); do
     convert "$X11_WORK/f.png" -crop 1920x1080+0+0 +repage "$X11_WORK/l.png"
     convert "$X11_WORK/f.png" -crop 1920x1080+1920+0 +repage "$X11_WORK/r.png"
     [ "$(x11_nonblack_box "$X11_WORK/l.png")" = "$(x11_nonblack_box "$X11_WORK/r.png")" ] && same=$((same + 1))
-    sleep 0.3
+    x11_wait_frames 2
 done
 [ "$same" -le 1 ] && x11_pass "the two balls fly apart (same place in $same of 5 shots)" ||
     x11_fail "the two monitors show the same flight ($same of 5 shots)"
 
 for m in 0 1; do
     xdotool mousemove $((m * 1920 + 960)) 540
-    sleep 0.3
     xdotool key a
     if mon_prompt_within "$m" 5; then
         p=$(mon_prompt "$m")
@@ -55,19 +52,18 @@ for m in 0 1; do
     fi
     # Moving across while it is open neither closes it nor opens another.
     xdotool mousemove $(((1 - m) * 1920 + 500)) 300
-    sleep 0.5
+    # Frames drawn after the move: the keeper and the programs have had it.
+    x11_wait_frames || x11_fail "no frames after the pointer crossed"
     [ -n "$(mon_prompt "$m")" ] && [ -z "$(mon_prompt $((1 - m)))" ] &&
         x11_pass "the pointer on the other monitor: still the one prompt on $m" ||
         x11_fail "after the pointer crossed: '$(mon_prompt 0)' / '$(mon_prompt 1)'"
     xdotool key Escape
-    for i in $(seq 30); do [ -z "$(mon_prompt "$m")" ] && break; sleep 0.1; done
-    [ -z "$(mon_prompt "$m")" ] || x11_fail "Escape, typed on the other monitor, left the prompt"
+    x11_wait_until 3 mon_prompt_gone "$m" || x11_fail "Escape, typed on the other monitor, left the prompt"
 done
 
 # The password typed while the pointer crosses to the other monitor.
 programs=$(pgrep -P "$X11_SAVER")
 xdotool mousemove 960 540
-sleep 0.3
 xdotool key a
 mon_prompt_within 0 5 || x11_fail "no prompt for the password"
 xdotool type --delay 30 a
@@ -77,12 +73,12 @@ xdotool mousemove 2600 600 key Return
 x11_wait_exit "$X11_SAVER" 5
 [ "$X11_STATUS" = 0 ] && x11_pass "the right password, typed across monitors, ends all with 0" ||
     x11_fail "after the password: $X11_STATUS"
-left=""
-for i in $(seq 100); do
+programs_left() {
+    local p
     left=""
     for p in $programs; do kill -0 "$p" 2>/dev/null && left="$left $p"; done
-    [ -z "$left" ] && break
-    sleep 0.1
-done
+    [ -z "$left" ]
+}
+x11_wait_until 10 programs_left
 [ -n "$programs" ] && [ -z "$left" ] && x11_pass "no program runs after" || x11_fail "programs remain:$left"
 x11_finish

@@ -5,9 +5,7 @@
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/monitors_lib.sh"
 x11_setup 3840x1080
-xrandr --setmonitor fine 1920/254x1080/143+0+0 none >/dev/null 2>&1 &&
-    xrandr --setmonitor plain 1920/508x1080/286+1920+0 none >/dev/null 2>&1 ||
-    { echo "SKIP: this X server makes no RandR monitors"; exit $X11_SKIP; }
+mon_split fine 1920/254x1080/143+0+0 plain 1920/508x1080/286+1920+0
 x11_settings 0 1002 0 1
 x11_store_password_abc
 
@@ -18,12 +16,11 @@ prompt_widths() {
     mon_wait_programs 2 10 || { echo "none"; return; }
     for m in 0 1; do
         xdotool mousemove $((m * 1920 + 960)) 540
-        sleep 0.3
         xdotool key a
         mon_prompt_within "$m" 5 || { echo "none"; return; }
         widths="$widths $(mon_prompt "$m" | awk '{ print $1 }')"
         xdotool key Escape
-        for i in $(seq 30); do [ -z "$(mon_prompt "$m")" ] && break; sleep 0.1; done
+        x11_wait_until 3 mon_prompt_gone "$m"
     done
     xdotool key a
     mon_prompt_within 1 5

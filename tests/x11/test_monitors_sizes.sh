@@ -5,9 +5,7 @@
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/monitors_lib.sh"
 x11_setup 3840x1080
-xrandr --setmonitor big 1920/508x1080/286+0+0 none >/dev/null 2>&1 &&
-    xrandr --setmonitor small 1280/338x1024/270+1920+0 none >/dev/null 2>&1 ||
-    { echo "SKIP: this X server makes no RandR monitors"; exit $X11_SKIP; }
+mon_split big 1920/508x1080/286+0+0 small 1280/338x1024/270+1920+0
 # A desktop whose every column differs, so that a part shown at the wrong
 # place shows.
 convert -size 1080x3840 gradient:'#ff0000-#0000ff' -rotate -90 "$X11_WORK/desktop-in.png"
@@ -22,13 +20,21 @@ x11_settings 0 1002 0 0
 x11_start_saver
 mon_wait_programs 2 10 || { x11_fail "two programs did not start"; x11_finish; }
 strip_lit=0 ball_big=0 ball_small=0
+# The maxima of the strips beside the small monitor, of the big monitor and
+# of the small one, in one reading of a shot: a 4K shot is slow to read.
+parts_max() {
+    convert "$1" -write mpr:shot +delete \( mpr:shot -crop 640x1080+3200+0 +repage \) \
+        \( mpr:shot -crop 1280x56+1920+1024 +repage \) \( mpr:shot -crop 1920x1080+0+0 +repage \) \
+        \( mpr:shot -crop 1280x1024+1920+0 +repage \) -format '%[fx:maxima] ' info: 2>/dev/null
+}
 for i in $(seq 16); do
-    x11_shot "$X11_WORK/s.png"
-    [ "$(max_of "$X11_WORK/s.png" 640x1080+3200+0)" = 0 ] && [ "$(max_of "$X11_WORK/s.png" 1280x56+1920+1024)" = 0 ] ||
-        strip_lit=$((strip_lit + 1))
-    [ "$(max_of "$X11_WORK/s.png" 1920x1080+0+0)" != 0 ] && ball_big=$((ball_big + 1))
-    [ "$(max_of "$X11_WORK/s.png" 1280x1024+1920+0)" != 0 ] && ball_small=$((ball_small + 1))
-    sleep 0.5
+    # Uncompressed: written and read fast.
+    x11_shot "$X11_WORK/s.miff"
+    read -r right below big small <<<"$(parts_max "$X11_WORK/s.miff")"
+    [ "$right$below" = 00 ] || strip_lit=$((strip_lit + 1))
+    [ "${big:-0}" != 0 ] && ball_big=$((ball_big + 1))
+    [ "${small:-0}" != 0 ] && ball_small=$((ball_small + 1))
+    x11_wait_frames 2
 done
 [ "$strip_lit" = 0 ] && x11_pass "over 16 shots the strip outside both monitors stays black" ||
     x11_fail "the strip outside both monitors lit in $strip_lit of 16 shots"
@@ -41,12 +47,22 @@ x11_wait_exit "$X11_SAVER" 5
 x11_settings 1 1002 0 0
 x11_start_saver
 mon_wait_programs 2 10 || { x11_fail "two programs did not start with EraseFlag 1"; x11_finish; }
-sleep 0.5
-x11_shot "$X11_WORK/kept.png"
+# The pixels of monitor PART that differ from its part of the desktop, in a
+# shot (kept.png).
+kept_differ() {
+    crop_to "$X11_WORK/desktop.png" "$1" "$X11_WORK/d.png"
+    crop_to "$X11_WORK/kept.png" "$1" "$X11_WORK/k.png"
+    x11_diff_pixels "$X11_WORK/d.png" "$X11_WORK/k.png"
+}
+ball_over_desktop() { local d; d=$(kept_differ "$1") && [ "$d" -gt 100 ] && [ "$d" -le 4096 ]; }
+# Both monitors painted: each its desktop with its ball over it.
+both_kept() {
+    x11_shot "$X11_WORK/kept.png"
+    ball_over_desktop 1920x1080+0+0 && ball_over_desktop 1280x1024+1920+0
+}
+x11_wait_until 5 both_kept
 for part in 1920x1080+0+0 1280x1024+1920+0; do
-    crop_to "$X11_WORK/desktop.png" "$part" "$X11_WORK/d.png"
-    crop_to "$X11_WORK/kept.png" "$part" "$X11_WORK/k.png"
-    differ=$(x11_diff_pixels "$X11_WORK/d.png" "$X11_WORK/k.png")
+    differ=$(kept_differ "$part")
     [ "$differ" -gt 100 ] && [ "$differ" -le 4096 ] &&
         x11_pass "monitor $part: its desktop with the ball over it ($differ pixels differ)" ||
         x11_fail "monitor $part: $differ pixels differ from its part of the desktop"

@@ -23,7 +23,6 @@ mon_wait_programs 2 10 && x11_pass "two programs on Xinerama's two screens" ||
     { x11_fail "programs: $(mon_programs); traces: '$(mon_trace 0)' / '$(mon_trace 1)'"; x11_finish; }
 for m in 0 1; do
     xdotool mousemove $((m * 1920 + 960)) 540
-    sleep 0.3
     xdotool key a
     if mon_prompt_within "$m" 5; then
         p=$(mon_prompt "$m")
@@ -34,7 +33,7 @@ for m in 0 1; do
         x11_fail "pointer on screen $m: no prompt"
     fi
     xdotool key Escape
-    for i in $(seq 30); do [ -z "$(mon_prompt "$m")" ] && break; sleep 0.1; done
+    x11_wait_until 3 mon_prompt_gone "$m"
 done
 xdotool key a
 mon_prompt_within 1 5 || x11_fail "no prompt for the password"

@@ -49,11 +49,12 @@ strace -f -qq -e trace=connect -o "$X11_WORK/trace" env PELORIN_TRACE_WINDOWS="$
     >"$X11_WORK/saver.out" 2>"$X11_WORK/saver.err" &
 tracer=$!
 X11_PIDS+=("$tracer")
-for i in $(seq 50); do
+# The keeper, traced, once it has its child.
+keeper_started() {
     keeper=$(pgrep -P "$tracer" | head -1)
-    [ -n "$keeper" ] && [ -n "$(pgrep -P "$keeper")" ] && break
-    sleep 0.1
-done
+    [ -n "$keeper" ] && [ -n "$(pgrep -P "$keeper")" ]
+}
+x11_wait_until 5 keeper_started
 X11_SAVER=$keeper
 x11_wait_saver_shown || x11_fail "no saver under strace"
 kill -TERM "$keeper"

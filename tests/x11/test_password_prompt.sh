@@ -17,11 +17,15 @@ if x11_wait_other_windows 1; then
         x11_pass "the prompt is over the saver, in the cover alone" ||
         x11_fail "the prompt: $(x11_trace | xargs); windows but the cover: $(x11_windows_but_cover | xargs)"
     read -r w h x y <<<"$(x11_geometry_words "$prompt")"
-    sleep 0.5  # mapped first, painted right after
-    x11_shot "$X11_WORK/prompt.png"
-    # Over black, the prompt's area shows the dialog only if it is on top.
-    lit=$(convert "$X11_WORK/prompt.png" -crop "${w}x${h}+${x}+${y}" -fill white +opaque black \
-        -format '%[fx:int(100*mean)]' info:)
+    # Over black, the prompt's area shows the dialog only if it is on top;
+    # it is mapped first, painted right after.
+    prompt_lit() {
+        x11_shot "$X11_WORK/prompt.png"
+        lit=$(convert "$X11_WORK/prompt.png" -crop "${w}x${h}+${x}+${y}" -fill white +opaque black \
+            -format '%[fx:int(100*mean)]' info:)
+        [ "$lit" -gt 50 ]
+    }
+    x11_wait_until 3 prompt_lit
     [ "$lit" -gt 50 ] && x11_pass "the prompt shows above the saver ($lit % of it lit)" ||
         x11_fail "only $lit % of the prompt's area is lit"
 else
@@ -38,7 +42,8 @@ xdotool key Return
 x11_wait_other_windows 2 && x11_pass "a wrong password is refused with a notice" || x11_fail "no notice after a wrong password"
 xdotool key Return
 x11_wait_other_windows 0 && x11_pass "the notice and the prompt close" || x11_fail "windows left after the notice"
-sleep 0.5
+# Still drawing after the notice closed: the saver did not end.
+x11_wait_frames || x11_fail "no frames after the notice closed"
 kill -0 "$X11_SAVER" 2>/dev/null && x11_pass "the saver goes on after a wrong password" ||
     x11_fail "the saver ended after a wrong password"
 

@@ -24,29 +24,16 @@ echo "$info" | grep -q "Override Redirect State: yes" && x11_pass "override-redi
 [ "$(x11_cover_window)" = "$w" ] && [ -z "$(x11_windows_but_cover)" ] && x11_pass "one window, the cover" ||
     x11_fail "the cover $(x11_cover_window), the saver $w, other windows: $(x11_windows_but_cover)"
 
-x11_shot "$X11_WORK/a.png"
-sleep 0.4
-x11_shot "$X11_WORK/b.png"
-read -r bw bh bx by <<<"$(x11_nonblack_box "$X11_WORK/a.png")"
-read -r cw ch cx cy <<<"$(x11_nonblack_box "$X11_WORK/b.png")"
-x11_log "lit area: ${bw}x${bh}${bx}${by}, then ${cw}x${ch}${cx}${cy}"
-# Black everywhere but inside one ball-sized area (the block is 192 wide).
-if [ -n "$bw" ] && [ "$bw" -gt 8 ] && [ "$bw" -le 192 ] && [ "$bh" -gt 8 ] && [ "$bh" -le 192 ]; then
-    x11_pass "black but for the ball"
-else
-    x11_fail "lit area of the first shot is '${bw}x${bh}'"
-fi
-[ "$bx$by" != "$cx$cy" ] && x11_pass "the ball moves" || x11_fail "the ball stayed at $bx$by"
+x11_check_ball_moves "the saver window"
 
 # Another client's window, mapped over the saver, goes back under it.
-"$X11_PROBE" window 300 200 >"$X11_WORK/other.id" &
-X11_PIDS+=($!)
-for i in $(seq 50); do [ -s "$X11_WORK/other.id" ] && break; sleep 0.1; done
-sleep 0.5
+x11_probe_window window 300 200
+# Frames drawn after the window mapped: the keeper has seen it.
+x11_wait_frames || x11_fail "no frames after the window came"
 x11_shot "$X11_WORK/c.png"
 grey=$(convert "$X11_WORK/c.png" -crop 300x200+0+0 -fill white -opaque '#808080' -fill black +opaque white \
     -format '%[fx:int(100*mean)]' info:)
-[ -s "$X11_WORK/other.id" ] && [ "$grey" -lt 5 ] && x11_pass "stays above another client's new window" ||
+[ "$grey" -lt 5 ] && x11_pass "stays above another client's new window" ||
     x11_fail "another client's window shows over the saver ($grey % of it)"
 
 start=$(date +%s%N)

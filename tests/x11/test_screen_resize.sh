@@ -25,22 +25,14 @@ fi
 
 check_covered() {
     local size=$1 w geometry box
-    sleep 1
+    covering() { w=$(x11_saver_window) && [ -n "$w" ] && x11_covers_root "$w"; }
+    x11_wait_until 5 covering
     kill -0 "$X11_SAVER" 2>/dev/null || { x11_fail "$size: the saver ended"; return; }
     w=$(x11_saver_window)
     geometry=$(xwininfo -id "$w" | awk '/-geometry/ { print $2 }')
     x11_covers_root "$w" && x11_pass "covers the $size screen ($geometry)" ||
         x11_fail "on a $size screen the saver window is $geometry"
-    x11_shot "$X11_WORK/a.png"
-    sleep 0.4
-    x11_shot "$X11_WORK/b.png"
-    read -r bw bh bx by <<<"$(x11_nonblack_box "$X11_WORK/a.png")"
-    read -r cw ch cx cy <<<"$(x11_nonblack_box "$X11_WORK/b.png")"
-    if [ -n "$bw" ] && [ "$bw" -le 192 ] && [ "$bh" -le 192 ] && [ "$bx$by" != "$cx$cy" ]; then
-        x11_pass "$size: black but for the ball, which moves ($bx$by, then $cx$cy)"
-    else
-        x11_fail "$size: lit area '${bw}x${bh}$bx$by', then '${cw}x${ch}$cx$cy'"
-    fi
+    x11_check_ball_moves "$size"
 }
 
 check_covered 700x500

@@ -27,7 +27,7 @@ x11_start_saver
 x11_wait_saver_shown || { echo "FAIL: no protected saver window"; exit 1; }
 for sig in INT HUP; do
     kill -"$sig" "$X11_SAVER"
-    sleep 1
+    x11_wait_until 3 grep -q "SIG$sig ignored" "$X11_WORK/saver.err" || x11_fail "protected: SIG$sig not said"
     kill -0 "$X11_SAVER" 2>/dev/null && [ -n "$(x11_saver_window)" ] && x11_pass "protected: SIG$sig is ignored" ||
         x11_fail "protected: SIG$sig ended the saver"
 done
@@ -49,7 +49,9 @@ drawer=$(x11_drawer)
 kill "$reader"
 wait "$reader" 2>/dev/null
 kill -HUP -- -"$X11_SAVER"
-sleep 1
+# Nothing can be said: frames drawn after the signal say that both
+# processes went past it.
+x11_wait_frames || x11_fail "no frames after SIGHUP"
 if kill -0 "$X11_SAVER" 2>/dev/null && [ "$(x11_drawer)" = "$drawer" ] && ! "$X11_PROBE" try-grab >/dev/null; then
     x11_pass "protected: SIGHUP with the reader of standard error gone is ignored, by both processes"
 else

@@ -16,8 +16,10 @@ x11_wait_saver_shown || { echo "FAIL: no saver window"; exit 1; }
 saver=$(x11_saver_window)
 
 # x brings the prompt, abc and Return would unlock.
+# Each check that forged input did nothing waits for frames drawn after it:
+# by then the keeper has read it, and would have passed it on.
 "$X11_PROBE" send-keys "$saver" "xabc"
-sleep 1.5
+x11_wait_frames || x11_fail "no frames after the forged keys"
 kill -0 "$X11_SAVER" 2>/dev/null && [ -z "$(x11_prompt_window)" ] &&
     x11_pass "the right password forged to the saver does nothing" ||
     x11_fail "forged keys to the saver: running $(kill -0 "$X11_SAVER" 2>/dev/null && echo yes || echo no), prompt '$(x11_prompt_window)'"
@@ -26,7 +28,7 @@ kill -0 "$X11_SAVER" 2>/dev/null && [ -z "$(x11_prompt_window)" ] &&
 cover=$(x11_cover_window)
 if [ -n "$cover" ]; then
     "$X11_PROBE" send-keys "$cover" "xabc" owner
-    sleep 1.5
+    x11_wait_frames || x11_fail "no frames after the keys forged to the keeper"
     kill -0 "$X11_SAVER" 2>/dev/null && [ -z "$(x11_prompt_window)" ] &&
         x11_pass "the right password forged to the keeper does nothing" ||
         x11_fail "forged keys to the keeper: running $(kill -0 "$X11_SAVER" 2>/dev/null && echo yes || echo no), prompt '$(x11_prompt_window)'"
@@ -34,7 +36,7 @@ else
     x11_fail "no cover of the keeper"
 fi
 "$X11_PROBE" send-click "$saver" 300 200
-sleep 1
+x11_wait_frames || x11_fail "no frames after the forged click"
 [ -z "$(x11_prompt_window)" ] && x11_pass "a forged click does nothing" || x11_fail "a forged click brought the prompt"
 
 # The live desktop from now on: magenta.
@@ -48,25 +50,28 @@ desktop_shown() {
         -format '%[fx:int(w*h*mean)]' info:
 }
 "$X11_PROBE" send-root-size 1 1
-sleep 0.5
+x11_wait_frames || x11_fail "no frames after the forged size"
 [ "$(geometry "$saver")" = "$root_size" ] && x11_covers_root "$cover" && [ "$(desktop_shown)" = 0 ] &&
     x11_pass "a forged screen size leaves the saver and the cover covering the screen" ||
     x11_fail "after a forged screen size: saver $(geometry "$saver"), cover $(geometry "$cover") on $root_size"
 drawer=$(x11_drawer)
 kill -KILL "$drawer"
-sleep 0.3
+x11_wait_until 5 x11_gone "$drawer" || x11_fail "the saver did not end"
 x11_covers_root "$cover" && [ "$(desktop_shown)" = 0 ] &&
     x11_pass "and the cover alone covers it while the saver starts again" ||
     x11_fail "while the saver starts again: cover $(geometry "$cover") on $root_size"
-for i in $(seq 50); do [ "$(x11_drawer)" != "$drawer" ] && [ -n "$(x11_saver_window)" ] && break; sleep 0.1; done
+new_saver() { [ "$(x11_drawer)" != "$drawer" ] && [ -n "$(x11_saver_window)" ]; }
+x11_wait_until 5 new_saver
 x11_wait_saver_shown || { x11_fail "no saver after the restart"; x11_finish; }
 
 xdotool key x
-for i in $(seq 50); do [ -n "$(x11_prompt_window)" ] && break; sleep 0.1; done
+x11_wait_prompt
 prompt=$(x11_prompt_window)
 [ -n "$prompt" ] || { x11_fail "no prompt after a key"; x11_finish; }
-"$X11_PROBE" send-keys "$prompt" "abc"
-sleep 1.5
+# The prompt has no window of its own on the server: the keys go to the
+# cover that shows it, as the keeper's own.
+"$X11_PROBE" send-keys "$(x11_cover_window)" "abc" owner || x11_fail "the keys could not be forged"
+x11_wait_frames || x11_fail "no frames after the keys forged into the prompt"
 kill -0 "$X11_SAVER" 2>/dev/null && [ "$(x11_prompt_window)" = "$prompt" ] &&
     x11_pass "the right password forged into the prompt does nothing" ||
     x11_fail "the forged password unlocked or closed the prompt"

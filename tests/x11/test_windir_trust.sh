@@ -29,7 +29,6 @@ expect_refused_saver() {
         if [ -n "$other_uid" ]; then
             # Removed, emptied, or the whole folder moved away: no protection.
             as_other sh -c "rm '$dir/control.ini' || true >'$dir/control.ini' || mv '$dir' '$dir.gone'" 2>/dev/null
-            sleep 0.3
             xdotool key a
             x11_wait_exit "$X11_SAVER" 3
         fi
@@ -109,8 +108,7 @@ fi
 grep -q "is the root window" "$X11_WORK/saver.err" && x11_pass "XSCREENSAVER_WINDOW=root: said so" ||
     x11_fail "XSCREENSAVER_WINDOW=root: not said: $(cat "$X11_WORK/saver.err")"
 xdotool key a
-sleep 1
-[ -n "$(x11_other_windows)" ] && x11_pass "XSCREENSAVER_WINDOW=root: a key asks for the password" ||
+x11_wait_other_windows 1 && x11_pass "XSCREENSAVER_WINDOW=root: a key asks for the password" ||
     x11_fail "XSCREENSAVER_WINDOW=root: no prompt"
 kill -TERM "$X11_SAVER"
 x11_wait_exit "$X11_SAVER" 5

@@ -2,28 +2,14 @@
 # caption, shows the program's icon, places and moves the dialog, and clicks
 # still hit the controls where the manager put them.
 source "$(dirname "$0")/lib.sh"
-command -v openbox >/dev/null || { echo "FAIL: openbox is missing (scripts/setup --test)"; exit 1; }
 x11_setup 800x600
 x11_settings 0 1001 0 0
-openbox >"$X11_WORK/openbox.log" 2>&1 &
-X11_PIDS+=($!)
-for i in $(seq 50); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-    sleep 0.1
-done
+x11_start_window_manager
 
 # Starts /c; dialog becomes its window once the manager shows it.
 open_dialog() {
-    "$X11_SCR" /c >"$X11_WORK/saver.out" 2>"$X11_WORK/saver.err" &
-    X11_SAVER=$!
-    X11_PIDS+=("$X11_SAVER")
-    dialog=""
-    for i in $(seq 100); do
-        dialog=$(xdotool search --name "Pelorin" 2>/dev/null | head -1)
-        [ -n "$dialog" ] && xwininfo -id "$dialog" | grep -q IsViewable && break
-        sleep 0.1
-    done
-    [ -n "$dialog" ] || { echo "FAIL: no dialog window"; cat "$X11_WORK/saver.err"; exit 1; }
+    x11_start_dialog
+    dialog=$X11_DIALOG
 }
 
 open_dialog
@@ -34,14 +20,17 @@ xprop -id "$dialog" _NET_WM_ICON | grep -q "Icon (32 x 32)" && x11_pass "the pro
 read -r w h <<<"$(xwininfo -id "$dialog" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }')"
 [ "$h" -lt 380 ] && x11_pass "no second caption (${w}x${h})" || x11_fail "window ${w}x${h}"
 
+# "X Y" of the dialog on the screen.
+dialog_place() { xwininfo -id "$dialog" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 } END { print x, y }'; }
+dialog_moved() { [ "$(dialog_place)" != "$1" ]; }
+placed=$(dialog_place)
 xdotool windowmove "$dialog" 300 180
-sleep 0.5
-ax=$(xwininfo -id "$dialog" | awk '/Absolute upper-left X/ { print $4 }')
-ay=$(xwininfo -id "$dialog" | awk '/Absolute upper-left Y/ { print $4 }')
+x11_wait_until 5 dialog_moved "$placed" || x11_fail "the dialog did not move from $placed"
+read -r ax ay <<<"$(dialog_place)"
 # "玉突きバウンド" (105, 40 in dialog units) and OK (145, 140); the 11-point
 # face makes a unit 2 pixels wide and 15/8 pixels high.
+# The server hands both clicks to the dialog in turn.
 xdotool mousemove $((ax + 105 * 2 + 20)) $((ay + 40 * 15 / 8 + 8)) click 1
-sleep 0.3
 xdotool mousemove $((ax + 145 * 2 + 30)) $((ay + 140 * 15 / 8 + 12)) click 1
 x11_wait_exit "$X11_SAVER" 5
 [ "$X11_STATUS" = 1 ] && x11_pass "OK after a move ends it with 1" || x11_fail "status $X11_STATUS"
@@ -51,34 +40,35 @@ grep -q "BoundFlag=1002" "$PELORIN_WINDIR/control.ini" && x11_pass "the click af
 # Escape in the focused dialog cancels it: status 1, nothing written.
 before=$(md5sum <"$PELORIN_WINDIR/control.ini")
 open_dialog
-sleep 0.3
+x11_focus_dialog
 xdotool key Escape
 x11_wait_exit "$X11_SAVER" 5
 [ "$X11_STATUS" = 1 ] && [ "$(md5sum <"$PELORIN_WINDIR/control.ini")" = "$before" ] &&
     x11_pass "Escape ends it with 1 and writes nothing" || x11_fail "after Escape: status $X11_STATUS"
 
 # Another program's window.
-x11_build_probe
-"$X11_PROBE" window 200 100 >"$X11_WORK/probe.out" &
-X11_PIDS+=($!)
-for i in $(seq 50); do [ -s "$X11_WORK/probe.out" ] && break; sleep 0.1; done
-other=$(head -1 "$X11_WORK/probe.out")
+x11_probe_window window 200 100
+other=$X11_WINDOW
 
 # The focus goes to the other window and comes back: the manager's frame
 # shows the change, the client area shows none of it but the focus box
 # leaving OK and coming back, and every key works as before.
+# True when a new shot of the dialog, into FILE, differs from BEFORE
+# (or, with "same", does not).
+dialog_shows() {
+    import -window "$dialog" "$2"
+    local differ
+    differ=$(x11_diff_pixels "$X11_WORK/before.png" "$2")
+    if [ "$1" = same ]; then [ "$differ" = 0 ]; else [ "$differ" != 0 ]; fi
+}
 open_dialog
-sleep 0.5
-import -window "$dialog" "$X11_WORK/before.png"
+x11_focus_dialog
+x11_shot_settled "$dialog" "$X11_WORK/before.png" || x11_fail "the dialog never settled"
 xdotool windowactivate --sync "$other" 2>/dev/null
-sleep 0.5
-import -window "$dialog" "$X11_WORK/inactive.png"
+x11_wait_until 5 dialog_shows changed "$X11_WORK/inactive.png" &&
+    x11_shot_settled "$dialog" "$X11_WORK/inactive.png" || x11_fail "inactive, the dialog did not change"
 xdotool windowactivate --sync "$dialog" 2>/dev/null
-for i in $(seq 20); do
-    sleep 0.25
-    import -window "$dialog" "$X11_WORK/after.png"
-    [ "$(x11_diff_pixels "$X11_WORK/before.png" "$X11_WORK/after.png")" = 0 ] && break
-done
+x11_wait_until 5 dialog_shows same "$X11_WORK/after.png"
 # What changed while inactive, as "W H X Y"; OK (145, 140 in dialog units)
 # starts at 290, 262 in pixels.
 read -r cw ch cx cy <<<"$(convert "$X11_WORK/before.png" "$X11_WORK/inactive.png" -compose difference \

@@ -6,14 +6,18 @@
 source "$(dirname "$0")/lib.sh"
 x11_setup 1024x768
 x11_build_probe
-"$X11_PROBE" window 440 250 >"$X11_WORK/window.id" &
-X11_PIDS+=($!)
-for i in $(seq 50); do [ -s "$X11_WORK/window.id" ] && break; sleep 0.1; done
-host=$(cat "$X11_WORK/window.id")
-[ -n "$host" ] || { echo "FAIL: the probe made no window"; exit 1; }
+x11_probe_window window 440 250
+host=$X11_WINDOW
 
 # Lit (not black) pixels of an image.
 lit_pixels() { convert "$1" -fill white +opaque black -format '%[fx:int(mean*w*h)]' info:; }
+
+first_frame() {
+    local bw
+    import -window "$host" "$X11_WORK/frame.png"
+    read -r bw _ <<<"$(x11_nonblack_box "$X11_WORK/frame.png")"
+    [ -z "$bw" ] || [ "$bw" -le 192 ]
+}
 
 for run in "1001 -s --window-id" "1002 /s -window-id" "1002 -s -root"; do
     read -r bound args <<<"$run"
@@ -23,19 +27,14 @@ for run in "1001 -s --window-id" "1002 /s -window-id" "1002 -s -root"; do
     XSCREENSAVER_WINDOW="$host" "$X11_SCR" $args "${extra[@]}" >"$X11_WORK/saver.out" 2>"$X11_WORK/saver.err" &
     X11_SAVER=$!
     X11_PIDS+=("$X11_SAVER")
-    sleep 1
+    # The first frame painted (the window starts grey); then, running, it
+    # has opened what it would.
+    x11_wait_until 5 first_frame
     windows=$(xwininfo -root -children | grep -c '^ *0x')
     if ! kill -0 "$X11_SAVER" 2>/dev/null || [ "$windows" != 1 ]; then
         x11_fail "'$args': ended or opened a window ($windows top-level windows)"
         continue
     fi
-    # The first frame painted (the window starts grey).
-    for i in $(seq 25); do
-        import -window "$host" "$X11_WORK/frame.png"
-        read -r bw bh bx by <<<"$(x11_nonblack_box "$X11_WORK/frame.png")"
-        [ -z "$bw" ] || [ "$bw" -le 192 ] && break
-        sleep 0.2
-    done
     # Every frame shows one ball at most; some show it whole: 64 x 64, round.
     whole=0 bad="" frames=0
     while [ "$frames" -lt 12 ] || { [ "$whole" -lt 3 ] && [ "$frames" -lt 40 ]; }; do
@@ -47,7 +46,7 @@ for run in "1001 -s --window-id" "1002 /s -window-id" "1002 -s -root"; do
             lit=$(lit_pixels "$X11_WORK/frame.png")
             [ "$lit" -ge 3000 ] && [ "$lit" -le 3400 ] && whole=$((whole + 1)) || bad+="disc of $lit "
         fi
-        sleep 0.1
+        x11_wait_frames 1
     done
     [ -z "$bad" ] && [ "$whole" -ge 3 ] &&
         x11_pass "'$args' (BoundFlag $bound): the ball in the 440x250 preview, whole in $whole of $frames frames" ||

@@ -10,16 +10,11 @@ x11_build_probe
 
 hosts=()
 for at in 0 400; do
-    rm -f "$X11_WORK/window.id"
-    "$X11_PROBE" window 320 240 >"$X11_WORK/window.id" &
-    X11_PIDS+=($!)
-    for i in $(seq 50); do [ -s "$X11_WORK/window.id" ] && break; sleep 0.1; done
-    h=$(cat "$X11_WORK/window.id")
-    [ -n "$h" ] || { echo "FAIL: the probe made no window"; exit 1; }
+    x11_probe_window window 320 240
+    h=$X11_WINDOW
     xdotool windowmove "$h" "$at" 0
     hosts+=("$h")
 done
-sleep 0.3
 
 # Starts an embedded copy into window $1; its pid goes to the variable named $2.
 start_in() {
@@ -28,30 +23,18 @@ start_in() {
     printf -v "$2" '%s' $!
 }
 # Whether window $1 shows a ball of the saver's within 3 seconds (it starts grey).
-draws_in() {
-    local i
-    for i in $(seq 15); do
-        import -window "$1" "$X11_WORK/host.png"
-        read -r bw bh bx by <<<"$(x11_nonblack_box "$X11_WORK/host.png")"
-        [ -n "$bw" ] && [ "$bw" -le 192 ] && [ "$bh" -le 192 ] && return 0
-        sleep 0.2
-    done
-    return 1
+ball_in() {
+    local bw bh
+    import -window "$1" "$X11_WORK/host.png"
+    read -r bw bh _ <<<"$(x11_nonblack_box "$X11_WORK/host.png")"
+    [ -n "$bw" ] && [ "$bw" -le 192 ] && [ "$bh" -le 192 ]
 }
-# Waits up to 3 seconds for a dialog window of the program; its id, or nothing.
-dialog_window() {
-    local i w
-    for i in $(seq 30); do
-        w=$(xwininfo -root -children 2>/dev/null | awk '/"pelorin.scr" "Pelorin"/ { print $1; exit }')
-        [ -n "$w" ] && xwininfo -id "$w" | grep -q IsViewable && { echo "$w"; return; }
-        sleep 0.1
-    done
-}
+draws_in() { x11_wait_until 3 ball_in "$1"; }
 
 start_in "${hosts[0]}" first
 start_in "${hosts[1]}" second
-sleep 1.5
-kill -0 "$first" 2>/dev/null && kill -0 "$second" 2>/dev/null && draws_in "${hosts[0]}" && draws_in "${hosts[1]}" &&
+# Drawing, each has passed the check for a previous instance.
+draws_in "${hosts[0]}" && draws_in "${hosts[1]}" && kill -0 "$first" 2>/dev/null && kill -0 "$second" 2>/dev/null &&
     x11_pass "two copies, one in each window, both run" || x11_fail "two windows: a copy ended or does not draw"
 
 # A second copy for a window that has one is the previous instance's.
@@ -67,10 +50,10 @@ x11_wait_exit "$second" 5
 "$X11_SCR" /c >>"$X11_WORK/saver.out" 2>>"$X11_WORK/saver.err" &
 config=$!
 X11_PIDS+=("$config")
-[ -n "$(dialog_window)" ] || x11_fail "no configuration dialog"
+x11_wait_until 3 x11_dialog_shown || x11_fail "no configuration dialog"
 start_in "${hosts[1]}" beside
-sleep 1.5
-kill -0 "$beside" 2>/dev/null && draws_in "${hosts[1]}" && kill -0 "$config" 2>/dev/null &&
+# The window still shows the last copy's frame: frames drawn now are this one's.
+x11_wait_frames 2 && draws_in "${hosts[1]}" && kill -0 "$beside" 2>/dev/null && kill -0 "$config" 2>/dev/null &&
     x11_pass "an embedded copy runs beside an open /c" || x11_fail "beside /c, the embedded copy ended or does not draw"
 kill -TERM "$beside" 2>/dev/null
 x11_wait_exit "$beside" 5

@@ -6,24 +6,36 @@
 source "$(dirname "$0")/lib.sh"
 x11_setup 640x480
 x11_build_probe
-"$X11_PROBE" window 320 240 >"$X11_WORK/window.id" &
-host_client=$!
-X11_PIDS+=("$host_client")
-for i in $(seq 50); do [ -s "$X11_WORK/window.id" ] && break; sleep 0.1; done
-host=$(cat "$X11_WORK/window.id")
-[ -n "$host" ] || { echo "FAIL: the probe made no window"; exit 1; }
-import -window "$host" "$X11_WORK/host.png"
+x11_probe_window window 320 240
+host=$X11_WINDOW host_client=$X11_WINDOW_PID
+x11_shot_settled "$host" "$X11_WORK/host.png"
+
+# True once the saver has drawn into the host: a shot (to drawn.png) differs
+# from the host's own grey by more than a few pixels.
+drawn_in_host() {
+    import -window "$host" "$X11_WORK/drawn.png"
+    [ "$(x11_diff_pixels "$X11_WORK/host.png" "$X11_WORK/drawn.png")" -gt 100 ]
+}
+# True when the host, shot to FILE, is W x H and black but for the ball.
+ball_in_host() {
+    local gw gh bw bh
+    import -window "$host" "$1"
+    read -r gw gh <<<"$(identify -format '%w %h' "$1")"
+    read -r bw bh _ <<<"$(x11_nonblack_box "$1")"
+    [ "$gw$gh" = "$2$3" ] && [ -n "$bw" ] && [ "$bw" -gt 8 ] && [ "$bw" -le 192 ] && [ "$bh" -le 192 ]
+}
 
 run_in_host() {
     local erase=$1
     x11_settings "$erase" 1002 0 0
     x11_start_saver XSCREENSAVER_WINDOW="$host"
-    sleep 1.5
-    if ! kill -0 "$X11_SAVER" 2>/dev/null; then
-        x11_fail "EraseFlag $erase: the saver ended at once"
+    # Kept, the desktop shows the ball over it; erased, the ball shows alone.
+    local drawn=(drawn_in_host)
+    [ "$erase" = 0 ] && drawn=(ball_in_host "$X11_WORK/drawn.png" 320 240)
+    if ! x11_wait_until 5 "${drawn[@]}" || ! kill -0 "$X11_SAVER" 2>/dev/null; then
+        x11_fail "EraseFlag $erase: the saver ended at once or drew nothing"
         return
     fi
-    import -window "$host" "$X11_WORK/drawn.png"
     local windows
     windows=$(xwininfo -root -children | grep -c '^ *0x')
     [ "$windows" = 1 ] && x11_pass "EraseFlag $erase: no window of its own" ||
@@ -45,13 +57,17 @@ read -r bw bh bx by <<<"$(x11_nonblack_box "$X11_WORK/drawn.png")"
     x11_pass "black but for the ball in the host window (${bw}x${bh})" ||
     x11_fail "lit area in the host window: '${bw}x${bh}'"
 "$X11_PROBE" try-grab >/dev/null && x11_pass "no grab held" || x11_fail "the keyboard is grabbed"
-xdotool mousemove 10 10 sleep 0.2 mousemove 300 300 key a
-sleep 0.8
+# Two moves apart (a saver folds moves that wait together, and the first
+# only says where the pointer is), then a key.
+xdotool mousemove 10 10
+x11_wait_frames 2 || x11_fail "no frames after the first move"
+xdotool mousemove 300 300 key a
+# It selects no input: frames drawn after say that it went on.
+x11_wait_frames || x11_fail "no frames after the input"
 kill -0 "$X11_SAVER" 2>/dev/null && x11_pass "input does not end it" || x11_fail "input ended it"
 # The host window grows: the saver fills it all (its new part would show grey).
 xdotool windowsize "$host" 400 300
-sleep 1
-import -window "$host" "$X11_WORK/grown.png"
+x11_wait_until 5 ball_in_host "$X11_WORK/grown.png" 400 300
 read -r gw gh <<<"$(identify -format '%w %h' "$X11_WORK/grown.png")"
 read -r bw bh bx by <<<"$(x11_nonblack_box "$X11_WORK/grown.png")"
 [ "$gw$gh" = 400300 ] && [ -n "$bw" ] && [ "$bw" -le 192 ] && [ "$bh" -le 192 ] &&
@@ -62,7 +78,8 @@ x11_wait_exit "$X11_SAVER" 5
 [ "$X11_STATUS" = 0 ] && x11_pass "SIGTERM ends it with 0" || x11_fail "after SIGTERM: $X11_STATUS"
 
 x11_start_saver XSCREENSAVER_WINDOW="$host"
-sleep 1
+# The host still shows the last saver's frame: frames drawn now are this one's.
+x11_wait_frames 2 || x11_fail "the saver does not draw in the host"
 kill "$host_client"  # its window goes with it
 x11_wait_exit "$X11_SAVER" 5
 [ "$X11_STATUS" = 0 ] && x11_pass "the host window's end ends it with 0" ||
@@ -79,34 +96,37 @@ quadrant_share() {
         -format '%[fx:int(100*mean)]' info:
 }
 
+# True when a shot of the host (to kept.png) shows each quadrant's colour
+# over 70 % of it; shares says how much.
+screenshot_kept() {
+    local q a b c d
+    import -window "$host" "$X11_WORK/kept.png"
+    shares=""
+    for q in 0 1 2 3; do shares+="$(quadrant_share "$X11_WORK/kept.png" 320 240 $q) "; done
+    read -r a b c d <<<"$shares"
+    [ "$a" -ge 70 ] && [ "$b" -ge 70 ] && [ "$c" -ge 70 ] && [ "$d" -ge 70 ]
+}
+
 # xscreensaver faded the screen to black (the host window shows its grey)
 # and left its screenshot on the window: that is the desktop kept behind
 # the ball, scaled to the window when it was taken of a larger screen.
 x11_settings 1 1002 0 0
 for size in "320 240" "640 480" "320 240 gone"; do
     read -r pw ph gone <<<"$size"
-    rm -f "$X11_WORK/window.id"
-    "$X11_PROBE" window 320 240 "$pw" "$ph" $gone >"$X11_WORK/window.id" &
-    X11_PIDS+=($!)
-    for i in $(seq 50); do [ -s "$X11_WORK/window.id" ] && break; sleep 0.1; done
-    host=$(cat "$X11_WORK/window.id")
+    # shellcheck disable=SC2086
+    x11_probe_window window 320 240 "$pw" "$ph" $gone
+    host=$X11_WINDOW
     x11_start_saver XSCREENSAVER_WINDOW="$host"
-    # Until the saver has painted (3 seconds at most).
-    for i in $(seq 15); do
-        sleep 0.2
-        import -window "$host" "$X11_WORK/kept.png"
-        shares=""
-        for q in 0 1 2 3; do shares+="$(quadrant_share "$X11_WORK/kept.png" 320 240 $q) "; done
-        [ -n "$gone" ] && [ "$i" -ge 5 ] && break
-        read -r a b c d <<<"$shares"
-        [ "$a" -ge 70 ] && [ "$b" -ge 70 ] && [ "$c" -ge 70 ] && [ "$d" -ge 70 ] && break
-    done
+    # Until the saver has painted: the ball drawn, or the screenshot's
+    # quadrants.
     if [ -n "$gone" ]; then
-        differ=$(x11_diff_pixels "$X11_WORK/host.png" "$X11_WORK/kept.png")
+        x11_wait_until 3 drawn_in_host
+        differ=$(x11_diff_pixels "$X11_WORK/host.png" "$X11_WORK/drawn.png")
         [ "$differ" -le 4096 ] && ! grep -q "X error" "$X11_WORK/saver.err" &&
             x11_pass "a screenshot that is gone: the window's own pixels, no X error" ||
             x11_fail "a screenshot that is gone: $differ pixels differ; $(cat "$X11_WORK/saver.err")"
     else
+        x11_wait_until 3 screenshot_kept
         read -r a b c d <<<"$shares"
         [ "$a" -ge 70 ] && [ "$b" -ge 70 ] && [ "$c" -ge 70 ] && [ "$d" -ge 70 ] &&
             x11_pass "a ${pw}x${ph} screenshot kept behind the ball in 320x240 (quadrants $shares%)" ||

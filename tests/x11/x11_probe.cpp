@@ -27,8 +27,11 @@
 //   x11_probe send-click WINDOW X Y
 //                                 the same with a press and release of the left button at
 //                                 X, Y in WINDOW
-//   x11_probe bells SECONDS       prints "listening", then after SECONDS how many times the
-//                                 bell rang
+//   x11_probe bells SECONDS       prints "listening", "rang" for each bell, then how many
+//                                 times it rang before the probe's own mark (below) or
+//                                 SECONDS passed
+//   x11_probe ring-mark           rings the bell under a name of the tests' own, which the
+//                                 server reports behind every bell rung before it
 //   x11_probe log-input W H       maps a W x H window at 0, 0 that takes the focus, prints its
 //                                 id, then a line for every key and button event it gets
 //                                 ("key"/"button" and how: "real" or "forged"); a desktop
@@ -44,12 +47,22 @@
 //                                 that of the next client to connect in its place, as soon as
 //                                 it has its first resource, within SECONDS; prints "killed"
 //                                 for each
+//   x11_probe composited          exit 0 while a compositing manager holds the screen's
+//                                 selection (_NET_WM_CM_S0), 1 otherwise
+//   x11_probe changes COUNT SECONDS
+//                                 waits until the screen has changed COUNT times, each
+//                                 change a new frame; exit 0 then, 1 when SECONDS passed first,
+//                                 printing how many it saw
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/cursorfont.h>
+#include <X11/extensions/XShm.h>
 #include <X11/extensions/Xfixes.h>
 #include <X11/keysym.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 
 #include <chrono>
 #include <cstdio>
@@ -185,6 +198,16 @@ int log_input(Display* d, int w, int h) {
     }
 }
 
+// The name of the bell that ends a count: the server reports bells in the
+// order it rang them, so every bell rung before the mark was counted.
+Atom bell_mark(Display* d) { return XInternAtom(d, "PELORIN_TEST_BELL_MARK", False); }
+
+int ring_mark(Display* d) {
+    XkbBell(d, None, 0, bell_mark(d));
+    XSync(d, False);
+    return 0;
+}
+
 // The server tells of each bell that any client rings through XKB.
 int count_bells(Display* d, int seconds) {
     int event_base = 0, error_base = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
@@ -196,15 +219,24 @@ int count_bells(Display* d, int seconds) {
     XSync(d, False);
     std::puts("listening");
     std::fflush(stdout);
+    const Atom mark = bell_mark(d);
     int bells = 0;
+    bool marked = false;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-        while (XPending(d)) {
+    while (!marked && std::chrono::steady_clock::now() < end) {
+        while (!marked && XPending(d)) {
             XEvent e;
             XNextEvent(d, &e);
-            if (e.type == event_base && reinterpret_cast<XkbAnyEvent&>(e).xkb_type == XkbBellNotify) ++bells;
+            if (e.type != event_base || reinterpret_cast<XkbAnyEvent&>(e).xkb_type != XkbBellNotify) continue;
+            if (reinterpret_cast<XkbBellNotifyEvent&>(e).name == mark)
+                marked = true;
+            else {
+                ++bells;
+                std::puts("rang");
+                std::fflush(stdout);
+            }
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     std::printf("%d\n", bells);
     return 0;
@@ -373,6 +405,92 @@ int kill_client(Display* d, Window w, int seconds) {
     return 1;
 }
 
+// The whole screen read again and again: through shared memory where the
+// server offers it, so that a 4K screen costs the server a copy and not a
+// trip through the socket, which a loaded test machine cannot spare.
+class ScreenReader {
+public:
+    explicit ScreenReader(Display* d) : d_(d) {
+        const int s = DefaultScreen(d);
+        width_ = DisplayWidth(d, s);
+        height_ = DisplayHeight(d, s);
+        if (!XShmQueryExtension(d)) return;
+        img_ = XShmCreateImage(d, DefaultVisual(d, s), DefaultDepth(d, s), ZPixmap, nullptr, &info_, width_,
+                               height_);
+        if (!img_) return;
+        info_.shmid =
+            shmget(IPC_PRIVATE, static_cast<size_t>(img_->bytes_per_line) * height_, IPC_CREAT | 0600);
+        info_.shmaddr = img_->data = static_cast<char*>(shmat(info_.shmid, nullptr, 0));
+        info_.readOnly = False;
+        const bool attached = info_.shmaddr != reinterpret_cast<char*>(-1) && XShmAttach(d, &info_);
+        XSync(d, False);
+        shmctl(info_.shmid, IPC_RMID, nullptr);
+        if (!attached) {
+            img_->data = nullptr;
+            XDestroyImage(img_);
+            img_ = nullptr;
+        }
+    }
+    ~ScreenReader() {
+        if (!img_) return;
+        XShmDetach(d_, &info_);
+        img_->data = nullptr;
+        XDestroyImage(img_);
+        shmdt(info_.shmaddr);
+    }
+    ScreenReader(const ScreenReader&) = delete;
+    ScreenReader& operator=(const ScreenReader&) = delete;
+
+    // A digest of the screen's pixels now.
+    unsigned long digest() {
+        const Window root = DefaultRootWindow(d_);
+        if (img_ && XShmGetImage(d_, root, img_, 0, 0, AllPlanes)) return digest_of(img_);
+        XImage* img = XGetImage(d_, root, 0, 0, width_, height_, AllPlanes, ZPixmap);
+        if (!img) return 0;
+        const unsigned long digest = digest_of(img);
+        XDestroyImage(img);
+        return digest;
+    }
+
+private:
+    static unsigned long digest_of(const XImage* img) {
+        unsigned long digest = 5381;
+        const size_t bytes = static_cast<size_t>(img->bytes_per_line) * img->height;
+        for (size_t i = 0; i + sizeof(unsigned long) <= bytes; i += sizeof(unsigned long)) {
+            unsigned long word = 0;
+            std::memcpy(&word, img->data + i, sizeof word);
+            digest = digest * 33 + word;
+        }
+        return digest;
+    }
+
+    Display* d_;
+    int width_ = 0, height_ = 0;
+    XImage* img_ = nullptr;
+    XShmSegmentInfo info_{};
+};
+
+int composited(Display* d) {
+    const Atom selection = XInternAtom(d, "_NET_WM_CM_S0", False);
+    return XGetSelectionOwner(d, selection) == None;
+}
+
+int count_changes(Display* d, int count, int seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    ScreenReader screen(d);
+    unsigned long last = screen.digest();
+    int seen = 0;
+    while (seen < count && std::chrono::steady_clock::now() < end) {
+        // A frame comes every 50 ms: four looks at each are enough.
+        std::this_thread::sleep_for(std::chrono::milliseconds(12));
+        const unsigned long now = screen.digest();
+        if (now != last) ++seen;
+        last = now;
+    }
+    std::printf("%d\n", seen);
+    return seen < count;
+}
+
 Window window_arg(const char* s) { return static_cast<Window>(std::strtoul(s, nullptr, 0)); }
 
 } // namespace
@@ -406,14 +524,18 @@ int main(int argc, char** argv) {
     if (argc >= 4 && std::strcmp(argv[1], "log-input") == 0)
         return log_input(d, std::atoi(argv[2]), std::atoi(argv[3]));
     if (argc >= 3 && std::strcmp(argv[1], "bells") == 0) return count_bells(d, std::atoi(argv[2]));
+    if (argc >= 2 && std::strcmp(argv[1], "ring-mark") == 0) return ring_mark(d);
     if (argc >= 2 && std::strcmp(argv[1], "cursor") == 0)
         return argc >= 3 && std::strcmp(argv[2], "arrow") == 0 ? print_arrow(d) : print_cursor(d);
     if (argc >= 3 && std::strcmp(argv[1], "kill-client") == 0)
         return kill_client(d, window_arg(argv[2]), argc >= 4 ? std::atoi(argv[3]) : 0);
+    if (argc >= 2 && std::strcmp(argv[1], "composited") == 0) return composited(d);
+    if (argc >= 4 && std::strcmp(argv[1], "changes") == 0)
+        return count_changes(d, std::atoi(argv[2]), std::atoi(argv[3]));
     std::fputs(
         "usage: x11_probe try-grab | hold-grab SECONDS | window W H [PW PH [gone]] |"
         " coloured-window RGB W H | close WINDOW | lower WINDOW | destroy WINDOW | hide-inside WINDOW | send-root-size W H | send-keys WINDOW TEXT [owner] |"
-        " send-click WINDOW X Y | bells SECONDS | cursor [arrow] | kill-client WINDOW [SECONDS]\n",
+        " send-click WINDOW X Y | bells SECONDS | ring-mark | cursor [arrow] | kill-client WINDOW [SECONDS] | composited | changes COUNT SECONDS\n",
         stderr);
     return 2;
 }

@@ -5,7 +5,8 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
+
+#include "platform/core/present_tally.h"
 
 namespace pelorin::backend::x11 {
 
@@ -30,8 +31,7 @@ private:
     };
     Mark marks_[8];
     int mark_count_ = 0;
-    uint64_t whole_presents_ = 0, whole_bytes_ = 0;
-    uint64_t partial_presents_ = 0, partial_bytes_ = 0, partial_max_ = 0;
+    PresentTally tally_;
 };
 
 } // namespace pelorin::backend::x11
