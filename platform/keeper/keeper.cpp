@@ -28,13 +28,13 @@
 #include <unistd.h>
 
 #include "platform/core/areas.h"
-#include "platform/keeper/child.h"
 #include "platform/keeper/cover.h"
 #include "platform/keeper/input.h"
 #include "platform/keeper/output.h"
 #include "platform/keeper/present_stats.h"
 #include "platform/keeper/presenter.h"
 #include "platform/keeper/send_requests.h"
+#include "platform/keeper_shared/child.h"
 #include "platform/kernel/instance.h"
 #include "platform/x11_shared/display_key.h"
 #include "platform/x11_shared/dpi.h"
