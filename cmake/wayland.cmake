@@ -2,7 +2,7 @@
 # wayland-scanner makes from their descriptions: those Debian ships in
 # wayland-protocols, and for wlroots' own protocols (which it does not ship)
 # descriptions of our own in platform/keeper_wayland/protocols.
-pkg_check_modules(WAYLAND REQUIRED IMPORTED_TARGET wayland-client)
+pkg_check_modules(WAYLAND REQUIRED IMPORTED_TARGET wayland-client wayland-cursor)
 pkg_get_variable(WAYLAND_PROTOCOLS_DIR wayland-protocols pkgdatadir)
 pkg_get_variable(WAYLAND_SCANNER wayland-scanner wayland_scanner)
 if(NOT WAYLAND_PROTOCOLS_DIR OR NOT WAYLAND_SCANNER)

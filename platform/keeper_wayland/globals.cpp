@@ -8,7 +8,8 @@ namespace pelorin::keeper_wayland {
 namespace {
 
 template <typename T>
-T* bind_global(wl_registry* r, uint32_t name, const wl_interface* interface, uint32_t offered, uint32_t wanted) {
+T* bind_global(wl_registry* r, uint32_t name, const wl_interface* interface, uint32_t offered,
+               uint32_t wanted) {
     return static_cast<T*>(wl_registry_bind(r, name, interface, std::min(offered, wanted)));
 }
 
@@ -37,23 +38,25 @@ void Globals::on_global(void* data, wl_registry* r, uint32_t name, const char* i
         xdg_wm_base_add_listener(g.wm_base_.get(), &ping, nullptr);
     } else if (is(zwlr_layer_shell_v1_interface)) {
         g.layer_shell_version_ = std::min(version, 4u);
-        g.layer_shell_.reset(bind_global<zwlr_layer_shell_v1>(r, name, &zwlr_layer_shell_v1_interface, version, 4));
+        g.layer_shell_.reset(
+            bind_global<zwlr_layer_shell_v1>(r, name, &zwlr_layer_shell_v1_interface, version, 4));
     } else if (is(zwlr_input_inhibit_manager_v1_interface)) {
-        g.inhibit_.reset(bind_global<zwlr_input_inhibit_manager_v1>(r, name, &zwlr_input_inhibit_manager_v1_interface,
-                                                                     version, 1));
+        g.inhibit_.reset(bind_global<zwlr_input_inhibit_manager_v1>(
+            r, name, &zwlr_input_inhibit_manager_v1_interface, version, 1));
     } else if (is(ext_session_lock_manager_v1_interface)) {
-        g.lock_manager_.reset(
-            bind_global<ext_session_lock_manager_v1>(r, name, &ext_session_lock_manager_v1_interface, version, 1));
+        g.lock_manager_.reset(bind_global<ext_session_lock_manager_v1>(
+            r, name, &ext_session_lock_manager_v1_interface, version, 1));
     } else if (is(zxdg_output_manager_v1_interface)) {
-        g.xdg_output_.reset(bind_global<zxdg_output_manager_v1>(r, name, &zxdg_output_manager_v1_interface, version, 3));
+        g.xdg_output_.reset(
+            bind_global<zxdg_output_manager_v1>(r, name, &zxdg_output_manager_v1_interface, version, 3));
     } else if (is(wp_viewporter_interface)) {
         g.viewporter_.reset(bind_global<wp_viewporter>(r, name, &wp_viewporter_interface, version, 1));
     } else if (is(wp_fractional_scale_manager_v1_interface)) {
         g.fractional_.reset(bind_global<wp_fractional_scale_manager_v1>(
             r, name, &wp_fractional_scale_manager_v1_interface, version, 1));
     } else if (is(zwlr_screencopy_manager_v1_interface)) {
-        g.screencopy_.reset(
-            bind_global<zwlr_screencopy_manager_v1>(r, name, &zwlr_screencopy_manager_v1_interface, version, 1));
+        g.screencopy_.reset(bind_global<zwlr_screencopy_manager_v1>(
+            r, name, &zwlr_screencopy_manager_v1_interface, version, 1));
     } else if (is(wl_output_interface)) {
         // Version 2 brings the scale and done.
         auto* o = bind_global<wl_output>(r, name, &wl_output_interface, version, 3);

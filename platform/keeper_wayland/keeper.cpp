@@ -36,9 +36,9 @@ std::string display_key() {
 
 Keeper::Keeper(const Settings& s)
     : settings_(s), locks_(s.protection.on()),
-      seat_({[this](wl_surface* w, double x, double y) { on_motion(w, x, y); },
-             [this](backend::Button b, bool down) { on_button(b, down); },
-             [this](const backend::KeyInfo& k, bool down) { on_key(k, down); }}) {}
+      seat_(globals_, {[this](wl_surface* w, double x, double y) { on_motion(w, x, y); },
+                       [this](backend::Button b, bool down) { on_button(b, down); },
+                       [this](const backend::KeyInfo& k, bool down) { on_key(k, down); }}) {}
 
 Keeper::~Keeper() { screens_.clear(); }
 
@@ -95,12 +95,14 @@ bool Keeper::hold_screen() {
     }
     path_ = *path;
     if (path_ == Path::SessionLock) lock_.lock(globals_.lock_manager());
-    if (path_ == Path::Inhibitor) inhibitor_.reset(zwlr_input_inhibit_manager_v1_get_inhibitor(globals_.inhibit_manager()));
+    if (path_ == Path::Inhibitor)
+        inhibitor_.reset(zwlr_input_inhibit_manager_v1_get_inhibitor(globals_.inhibit_manager()));
     // Another locker's inhibitor is a protocol error, the end of the
     // connection.
     if (wl_display_roundtrip(display_) < 0) {
-        std::fprintf(stderr, "pelorin.scr: the password-protected saver does not start: the compositor "
-                             "refused the %s (another locker holds it)\n",
+        std::fprintf(stderr,
+                     "pelorin.scr: the password-protected saver does not start: the compositor "
+                     "refused the %s (another locker holds it)\n",
                      path_name(path_));
         return false;
     }
@@ -196,7 +198,8 @@ bool Keeper::pump(int timeout_ms) {
 // is a lock refused, after it a lock lost.
 void Keeper::check_lock_state() {
     if (path_ != Path::SessionLock || lock_.state() != SessionLock::State::Finished) return;
-    std::fprintf(stderr, "pelorin.scr: the password-protected saver %s: the compositor ended its session lock\n",
+    std::fprintf(stderr,
+                 "pelorin.scr: the password-protected saver %s: the compositor ended its session lock\n",
                  covered_ ? "lost its lock" : "does not start");
     finish(1);
 }
@@ -219,7 +222,8 @@ void Keeper::connection_lost() {
     const int error = wl_display_get_error(display_);
     std::fprintf(stderr, "pelorin.scr: the connection to the Wayland compositor is gone (%s); ending\n",
                  std::strerror(error ? error : EPIPE));
-    if (locks_) std::fprintf(stderr, "pelorin.scr: the password-protected saver lost its hold of the screen\n");
+    if (locks_)
+        std::fprintf(stderr, "pelorin.scr: the password-protected saver lost its hold of the screen\n");
     for (auto& s : screens_) s->child.signal(SIGKILL);
     finished_ = true;
     status_ = locks_ ? 1 : 0;

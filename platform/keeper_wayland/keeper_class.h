@@ -79,6 +79,7 @@ private:
 
     // routing.cpp
     Screen* input_target();
+    void show_shape();
     void on_motion(wl_surface* surface, double sx, double sy);
     void on_button(backend::Button b, bool down);
     void on_key(const backend::KeyInfo& key, bool down);

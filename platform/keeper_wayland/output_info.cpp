@@ -22,7 +22,9 @@ const wl_output_listener OutputInfo::kOutputListener = {
         i.dirty_ = true;
     },
     // name (version 4)
-    [](void* data, wl_output*, const char* name) { static_cast<OutputInfo*>(data)->name_ = name ? name : ""; },
+    [](void* data, wl_output*, const char* name) {
+        static_cast<OutputInfo*>(data)->name_ = name ? name : "";
+    },
     // description (version 4)
     [](void*, wl_output*, const char*) {},
 };

@@ -23,14 +23,16 @@ void Keeper::on_output_added(uint32_t global, wl_output* output) {
     s->global = global;
     s->number = next_number_++;
     Screen* raw = s.get();
-    s->info = std::make_unique<OutputInfo>(output, globals_.xdg_output_manager(), [this, raw] { on_output_changed(*raw); });
+    s->info = std::make_unique<OutputInfo>(output, globals_.xdg_output_manager(),
+                                           [this, raw] { on_output_changed(*raw); });
     screens_.push_back(std::move(s));
 }
 
 // An output that went: its program is killed, whatever it held; neither its
 // status nor an unlock it reported counts.
 void Keeper::on_output_removed(uint32_t global) {
-    auto it = std::find_if(screens_.begin(), screens_.end(), [&](const auto& s) { return s->global == global; });
+    auto it =
+        std::find_if(screens_.begin(), screens_.end(), [&](const auto& s) { return s->global == global; });
     if (it == screens_.end()) return;
     Screen& gone = **it;
     gone.leaving = true;
@@ -49,6 +51,7 @@ void Keeper::remove_screen(Screen& s) {
     if (prompt_screen_ == &s) prompt_screen_ = nullptr;
     if (pointer_screen_ == &s) pointer_screen_ = nullptr;
     std::erase_if(screens_, [&](const std::unique_ptr<Screen>& o) { return o.get() == &s; });
+    show_shape();
 }
 
 void Keeper::on_output_changed(Screen& s) {
@@ -66,7 +69,8 @@ void Keeper::show_surface(Screen& s) {
     events.closed = [this, &s] {
         // Closed while the output stays: the compositor took it away; a
         // new one covers the output again at the next turn.
-        std::fprintf(stderr, "pelorin.scr: the compositor closed the surface on an output; showing it again\n");
+        std::fprintf(stderr,
+                     "pelorin.scr: the compositor closed the surface on an output; showing it again\n");
         s.reshow_at = Clock::now() + kReshowAfter;
     };
     s.surface = std::make_unique<Surface>(globals_, std::move(events));
@@ -95,8 +99,8 @@ void Keeper::on_resized(Screen& s) {
 bool Keeper::make_image(Screen& s, Size size) {
     SharedImage next;
     if (!next.create(size.width, size.height, SharedImage::Memory::File)) {
-        std::fprintf(stderr, "pelorin.scr: no shared memory for a screen of %dx%d%s\n", size.width, size.height,
-                     s.image.valid() ? "; the image stays as it was" : "");
+        std::fprintf(stderr, "pelorin.scr: no shared memory for a screen of %dx%d%s\n", size.width,
+                     size.height, s.image.valid() ? "; the image stays as it was" : "");
         return false;
     }
     if (s.image.valid()) {

@@ -83,11 +83,15 @@ void Keeper::on_message(Screen& s, const link::Message& m) {
         std::array<Rect, link::PresentMessage::kMaxRects> rects{};
         const uint32_t n = std::min(m.present.count, link::PresentMessage::kMaxRects);
         for (uint32_t i = 0; i < n; ++i)
-            rects[i] = {m.present.rects[i][0], m.present.rects[i][1], m.present.rects[i][2], m.present.rects[i][3]};
+            rects[i] = {m.present.rects[i][0], m.present.rects[i][1], m.present.rects[i][2],
+                        m.present.rects[i][3]};
         s.surface->damage(std::span<const Rect>(rects.data(), n));
         break;
     }
-    case link::Kind::Cursor: s.shape = static_cast<backend::PointerShape>(m.small.value); break;
+    case link::Kind::Cursor:
+        s.shape = static_cast<backend::PointerShape>(m.small.value);
+        if (input_target() == &s) show_shape();
+        break;
     // A Wayland client cannot move the pointer, nor ring a bell.
     case link::Kind::Warp:
     case link::Kind::Beep: break;
@@ -112,6 +116,7 @@ void Keeper::on_over_saver(Screen& s, bool shown) {
                 break;
             }
     }
+    show_shape();
 }
 
 void Keeper::on_guesses(Screen& from, const link::SmallMessage& m) {
@@ -126,7 +131,8 @@ void Keeper::tell_guesses(Screen& s) {
     const auto ahead =
         std::chrono::duration_cast<std::chrono::milliseconds>(prompt_again_at_ - Clock::now()).count();
     link::send_guesses(s.child.link_fd(), wrong_in_a_row_,
-                       static_cast<int32_t>(std::clamp<int64_t>(ahead, 0, link::kLongestGuessDelayMs)), false);
+                       static_cast<int32_t>(std::clamp<int64_t>(ahead, 0, link::kLongestGuessDelayMs)),
+                       false);
 }
 
 // A child that has sent nothing, not even a pong, for a few seconds has
@@ -171,11 +177,13 @@ void Keeper::child_ended(Screen& s, int wait_status) {
         return;
     }
     if (!locks_) {
-        if (!status_0) std::fprintf(stderr, "pelorin.scr: the saver %s\n", keeper::describe_end(wait_status).c_str());
+        if (!status_0)
+            std::fprintf(stderr, "pelorin.scr: the saver %s\n", keeper::describe_end(wait_status).c_str());
         finish(keeper::status_of_end(wait_status));
         return;
     }
-    const std::string how = status_0 ? "ended with status 0, not unlocked" : keeper::describe_end(wait_status);
+    const std::string how =
+        status_0 ? "ended with status 0, not unlocked" : keeper::describe_end(wait_status);
     // Nothing writes into the image now: black until the next child draws.
     for (int y = 0; y < s.image.height(); ++y)
         std::memset(s.image.row(y), 0, static_cast<size_t>(s.image.width()) * 4);
@@ -185,6 +193,7 @@ void Keeper::child_ended(Screen& s, int wait_status) {
         s.surface->damage_all();
     }
     s.shape = backend::PointerShape::Hidden;
+    show_shape();
     const auto wait = s.backoff.after_death(s.child.ran_for());
     std::fprintf(stderr, "pelorin.scr: the saver %s; the screen stays locked, starting it again in %lld s\n",
                  how.c_str(), static_cast<long long>(wait.count()));

@@ -14,11 +14,21 @@ Screen* Keeper::input_target() {
     return nullptr;
 }
 
+// The pointer shows the shape that the program it goes to asks for.
+void Keeper::show_shape() {
+    const Screen* t = input_target();
+    seat_.show_shape(t ? t->shape : backend::PointerShape::Hidden);
+}
+
 void Keeper::on_motion(wl_surface* surface, double sx, double sy) {
     Screen* under = screen_of(surface);
     if (!under || !under->image.valid()) return;
-    under->pointer = device_point(sx, sy, under->surface->logical_size(), {under->image.width(), under->image.height()});
-    pointer_screen_ = under;
+    under->pointer =
+        device_point(sx, sy, under->surface->logical_size(), {under->image.width(), under->image.height()});
+    if (pointer_screen_ != under) {
+        pointer_screen_ = under;
+        show_shape();
+    }
     // Over another output than the prompt's, the prompt's program keeps the
     // pointer where it last saw it.
     if (input_target() != under) return;

@@ -31,7 +31,7 @@ struct Screen {
     keeper::Child child;
     keeper::Backoff backoff;
     backend::PointerShape shape = backend::PointerShape::Hidden;
-    Point pointer{0, 0}; // the pointer on the image, as last heard
+    Point pointer{0, 0};  // the pointer on the image, as last heard
     bool started = false; // a program was started for it
     bool link_open = false;
     bool screen_unsent = false;

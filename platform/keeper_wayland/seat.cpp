@@ -31,7 +31,7 @@ const wl_pointer_listener Seat::kPointerListener = {
         auto& s = of(data);
         s.enter_serial_ = serial;
         s.pointer_surface_ = surface;
-        s.hide_pointer();
+        s.cursors_.show(s.globals_, s.pointer_.get(), serial, s.shape_);
         if (s.events_.motion) s.events_.motion(surface, wl_fixed_to_double(x), wl_fixed_to_double(y));
     },
     // leave
@@ -46,7 +46,8 @@ const wl_pointer_listener Seat::kPointerListener = {
     [](void* data, wl_pointer*, uint32_t, uint32_t, uint32_t code, uint32_t state) {
         auto& s = of(data);
         backend::Button b;
-        if (button_of(code, b) && s.events_.button) s.events_.button(b, state == WL_POINTER_BUTTON_STATE_PRESSED);
+        if (button_of(code, b) && s.events_.button)
+            s.events_.button(b, state == WL_POINTER_BUTTON_STATE_PRESSED);
     },
     // axis, frame, axis_source, axis_stop, axis_discrete, axis_value120: the
     // wheel means nothing to the program.
@@ -73,9 +74,8 @@ const wl_keyboard_listener Seat::kKeyboardListener = {
         of(data).on_key(key, state == WL_KEYBOARD_KEY_STATE_PRESSED);
     },
     // modifiers
-    [](void* data, wl_keyboard*, uint32_t, uint32_t depressed, uint32_t latched, uint32_t locked, uint32_t group) {
-        of(data).xkb_.set_modifiers(depressed, latched, locked, group);
-    },
+    [](void* data, wl_keyboard*, uint32_t, uint32_t depressed, uint32_t latched, uint32_t locked,
+       uint32_t group) { of(data).xkb_.set_modifiers(depressed, latched, locked, group); },
     // repeat_info
     [](void* data, wl_keyboard*, int32_t rate, int32_t delay) { of(data).repeat_.set_info(rate, delay); },
 };
@@ -104,8 +104,10 @@ void Seat::on_capabilities(uint32_t caps) {
     }
 }
 
-void Seat::hide_pointer() {
-    if (pointer_ && pointer_surface_) wl_pointer_set_cursor(pointer_.get(), enter_serial_, nullptr, 0, 0);
+void Seat::show_shape(backend::PointerShape shape) {
+    if (shape == shape_) return;
+    shape_ = shape;
+    if (pointer_surface_) cursors_.show(globals_, pointer_.get(), enter_serial_, shape);
 }
 
 void Seat::on_key(uint32_t code, bool pressed) {

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "platform/core/backend.h"
+#include "platform/keeper_wayland/cursors.h"
 #include "platform/keeper_wayland/key_repeat.h"
 #include "platform/keeper_wayland/protocols.h"
 #include "platform/keeper_wayland/wl_ptr.h"
@@ -26,13 +27,13 @@ public:
         std::function<void(const backend::KeyInfo& key, bool down)> key;
     };
 
-    explicit Seat(Events events) : events_(std::move(events)) {}
+    Seat(const Globals& globals, Events events) : globals_(globals), events_(std::move(events)) {}
     Seat(const Seat&) = delete;
     Seat& operator=(const Seat&) = delete;
 
     void bind(wl_seat* seat);
-    // The pointer's look over the keeper's surfaces: hidden.
-    void hide_pointer();
+    // The pointer's look over the keeper's surfaces, from now on.
+    void show_shape(backend::PointerShape shape);
 
     std::optional<Clock::time_point> repeat_due() const { return repeat_.due(); }
     void run_repeat(Clock::time_point now);
@@ -44,11 +45,14 @@ private:
     void on_capabilities(uint32_t caps);
     void on_key(uint32_t code, bool pressed);
 
+    const Globals& globals_;
     Events events_;
     WlPtr<wl_seat> seat_;
     WlPtr<wl_pointer> pointer_;
     WlPtr<wl_keyboard> keyboard_;
     xkb::Keyboard xkb_;
+    Cursors cursors_;
+    backend::PointerShape shape_ = backend::PointerShape::Hidden;
     KeyRepeat repeat_;
     wl_surface* pointer_surface_ = nullptr;
     uint32_t enter_serial_ = 0;

@@ -39,7 +39,8 @@ bool Surface::show(Path path, wl_output* output, ext_session_lock_v1* lock, Size
     output_size_ = output_size;
     surface_.reset(wl_compositor_create_surface(globals_.compositor()));
     if (!surface_) return false;
-    if (globals_.viewporter()) viewport_.reset(wp_viewporter_get_viewport(globals_.viewporter(), surface_.get()));
+    if (globals_.viewporter())
+        viewport_.reset(wp_viewporter_get_viewport(globals_.viewporter(), surface_.get()));
     if (globals_.fractional_scale() && viewport_) {
         static const wp_fractional_scale_v1_listener listener = {
             [](void* data, wp_fractional_scale_v1*, uint32_t scale) {
@@ -49,8 +50,8 @@ bool Surface::show(Path path, wl_output* output, ext_session_lock_v1* lock, Size
                 if (s.configured_ && s.events_.resized) s.events_.resized();
             },
         };
-        fractional_.reset(wp_fractional_scale_manager_v1_get_fractional_scale(globals_.fractional_scale(),
-                                                                             surface_.get()));
+        fractional_.reset(
+            wp_fractional_scale_manager_v1_get_fractional_scale(globals_.fractional_scale(), surface_.get()));
         wp_fractional_scale_v1_add_listener(fractional_.get(), &listener, this);
     }
     // Every pixel is drawn: the compositor need blend nothing beneath.
@@ -92,14 +93,14 @@ void Surface::make_role(Path path, wl_output* output, ext_session_lock_v1* lock)
         layer_.reset(zwlr_layer_shell_v1_get_layer_surface(globals_.layer_shell(), surface_.get(), output,
                                                            ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "pelorin"));
         zwlr_layer_surface_v1_add_listener(layer_.get(), &listener, this);
-        zwlr_layer_surface_v1_set_anchor(layer_.get(),
-                                         ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
-                                             ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT | ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
+        zwlr_layer_surface_v1_set_anchor(
+            layer_.get(), ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
+                              ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT | ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
         zwlr_layer_surface_v1_set_size(layer_.get(), 0, 0);
         // Over panels too, not beside them.
         zwlr_layer_surface_v1_set_exclusive_zone(layer_.get(), -1);
-        zwlr_layer_surface_v1_set_keyboard_interactivity(layer_.get(),
-                                                         ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE);
+        zwlr_layer_surface_v1_set_keyboard_interactivity(
+            layer_.get(), ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE);
         wl_surface_commit(surface_.get());
         return;
     }
@@ -112,7 +113,9 @@ void Surface::make_role(Path path, wl_output* output, ext_session_lock_v1* lock)
             },
         };
         static const xdg_toplevel_listener toplevel_listener = {
-            [](void* data, xdg_toplevel*, int32_t w, int32_t h, wl_array*) { of(data).toplevel_size_ = {w, h}; },
+            [](void* data, xdg_toplevel*, int32_t w, int32_t h, wl_array*) {
+                of(data).toplevel_size_ = {w, h};
+            },
             [](void* data, xdg_toplevel*) {
                 auto& s = of(data);
                 if (s.events_.closed) s.events_.closed();
@@ -219,7 +222,8 @@ void Surface::commit() {
         wl_surface_damage_buffer(s, 0, 0, INT32_MAX, INT32_MAX);
     else
         for (size_t i = 0; i < damaged_; ++i)
-            wl_surface_damage_buffer(s, damage_[i].left, damage_[i].top, damage_[i].width(), damage_[i].height());
+            wl_surface_damage_buffer(s, damage_[i].left, damage_[i].top, damage_[i].width(),
+                                     damage_[i].height());
     damaged_ = 0;
     damage_all_ = false;
     dirty_ = false;
