@@ -6,12 +6,12 @@
 
 namespace pelorin::keeper_wayland {
 
-bool ShmBuffer::create(wl_shm* shm, int fd, int width, int height, int stride) {
+bool ShmBuffer::create(wl_shm* shm, int fd, int width, int height, int stride, uint32_t format) {
     buffer_.reset();
     if (!shm || fd < 0 || width <= 0 || height <= 0 || stride < width * 4) return false;
     wl_shm_pool* pool = wl_shm_create_pool(shm, fd, stride * height);
     if (!pool) return false;
-    buffer_.reset(wl_shm_pool_create_buffer(pool, 0, width, height, stride, WL_SHM_FORMAT_XRGB8888));
+    buffer_.reset(wl_shm_pool_create_buffer(pool, 0, width, height, stride, format));
     // The buffer keeps the pool's memory.
     wl_shm_pool_destroy(pool);
     width_ = width, height_ = height;

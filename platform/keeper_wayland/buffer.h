@@ -12,8 +12,10 @@ namespace pelorin::keeper_wayland {
 
 class ShmBuffer {
 public:
-    // A buffer of 0x00RRGGBB pixels (XRGB8888) over fd; false on failure.
-    bool create(wl_shm* shm, int fd, int width, int height, int stride);
+    // A buffer of 0x00RRGGBB pixels (XRGB8888, or the format given) over
+    // fd; false on failure.
+    bool create(wl_shm* shm, int fd, int width, int height, int stride,
+                uint32_t format = WL_SHM_FORMAT_XRGB8888);
     // A black buffer of its own memory.
     bool create_black(wl_shm* shm, int width, int height);
     void reset() { buffer_.reset(); }

@@ -25,7 +25,8 @@ Cursors::~Cursors() {
     if (theme_) wl_cursor_theme_destroy(theme_);
 }
 
-void Cursors::show(const Globals& globals, wl_pointer* pointer, uint32_t serial, backend::PointerShape shape) {
+void Cursors::show(const Globals& globals, wl_pointer* pointer, uint32_t serial,
+                   backend::PointerShape shape) {
     if (!pointer) return;
     const char* name = cursor_name(shape);
     if (name && !theme_tried_ && globals.shm()) {
@@ -44,7 +45,8 @@ void Cursors::show(const Globals& globals, wl_pointer* pointer, uint32_t serial,
     }
     if (!surface_) surface_.reset(wl_compositor_create_surface(globals.compositor()));
     wl_surface_attach(surface_.get(), buffer, 0, 0);
-    wl_surface_damage(surface_.get(), 0, 0, static_cast<int32_t>(image->width), static_cast<int32_t>(image->height));
+    wl_surface_damage(surface_.get(), 0, 0, static_cast<int32_t>(image->width),
+                      static_cast<int32_t>(image->height));
     wl_surface_commit(surface_.get());
     wl_pointer_set_cursor(pointer, serial, surface_.get(), static_cast<int32_t>(image->hotspot_x),
                           static_cast<int32_t>(image->hotspot_y));

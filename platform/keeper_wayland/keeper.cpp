@@ -11,8 +11,10 @@
 #include <unistd.h>
 
 #include "platform/core/options.h"
+#include "platform/keeper_wayland/desktop_copy.h"
 #include "platform/keeper_wayland/keeper_class.h"
 #include "platform/kernel/instance.h"
+#include "win16.h"
 
 namespace pelorin::keeper_wayland {
 
@@ -94,6 +96,7 @@ bool Keeper::hold_screen() {
         return false;
     }
     path_ = *path;
+    keep_desktop();
     if (path_ == Path::SessionLock) lock_.lock(globals_.lock_manager());
     if (path_ == Path::Inhibitor)
         inhibitor_.reset(zwlr_input_inhibit_manager_v1_get_inhibitor(globals_.inhibit_manager()));
@@ -111,6 +114,23 @@ bool Keeper::hold_screen() {
         if (s->info->done()) show_surface(*s);
     if (options().stats) std::fprintf(stderr, "pelorin.scr: stats: on Wayland by %s\n", path_name(path_));
     return true;
+}
+
+// A saver that keeps the desktop behind its ball (EraseFlag) gets each
+// output's picture as it was, copied before anything of the keeper shows;
+// without the compositor's screen copy it is black, and said once.
+void Keeper::keep_desktop() {
+    const kernel::Protection& p = settings_.protection;
+    if (GetPrivateProfileInt(p.section.c_str(), "EraseFlag", 0, p.file.c_str()) == 0) return;
+    if (!globals_.screencopy()) {
+        std::fprintf(stderr,
+                     "pelorin.scr: the compositor offers no zwlr_screencopy_manager_v1: the desktop behind "
+                     "the saver is black\n");
+        return;
+    }
+    std::vector<Screen*> screens;
+    for (auto& s : screens_) screens.push_back(s.get());
+    copy_desktop(display_, globals_, screens);
 }
 
 void Keeper::loop() {

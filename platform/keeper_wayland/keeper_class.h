@@ -44,6 +44,7 @@ private:
     // keeper.cpp
     bool connect();
     bool hold_screen();
+    void keep_desktop();
     void loop();
     bool pump(int timeout_ms);
     void on_timers(Clock::time_point now);

@@ -30,6 +30,7 @@ void destroy_proxy(zwlr_input_inhibit_manager_v1* p) { zwlr_input_inhibit_manage
 void destroy_proxy(zwlr_input_inhibitor_v1* p) { zwlr_input_inhibitor_v1_destroy(p); }
 void destroy_proxy(zwlr_layer_surface_v1* p) { zwlr_layer_surface_v1_destroy(p); }
 void destroy_proxy(zwlr_screencopy_manager_v1* p) { zwlr_screencopy_manager_v1_destroy(p); }
+void destroy_proxy(zwlr_screencopy_frame_v1* p) { zwlr_screencopy_frame_v1_destroy(p); }
 void destroy_proxy(zxdg_output_manager_v1* p) { zxdg_output_manager_v1_destroy(p); }
 void destroy_proxy(zxdg_output_v1* p) { zxdg_output_v1_destroy(p); }
 

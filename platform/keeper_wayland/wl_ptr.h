@@ -33,6 +33,7 @@ void destroy_proxy(zwlr_input_inhibitor_v1* p);
 void destroy_proxy(zwlr_layer_shell_v1* p);
 void destroy_proxy(zwlr_layer_surface_v1* p);
 void destroy_proxy(zwlr_screencopy_manager_v1* p);
+void destroy_proxy(zwlr_screencopy_frame_v1* p);
 void destroy_proxy(zxdg_output_manager_v1* p);
 void destroy_proxy(zxdg_output_v1* p);
 

@@ -34,8 +34,9 @@ TEST(WaylandPlan, APathOrWhatIsMissing) {
     for (const Case& c : cases) {
         std::string why;
         const std::optional<Path> got = choose_path(c.locks, c.offered, why);
-        EXPECT_EQ(got, c.expected) << "locks " << c.locks << " lock " << c.offered.session_lock << " inhibitor "
-                                   << c.offered.inhibitor << " layer " << c.offered.layer_shell;
+        EXPECT_EQ(got, c.expected) << "locks " << c.locks << " lock " << c.offered.session_lock
+                                   << " inhibitor " << c.offered.inhibitor << " layer "
+                                   << c.offered.layer_shell;
         if (c.missing) EXPECT_NE(why.find(c.missing), std::string::npos) << why;
     }
 }
