@@ -21,8 +21,9 @@ bool ShmBuffer::create(wl_shm* shm, int fd, int width, int height, int stride, u
 bool ShmBuffer::create_black(wl_shm* shm, int width, int height) {
     UniqueFd fd(memfd_create("pelorin-black", MFD_CLOEXEC | MFD_ALLOW_SEALING));
     if (!fd.valid() || ftruncate(fd.get(), static_cast<off_t>(width) * height * 4) != 0) return false;
-    // Zeros, and sealed so: nobody writes into what the compositor shows.
-    fcntl(fd.get(), F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL);
+    // Zeros, nobody else's to write. Not sealed against writing: the
+    // compositor maps shm pools writable, and refuses one it cannot.
+    fcntl(fd.get(), F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL);
     return create(shm, fd.get(), width, height, width * 4);
 }
 

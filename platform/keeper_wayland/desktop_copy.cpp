@@ -70,7 +70,10 @@ void on_ready(void* data, zwlr_screencopy_frame_v1*, uint32_t, uint32_t, uint32_
 void on_failed(void* data, zwlr_screencopy_frame_v1*) { fail(of(data)); }
 
 const zwlr_screencopy_frame_v1_listener kFrameListener = {
-    on_buffer, on_flags, on_ready, on_failed,
+    on_buffer,
+    on_flags,
+    on_ready,
+    on_failed,
     // damage, linux_dmabuf, buffer_done: not asked for (version 1)
     [](void*, zwlr_screencopy_frame_v1*, uint32_t, uint32_t, uint32_t, uint32_t) {},
     [](void*, zwlr_screencopy_frame_v1*, uint32_t, uint32_t, uint32_t) {},
@@ -100,7 +103,8 @@ void copy_desktop(wl_display* display, const Globals& globals, std::span<Screen*
     }
     const auto until = std::chrono::steady_clock::now() + kCopyWithin;
     while (!all_done(copies)) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
         if (left.count() <= 0 || wl_display_flush(display) < 0) break;
         while (wl_display_prepare_read(display) != 0) wl_display_dispatch_pending(display);
         pollfd fd{wl_display_get_fd(display), POLLIN, 0};

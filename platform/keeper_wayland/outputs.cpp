@@ -64,6 +64,8 @@ void Keeper::on_output_changed(Screen& s) {
 }
 
 void Keeper::show_surface(Screen& s) {
+    // A lock the compositor ended takes no surfaces; the run ends with it.
+    if (path_ == Path::SessionLock && !lock_.get()) return;
     Surface::Events events;
     events.resized = [this, &s] { on_resized(s); };
     events.closed = [this, &s] {
