@@ -8,12 +8,16 @@ const ext_session_lock_v1_listener SessionLock::kListener = {
         auto& l = *static_cast<SessionLock*>(data);
         if (l.state_ == State::Asked) l.state_ = State::Locked;
     },
-    // finished: refused (another locker), or no longer valid. Nothing more
-    // is asked of it but its destruction.
+    // finished: refused (another locker), or ended by the compositor.
+    // Nothing more is asked of it but its end: destroy before locked,
+    // unlock_and_destroy after (the compositor has let the lock go).
     [](void* data, ext_session_lock_v1* lock) {
         auto& l = *static_cast<SessionLock*>(data);
+        if (l.state_ == State::Locked)
+            ext_session_lock_v1_unlock_and_destroy(lock);
+        else
+            ext_session_lock_v1_destroy(lock);
         l.state_ = State::Finished;
-        ext_session_lock_v1_destroy(lock);
         l.lock_ = nullptr;
     },
 };
