@@ -68,7 +68,7 @@ void Keeper::show_surface(Screen& s) {
     if (path_ == Path::SessionLock && !lock_.get()) return;
     Surface::Events events;
     events.resized = [this, &s] { on_resized(s); };
-    events.closed = [this, &s] {
+    events.closed = [&s] {
         // Closed while the output stays: the compositor took it away; a
         // new one covers the output again at the next turn.
         std::fprintf(stderr,
