@@ -5,8 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include <sys/wait.h>
-
+#include "platform/keeper_shared/program_end.h"
 #include "platform/keeper_wayland/keeper_class.h"
 
 namespace pelorin::keeper_wayland {
@@ -128,11 +127,8 @@ void Keeper::on_guesses(Screen& from, const link::SmallMessage& m) {
 
 void Keeper::tell_guesses(Screen& s) {
     if (!s.link_open || s.leaving) return;
-    const auto ahead =
-        std::chrono::duration_cast<std::chrono::milliseconds>(prompt_again_at_ - Clock::now()).count();
     link::send_guesses(s.child.link_fd(), wrong_in_a_row_,
-                       static_cast<int32_t>(std::clamp<int64_t>(ahead, 0, link::kLongestGuessDelayMs)),
-                       false);
+                       keeper::ms_until_prompt(prompt_again_at_, Clock::now()), false);
 }
 
 // A child that has sent nothing, not even a pong, for a few seconds has
@@ -169,21 +165,17 @@ void Keeper::child_ended(Screen& s, int wait_status) {
         if (!any_running()) finish(0);
         return;
     }
-    const bool status_0 = WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0;
-    // Status 0 is an unlock only when the child said that its saver ended.
-    if (status_0 && s.released) {
+    const keeper::ProgramEnd end = keeper::judge_end(wait_status, s.released, locks_);
+    if (end.kind == keeper::ProgramEnd::Kind::Unlock) {
         unlock_ = true;
         finish(0);
         return;
     }
-    if (!locks_) {
-        if (!status_0)
-            std::fprintf(stderr, "pelorin.scr: the saver %s\n", keeper::describe_end(wait_status).c_str());
-        finish(keeper::status_of_end(wait_status));
+    if (end.kind == keeper::ProgramEnd::Kind::End) {
+        if (!end.how.empty()) std::fprintf(stderr, "pelorin.scr: the saver %s\n", end.how.c_str());
+        finish(end.status);
         return;
     }
-    const std::string how =
-        status_0 ? "ended with status 0, not unlocked" : keeper::describe_end(wait_status);
     // Nothing writes into the image now: black until the next child draws.
     for (int y = 0; y < s.image.height(); ++y)
         std::memset(s.image.row(y), 0, static_cast<size_t>(s.image.width()) * 4);
@@ -196,7 +188,7 @@ void Keeper::child_ended(Screen& s, int wait_status) {
     show_shape();
     const auto wait = s.backoff.after_death(s.child.ran_for());
     std::fprintf(stderr, "pelorin.scr: the saver %s; the screen stays locked, starting it again in %lld s\n",
-                 how.c_str(), static_cast<long long>(wait.count()));
+                 end.how.c_str(), static_cast<long long>(wait.count()));
     s.restart_at = Clock::now() + wait;
 }
 
