@@ -3,8 +3,11 @@
 namespace pelorin::keeper_wayland {
 
 const wl_output_listener OutputInfo::kOutputListener = {
-    // geometry
-    [](void*, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*, const char*, int32_t) {},
+    // geometry: the position, where no xdg_output says it
+    [](void* data, wl_output*, int32_t x, int32_t y, int32_t, int32_t, int32_t, const char*, const char*,
+       int32_t) {
+        static_cast<OutputInfo*>(data)->geometry_position_ = {x, y};
+    },
     // mode
     [](void* data, wl_output*, uint32_t flags, int32_t width, int32_t height, int32_t) {
         auto& i = *static_cast<OutputInfo*>(data);
@@ -31,7 +34,9 @@ const wl_output_listener OutputInfo::kOutputListener = {
 
 const zxdg_output_v1_listener OutputInfo::kXdgListener = {
     // logical_position
-    [](void*, zxdg_output_v1*, int32_t, int32_t) {},
+    [](void* data, zxdg_output_v1*, int32_t x, int32_t y) {
+        static_cast<OutputInfo*>(data)->xdg_position_ = Point{x, y};
+    },
     // logical_size
     [](void* data, zxdg_output_v1*, int32_t width, int32_t height) {
         auto& i = *static_cast<OutputInfo*>(data);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/core/geometry.h"
@@ -25,6 +26,8 @@ public:
     int32_t scale() const { return scale_; }
     // The output in the compositor's logical units; 0 x 0 until known.
     Size logical_size() const;
+    // Where it lies in the compositor's layout, in the same units.
+    Point logical_position() const { return xdg_position_ ? *xdg_position_ : geometry_position_; }
     bool done() const { return done_; }
 
 private:
@@ -39,6 +42,8 @@ private:
     int32_t scale_ = 0;
     Size mode_{0, 0};
     Size xdg_size_{0, 0};
+    std::optional<Point> xdg_position_;
+    Point geometry_position_{0, 0};
     bool done_ = false;
     bool dirty_ = false;
 };

@@ -29,12 +29,19 @@ void Keeper::on_motion(wl_surface* surface, double sx, double sy) {
         pointer_screen_ = under;
         show_shape();
     }
-    // Over another output than the prompt's, the prompt's program keeps the
-    // pointer where it last saw it.
-    if (input_target() != under) return;
+    Screen* target = input_target();
+    if (!target || !target->image.valid() || !target->surface) return;
+    // Over another output than the prompt's, the pointer is at the prompt
+    // output's nearest edge for its program, from where the outputs lie.
+    if (target != under && under->info && target->info) {
+        const Point from = under->info->logical_position(), to = target->info->logical_position();
+        target->pointer =
+            device_point(sx + from.x - to.x, sy + from.y - to.y, target->surface->logical_size(),
+                         {target->image.width(), target->image.height()});
+    }
     link::InputMessage m;
     m.input = link::InputKind::Motion;
-    send_input(*under, m);
+    send_input(*target, m);
 }
 
 void Keeper::on_button(backend::Button b, bool down) {
