@@ -12,8 +12,10 @@ namespace pelorin::keeper {
 ProgramEnd judge_end(int wait_status, bool released, bool locks) {
     const bool status_0 = WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0;
     if (status_0 && released) return {ProgramEnd::Kind::Unlock, 0, {}};
-    if (!locks) return {ProgramEnd::Kind::End, status_of_end(wait_status), status_0 ? "" : describe_end(wait_status)};
-    return {ProgramEnd::Kind::Restart, 0, status_0 ? "ended with status 0, not unlocked" : describe_end(wait_status)};
+    if (!locks)
+        return {ProgramEnd::Kind::End, status_of_end(wait_status), status_0 ? "" : describe_end(wait_status)};
+    return {ProgramEnd::Kind::Restart, 0,
+            status_0 ? "ended with status 0, not unlocked" : describe_end(wait_status)};
 }
 
 int32_t ms_until_prompt(std::chrono::steady_clock::time_point prompt_again_at,

@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include "platform/core/display_key.h"
 #include "platform/core/options.h"
 #include "platform/keeper_wayland/desktop_copy.h"
 #include "platform/keeper_wayland/keeper_class.h"
@@ -28,8 +29,11 @@ void close_sleep_lock() {
     if (fd >= 0 && fcntl(fd, F_GETFD) != -1) close(fd);
 }
 
-// The previous-instance rule's key: the compositor's socket.
+// The previous-instance rule's key: the session's X display where it has
+// Xwayland, so that a dialog there stops an unprotected saver as on X11;
+// else the compositor's socket.
 std::string display_key() {
+    if (const char* x = env_value(Var::Display)) return display_key_of(x);
     const char* name = env_value(Var::WaylandDisplay);
     return std::string("wayland-display:") + (name ? name : "wayland-0");
 }
