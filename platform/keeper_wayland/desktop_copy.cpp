@@ -14,8 +14,10 @@ namespace {
 
 constexpr auto kCopyWithin = std::chrono::seconds(1);
 
+// Into memory of its own: the screen it is for may go while it is made.
 struct Copy {
-    Screen* screen = nullptr;
+    uint32_t global = 0; // the output's registry name
+    SharedImage snapshot;
     wl_shm* shm = nullptr;
     WlPtr<zwlr_screencopy_frame_v1> frame;
     ShmBuffer buffer;
@@ -27,7 +29,7 @@ Copy& of(void* data) { return *static_cast<Copy*>(data); }
 
 void fail(Copy& c) {
     c.done = true;
-    c.screen->snapshot.detach();
+    c.snapshot.detach();
 }
 
 // The compositor names the layout it copies into: only 32-bit pixels with
@@ -35,7 +37,7 @@ void fail(Copy& c) {
 void on_buffer(void* data, zwlr_screencopy_frame_v1* frame, uint32_t format, uint32_t w, uint32_t h,
                uint32_t stride) {
     Copy& c = of(data);
-    SharedImage& snap = c.screen->snapshot;
+    SharedImage& snap = c.snapshot;
     const bool usable = (format == WL_SHM_FORMAT_XRGB8888 || format == WL_SHM_FORMAT_ARGB8888) && w > 0 &&
                         h > 0 && w <= 16384 && h <= 16384;
     if (!usable || !snap.create(static_cast<int>(w), static_cast<int>(h), SharedImage::Memory::File) ||
@@ -64,7 +66,7 @@ void flip_rows(SharedImage& image) {
 void on_ready(void* data, zwlr_screencopy_frame_v1*, uint32_t, uint32_t, uint32_t) {
     Copy& c = of(data);
     c.done = true;
-    if (c.y_invert) flip_rows(c.screen->snapshot);
+    if (c.y_invert) flip_rows(c.snapshot);
 }
 
 void on_failed(void* data, zwlr_screencopy_frame_v1*) { fail(of(data)); }
@@ -88,14 +90,15 @@ bool all_done(const std::vector<std::unique_ptr<Copy>>& copies) {
 
 } // namespace
 
-void copy_desktop(wl_display* display, const Globals& globals, std::span<Screen* const> screens) {
+void copy_desktop(wl_display* display, const Globals& globals,
+                  const std::vector<std::unique_ptr<Screen>>& screens) {
     zwlr_screencopy_manager_v1* manager = globals.screencopy();
     if (!manager || !globals.shm()) return;
     std::vector<std::unique_ptr<Copy>> copies;
-    for (Screen* s : screens) {
+    for (const auto& s : screens) {
         if (!s->info) continue;
         auto c = std::make_unique<Copy>();
-        c->screen = s;
+        c->global = s->global;
         c->shm = globals.shm();
         c->frame.reset(zwlr_screencopy_manager_v1_capture_output(manager, 0, s->info->output()));
         zwlr_screencopy_frame_v1_add_listener(c->frame.get(), &kFrameListener, c.get());
@@ -116,8 +119,11 @@ void copy_desktop(wl_display* display, const Globals& globals, std::span<Screen*
         if (wl_display_dispatch_pending(display) < 0) break;
     }
     // A copy that did not come in time is none.
-    for (auto& c : copies)
-        if (!c->done) c->screen->snapshot.detach();
+    for (auto& c : copies) {
+        if (!c->done || !c->snapshot.valid()) continue;
+        for (const auto& s : screens)
+            if (s->global == c->global && !s->leaving) s->snapshot = std::move(c->snapshot);
+    }
 }
 
 } // namespace pelorin::keeper_wayland

@@ -4,7 +4,8 @@
 // behind its ball.
 #pragma once
 
-#include <span>
+#include <memory>
+#include <vector>
 
 #include "platform/keeper_wayland/globals.h"
 #include "platform/keeper_wayland/screen.h"
@@ -12,7 +13,9 @@
 namespace pelorin::keeper_wayland {
 
 // Copies each screen's output into its snapshot; a screen whose copy fails
-// keeps none (black). Waits at most a second for the compositor.
-void copy_desktop(wl_display* display, const Globals& globals, std::span<Screen* const> screens);
+// keeps none (black). Waits at most a second for the compositor; a screen
+// whose output goes meanwhile is left out.
+void copy_desktop(wl_display* display, const Globals& globals,
+                  const std::vector<std::unique_ptr<Screen>>& screens);
 
 } // namespace pelorin::keeper_wayland

@@ -132,9 +132,7 @@ void Keeper::keep_desktop() {
                      "the saver is black\n");
         return;
     }
-    std::vector<Screen*> screens;
-    for (auto& s : screens_) screens.push_back(s.get());
-    copy_desktop(display_, globals_, screens);
+    copy_desktop(display_, globals_, screens_);
 }
 
 void Keeper::loop() {
