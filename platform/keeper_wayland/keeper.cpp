@@ -62,6 +62,7 @@ int Keeper::run() {
     if (instance.acquire(display_key(), kernel::InstanceKind::Saver).stop_saver(locks_)) return 0;
     if (!hold_screen()) return 1;
     loop();
+    release_screen();
     return status_;
 }
 
@@ -251,16 +252,22 @@ void Keeper::connection_lost() {
     status_ = locks_ ? 1 : 0;
 }
 
+// The run ends; what it held goes after the loop (release_screen), never
+// from inside a callback of what it takes down.
 void Keeper::finish(int status) {
     finished_ = true;
     status_ = status;
     // The other programs end with their links.
     for (auto& s : screens_) s->child.signal(SIGTERM);
+}
+
+void Keeper::release_screen() {
     // The compositor's lock opens for the right password alone; after a
     // close it stays, as when the keeper dies.
     if (unlock_) lock_.unlock();
     for (auto& s : screens_) s->surface.reset();
     inhibitor_.reset();
+    // The compositor has it all before the keeper goes.
     wl_display_roundtrip(display_);
 }
 

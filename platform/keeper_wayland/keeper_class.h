@@ -53,6 +53,7 @@ private:
     void check_covered();
     void connection_lost();
     void finish(int status);
+    void release_screen();
 
     // outputs.cpp
     void on_output_added(uint32_t global, wl_output* output);
