@@ -1,6 +1,7 @@
 # What an install puts where (under the prefix):
 #   bin/pelorin.scr                         the program
 #   libexec/pelorin/pelorin-keeper          its keeper (a locking saver's cover and grabs)
+#   libexec/pelorin/pelorin-keeper-wayland  its keeper on a Wayland compositor
 #   share/pelorin/                          its data: help documents, xscreensaver settings file
 #   share/xscreensaver/config/pelorin.scr.xml   where xscreensaver-settings looks
 #   libexec/xscreensaver/pelorin.scr        a link to the program (PELORIN_XSCREENSAVER_LINK)
@@ -16,7 +17,7 @@
 #                                           from package.cmake
 
 install(TARGETS pelorin_scr RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(TARGETS pelorin_keeper_exe RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/pelorin)
+install(TARGETS pelorin_keeper_exe pelorin_keeper_wayland_exe RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/pelorin)
 install(DIRECTORY data/ DESTINATION ${CMAKE_INSTALL_DATADIR}/pelorin)
 # xscreensaver-settings finds a mode's settings file by the first word of its
 # command.

@@ -59,9 +59,9 @@ std::string data_dir_beside_program() {
 // input, then starts this program again as its child. Returns only when the
 // keeper cannot be started; the saver then runs on its own, as it would
 // without a keeper.
-void become_keeper(int argc, char** argv) {
+void become_keeper(const char* keeper_from_bindir, int argc, char** argv) {
     const std::filesystem::path exe = own_program();
-    const std::string keeper = (exe.parent_path() / PELORIN_KEEPER_FROM_BINDIR).lexically_normal().string();
+    const std::string keeper = (exe.parent_path() / keeper_from_bindir).lexically_normal().string();
     const kernel::Protection protection = user::lock::program_protection();
     std::vector<std::string> words = {keeper, exe.string(), protection.section, protection.key,
                                       protection.file};
@@ -135,6 +135,7 @@ std::unique_ptr<backend::Backend> open_display(const Options& o, std::optional<i
     case Video::Link: b = backend::make_link_backend(*link_fd, o, gdi::display(), error); break;
     case Video::Headless: b = backend::make_headless_backend(o, gdi::display(), error); break;
     case Video::X11: b = backend::make_x11_backend(o, gdi::display(), error); break;
+    case Video::Wayland: error = "no Wayland keeper to run the saver"; break;
     }
     if (b) gdi::display().set_geometry(b->screen_size(), resolve_scale(o.scale, b->dots_per_inch()));
     return b;
@@ -171,7 +172,16 @@ int main(int argc, char** argv) {
     const bool locks = runs && !embedded && user::lock::program_protection().on();
     if (int status = refuse_untrusted_windows_dir(locks); status >= 0) return status;
     const bool keeper_child = o.video == Video::Link;
-    if (o.video == Video::X11 && !embedded && !keeper_child && runs) become_keeper(argc, argv);
+    o.video = video_for(o, runs, embedded);
+    if (o.video == Video::X11 && !embedded && !keeper_child && runs)
+        become_keeper(PELORIN_KEEPER_FROM_BINDIR, argc, argv);
+    // Wayland has no saver without the keeper; Xwayland is the nearest.
+    if (o.video == Video::Wayland) {
+        become_keeper(PELORIN_KEEPER_WAYLAND_FROM_BINDIR, argc, argv);
+        if (!o.x11_display) return locks ? 1 : 2;
+        o.video = Video::X11;
+    }
+    set_options(o);
 
     auto b = open_display(o, link_fd, error);
     if (!b) {

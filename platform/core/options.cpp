@@ -53,6 +53,8 @@ bool parse_video(std::string_view s, Options& o) {
         o.video = Video::X11;
     else if (s == "headless")
         o.video = Video::Headless;
+    else if (s == "wayland")
+        o.video = Video::Wayland;
     else
         return false;
     return true;
@@ -128,7 +130,8 @@ struct Variable {
 
 // In the order applied: DISPLAY picks the video before PELORIN_VIDEO does.
 constexpr Variable kVariables[] = {
-    {Var::Display, "DISPLAY", nullptr, [](std::string_view, Options& o) { return parse_video("x11", o); }},
+    {Var::Display, "DISPLAY", nullptr,
+     [](std::string_view, Options& o) { return o.x11_display = parse_video("x11", o); }},
     {Var::WaylandDisplay, "WAYLAND_DISPLAY", nullptr,
      [](std::string_view, Options& o) {
          o.wayland = true;
@@ -140,7 +143,8 @@ constexpr Variable kVariables[] = {
     {Var::XdgConfigHome, "XDG_CONFIG_HOME", nullptr, nullptr},
     {Var::XdgRuntimeDir, "XDG_RUNTIME_DIR", nullptr, nullptr},
     {Var::TmpDir, "TMPDIR", nullptr, nullptr},
-    {Var::Video, "PELORIN_VIDEO", "x11 or headless", parse_video},
+    {Var::Video, "PELORIN_VIDEO", "wayland, x11 or headless",
+     [](std::string_view v, Options& o) { return o.video_asked = parse_video(v, o); }},
     {Var::Colors, "PELORIN_COLORS", "16, 256 or direct", parse_colors},
     {Var::Windir, "PELORIN_WINDIR", nullptr,
      [](std::string_view v, Options& o) {
@@ -230,6 +234,14 @@ bool options_from_env(Options& o, std::string& error) {
     }
     if (o.windir.empty()) o.windir = default_windir();
     return true;
+}
+
+Video video_for(const Options& o, bool runs, bool embedded) {
+    if (o.video == Video::Link) return Video::Link;
+    const bool wants_wayland = o.video == Video::Wayland || (!o.video_asked && o.wayland);
+    if (runs && !embedded && wants_wayland) return Video::Wayland;
+    if (o.video != Video::Wayland) return o.video;
+    return o.x11_display ? Video::X11 : Video::Headless;
 }
 
 const Options& options() { return g_options; }

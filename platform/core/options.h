@@ -13,11 +13,14 @@
 namespace pelorin {
 
 // Link: the keeper's child, which draws for the keeper alone; chosen by the
-// link that the keeper hands it, never by the environment.
-enum class Video { X11, Headless, Link };
+// link that the keeper hands it, never by the environment. Wayland: a run
+// of the saver under the Wayland keeper; anything else is an X11 window
+// (through Xwayland) or headless.
+enum class Video { X11, Headless, Link, Wayland };
 
 struct Options {
     Video video = Video::Headless;
+    bool video_asked = false; // PELORIN_VIDEO chose it: WAYLAND_DISPLAY does not
     Format colors = Format::Direct;
     std::string windir;                // the real directory shown as C:\WINDOWS
     std::optional<int64_t> start_time; // PELORIN_TIME
@@ -30,6 +33,7 @@ struct Options {
     int scale = 0;                  // PELORIN_SCALE: 1 to kMaxScale, 0 for auto
     unsigned long embed_window = 0; // XSCREENSAVER_WINDOW: a daemon's window to draw in; 0 for none
     bool wayland = false;           // WAYLAND_DISPLAY is set: X grabs hold X clients only
+    bool x11_display = false;       // DISPLAY is set (under Wayland: Xwayland)
     int sleep_lock_fd = -1;         // XSS_SLEEP_LOCK_FD: xss-lock's descriptor; -1 for none
     bool x11_shm = true;            // PELORIN_X11_SHM: 0 presents without shared memory
     bool stats = false;             // PELORIN_STATS: 1 prints what presenting cost
@@ -74,6 +78,13 @@ inline const char* env_value_or(Var v, const char* fallback) {
     const char* value = env_value(v);
     return value ? value : fallback;
 }
+
+// The backend of this process. A run of the saver outside a daemon's window
+// goes to the Wayland keeper when PELORIN_VIDEO says wayland, or when it says
+// nothing and WAYLAND_DISPLAY is set; anything else asked for Wayland (the
+// configuration dialog) is an X11 window where DISPLAY is set (Xwayland),
+// else headless.
+Video video_for(const Options& o, bool runs, bool embedded);
 
 // Reads the environment. On a bad value: false, and error names the variable.
 bool options_from_env(Options& out, std::string& error);

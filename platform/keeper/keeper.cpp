@@ -28,13 +28,14 @@
 #include <unistd.h>
 
 #include "platform/core/areas.h"
-#include "platform/keeper/child.h"
 #include "platform/keeper/cover.h"
 #include "platform/keeper/input.h"
 #include "platform/keeper/output.h"
 #include "platform/keeper/present_stats.h"
 #include "platform/keeper/presenter.h"
 #include "platform/keeper/send_requests.h"
+#include "platform/keeper_shared/child.h"
+#include "platform/keeper_shared/program_end.h"
 #include "platform/kernel/instance.h"
 #include "platform/x11_shared/display_key.h"
 #include "platform/x11_shared/dpi.h"
@@ -763,10 +764,7 @@ void Keeper::on_guesses(Output& from, const link::SmallMessage& m) {
 
 void Keeper::tell_guesses(Output& out) {
     if (!out.link_open || out.leaving) return;
-    const auto ahead =
-        std::chrono::duration_cast<std::chrono::milliseconds>(prompt_again_at_ - Clock::now()).count();
-    link::send_guesses(out.child.link_fd(), wrong_in_a_row_,
-                       static_cast<int32_t>(std::clamp<int64_t>(ahead, 0, link::kLongestGuessDelayMs)),
+    link::send_guesses(out.child.link_fd(), wrong_in_a_row_, ms_until_prompt(prompt_again_at_, Clock::now()),
                        false);
 }
 
@@ -878,20 +876,17 @@ void Keeper::child_ended(Output& out, int wait_status) {
         if (!any_running()) finish(0);
         return;
     }
-    const bool status_0 = WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0;
-    // Status 0 is an unlock only when the child said that its saver ended:
-    // a child whose connection another client cut before its saver
-    // existed ends with 0 too. One saver's end is the end of all.
-    if (status_0 && out.released) {
+    // One saver's end is the end of all.
+    const ProgramEnd end = judge_end(wait_status, out.released, g_settings->protection.on());
+    if (end.kind == ProgramEnd::Kind::Unlock) {
         finish(0);
         return;
     }
-    if (!g_settings->protection.on()) {
-        if (!status_0) std::fprintf(stderr, "pelorin.scr: the saver %s\n", describe_end(wait_status).c_str());
-        finish(status_of_end(wait_status));
+    if (end.kind == ProgramEnd::Kind::End) {
+        if (!end.how.empty()) std::fprintf(stderr, "pelorin.scr: the saver %s\n", end.how.c_str());
+        finish(end.status);
         return;
     }
-    const std::string how = status_0 ? "ended with status 0, not unlocked" : describe_end(wait_status);
     blank(out);
     out.blank = false;
     out.image_shown = true;
@@ -899,7 +894,7 @@ void Keeper::child_ended(Output& out, int wait_status) {
     show_shape();
     const auto wait = out.backoff.after_death(out.child.ran_for());
     std::fprintf(stderr, "pelorin.scr: the saver %s; the screen stays locked, starting it again in %lld s\n",
-                 how.c_str(), static_cast<long long>(wait.count()));
+                 end.how.c_str(), static_cast<long long>(wait.count()));
     out.restart_at = Clock::now() + wait;
     XFlush(dpy_);
 }

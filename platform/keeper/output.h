@@ -10,8 +10,8 @@
 #include "platform/core/geometry.h"
 #include "platform/core/link_protocol.h"
 #include "platform/core/shared_image.h"
-#include "platform/keeper/child.h"
 #include "platform/keeper/presenter.h"
+#include "platform/keeper_shared/child.h"
 
 namespace pelorin::keeper {
 

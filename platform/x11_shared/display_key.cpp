@@ -1,13 +1,9 @@
 #include "platform/x11_shared/display_key.h"
 
+#include "platform/core/display_key.h"
+
 namespace pelorin::x11_shared {
 
-std::string display_key(::Display* dpy) {
-    std::string name = DisplayString(dpy);
-    const size_t colon = name.rfind(':');
-    const size_t dot = name.rfind('.');
-    if (colon != std::string::npos && dot != std::string::npos && dot > colon) name.resize(dot);
-    return name;
-}
+std::string display_key(::Display* dpy) { return display_key_of(DisplayString(dpy)); }
 
 } // namespace pelorin::x11_shared

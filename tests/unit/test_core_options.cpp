@@ -40,7 +40,7 @@ TEST(CoreOptions, BadValuesAreRefusedWithTheVariablesName) {
           Case{"PELORIN_STATS", "10"}, Case{"XSCREENSAVER_WINDOW", "0"}, Case{"XSCREENSAVER_WINDOW", "0x"},
           Case{"XSCREENSAVER_WINDOW", "12ab"}, Case{"XSCREENSAVER_WINDOW", "0x1g"},
           Case{"XSCREENSAVER_WINDOW", "0x100000000"}, Case{"PELORIN_STATS_T0", "12:30"},
-          Case{"PELORIN_IME", "yes"}, Case{"PELORIN_VIDEO", "wayland"}}) {
+          Case{"PELORIN_IME", "yes"}, Case{"PELORIN_VIDEO", "weston"}}) {
         ScopedVariable v(c.name, c.value);
         Options o;
         std::string error;
@@ -98,6 +98,41 @@ TEST(CoreOptions, EmptyIsUnset) {
     EXPECT_FALSE(o.wayland);
     EXPECT_EQ(env_value(Var::WaylandDisplay), nullptr);
     EXPECT_STREQ(variable_name(Var::XScreensaverWindow), "XSCREENSAVER_WINDOW");
+}
+
+// Under Wayland a run goes to the Wayland keeper and a dialog to Xwayland,
+// unless PELORIN_VIDEO says otherwise.
+TEST(CoreOptions, TheVideoOfARunAndOfADialog) {
+    struct Case {
+        const char* display;
+        const char* wayland;
+        const char* video;
+        bool runs, embedded;
+        Video expected;
+    };
+    const Case cases[] = {
+        {":0", "wayland-0", nullptr, true, false, Video::Wayland},
+        {":0", "wayland-0", nullptr, false, false, Video::X11},
+        {":0", "wayland-0", nullptr, true, true, Video::X11},
+        {":0", "wayland-0", "x11", true, false, Video::X11},
+        {nullptr, "wayland-0", "headless", true, false, Video::Headless},
+        {nullptr, nullptr, "wayland", true, false, Video::Wayland},
+        {":0", nullptr, "wayland", false, false, Video::X11},
+        {nullptr, nullptr, "wayland", false, false, Video::Headless},
+        {":0", nullptr, nullptr, true, false, Video::X11},
+        {nullptr, nullptr, nullptr, true, false, Video::Headless},
+    };
+    for (const Case& c : cases) {
+        ScopedVariable display("DISPLAY", c.display ? c.display : "");
+        ScopedVariable wayland("WAYLAND_DISPLAY", c.wayland ? c.wayland : "");
+        ScopedVariable video("PELORIN_VIDEO", c.video ? c.video : "");
+        Options o;
+        std::string error;
+        ASSERT_TRUE(options_from_env(o, error)) << error;
+        EXPECT_EQ(video_for(o, c.runs, c.embedded), c.expected)
+            << (c.display ? c.display : "-") << " " << (c.wayland ? c.wayland : "-") << " "
+            << (c.video ? c.video : "-") << " runs " << c.runs << " embedded " << c.embedded;
+    }
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 // the count again.
 #include <gtest/gtest.h>
 
-#include "platform/keeper/child.h"
+#include "platform/keeper_shared/child.h"
 
 namespace {
 

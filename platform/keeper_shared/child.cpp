@@ -1,4 +1,4 @@
-#include "platform/keeper/child.h"
+#include "platform/keeper_shared/child.h"
 
 #include "platform/core/link_protocol.h"
 
