@@ -1,0 +1,320 @@
+# Shared steps of the Wayland end-to-end tests. Each test sources this file
+# and runs pelorin.scr (the path given as $1) on a sway of its own, run
+# headless. sway refuses to run as root: there sway, the saver and every tool
+# run as another user (uid 65534, or PELORIN_TEST_UID), with a runtime
+# directory and a Windows directory of that user's own.
+
+WL_SCR=${1:?usage: bash test_NAME.sh /path/to/pelorin.scr}
+WL_HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+WL_PIDS=()
+WL_FAILED=0
+# ctest reports this status as a skip, not a pass.
+WL_SKIP=77
+
+wl_log() { echo "[$(date +%T.%N | cut -c1-12)] $*"; }
+wl_fail() {
+    echo "FAIL: $*"
+    WL_FAILED=1
+}
+wl_pass() { echo "ok: $*"; }
+wl_skip() {
+    echo "SKIP: $*"
+    exit $WL_SKIP
+}
+
+# Every process below PID, deepest first.
+wl_descendants() {
+    local c
+    for c in $(pgrep -P "$1" 2>/dev/null); do
+        wl_descendants "$c"
+        echo "$c"
+    done
+}
+
+wl_cleanup() {
+    local i p d
+    # Clients first, sway (the first started) last; with each, whatever it
+    # started, so that no saver outlives its test.
+    for ((i = ${#WL_PIDS[@]} - 1; i >= 0; --i)); do
+        p=${WL_PIDS[i]}
+        for d in $(wl_descendants "$p") "$p"; do kill "$d" 2>/dev/null; done
+        wait "$p" 2>/dev/null
+    done
+    [ -n "${WL_WORK:-}" ] && rm -rf "$WL_WORK"
+}
+
+# Skips the test when sway, grim, wtype or the test clients are missing.
+wl_require_tools() {
+    local t
+    for t in sway swaymsg grim wtype; do
+        command -v "$t" >/dev/null || wl_skip "$t is not installed (apt-get install sway grim wtype)"
+    done
+    [ -x "${WL_KEY_LOGGER:-}" ] && [ -x "${WL_SEAT_DEVICES:-}" ] ||
+        wl_skip "the test clients were not built (libwayland-dev, libxkbcommon-dev, wayland-protocols)"
+    if [ "$(id -u)" = 0 ]; then
+        command -v setpriv >/dev/null || wl_skip "setpriv is not installed (util-linux)"
+    fi
+    for t in convert compare; do
+        command -v "$t" >/dev/null || { echo "FAIL: $t is missing (imagemagick)"; exit 1; }
+    done
+}
+
+# The user that runs sway and the clients: this one, or another where this
+# one is root.
+wl_pick_user() {
+    WL_UID=$(id -u)
+    WL_GID=$(id -g)
+    if [ "$WL_UID" = 0 ]; then
+        WL_UID=${PELORIN_TEST_UID:-65534}
+        WL_GID=$(getent passwd "$WL_UID" | cut -d: -f4)
+        WL_GID=${WL_GID:-$WL_UID}
+    fi
+}
+
+# Runs COMMAND [ARG...] as that user, in the session's environment.
+wl_as_user() {
+    if [ "$(id -u)" = "$WL_UID" ]; then
+        "$@"
+    else
+        setpriv --reuid="$WL_UID" --regid="$WL_GID" --clear-groups "$@"
+    fi
+}
+
+# A folder of the user's own, 0700.
+wl_user_dir() {
+    mkdir -p "$1"
+    chmod 700 "$1"
+    chown "$WL_UID:$WL_GID" "$1"
+}
+
+# Writes sway's configuration for outputs given as WxH or WxH@SCALE, side
+# by side from the left: no bar, no Xwayland, no borders, so that a single
+# window fills its output.
+wl_write_config() {
+    local x=0 spec size scale w h
+    {
+        echo "xwayland disable"
+        echo "default_border none"
+        echo "default_floating_border none"
+        echo "focus_follows_mouse no"
+        WL_OUTPUTS=()
+        local n=1
+        for spec in "$@"; do
+            size=${spec%@*}
+            scale=1
+            [[ "$spec" == *@* ]] && scale=${spec#*@}
+            w=${size%x*}
+            h=${size#*x}
+            echo "output HEADLESS-$n resolution ${w}x${h} position $x 0 scale $scale"
+            WL_OUTPUTS+=("HEADLESS-$n")
+            x=$((x + w / scale))
+            n=$((n + 1))
+        done
+    } >"$WL_WORK/sway.config"
+    chmod 644 "$WL_WORK/sway.config"
+}
+
+# The number of outputs sway has turned on.
+wl_active_outputs() {
+    wl_as_user swaymsg -t get_outputs -r 2>/dev/null | grep -c '"active": true'
+}
+
+# The seat's capabilities: 3 with a keyboard and a pointer.
+wl_seat_capabilities() {
+    wl_as_user swaymsg -t get_seats -r 2>/dev/null | awk -F': ' '/"capabilities"/ { sub(",", "", $2); print $2; exit }'
+}
+
+# True when the session's sockets are up.
+wl_sockets_up() {
+    local s
+    s=$(find "$XDG_RUNTIME_DIR" -maxdepth 1 -type s -name 'wayland-*' -printf '%f\n' | head -1)
+    [ -n "$s" ] || return 1
+    export WAYLAND_DISPLAY=$s
+    s=$(find "$XDG_RUNTIME_DIR" -maxdepth 1 -type s -name 'sway-ipc.*' | head -1)
+    [ -n "$s" ] || return 1
+    export SWAYSOCK=$s
+}
+
+# Starts sway with the outputs given (see wl_write_config) and a keyboard
+# and a pointer on its seat; exports WAYLAND_DISPLAY and SWAYSOCK.
+wl_start_sway() {
+    wl_write_config "$@"
+    WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 WLR_HEADLESS_OUTPUTS=$# \
+        wl_as_user sway -c "$WL_WORK/sway.config" >"$WL_WORK/sway.log" 2>&1 &
+    WL_SWAY=$!
+    WL_PIDS+=("$WL_SWAY")
+    if ! wl_wait_until 10 wl_sockets_up || ! wl_wait_until 10 wl_outputs_are $#; then
+        echo "FAIL: sway did not start with $# outputs"
+        cat "$WL_WORK/sway.log"
+        exit 1
+    fi
+    wl_as_user "$WL_SEAT_DEVICES" >"$WL_WORK/devices.out" 2>"$WL_WORK/devices.err" &
+    WL_PIDS+=($!)
+    if ! wl_wait_until 10 wl_seat_is 3; then
+        echo "FAIL: the seat has no keyboard and pointer (capabilities $(wl_seat_capabilities))"
+        cat "$WL_WORK/devices.err"
+        exit 1
+    fi
+    wl_log "sway on $WAYLAND_DISPLAY with ${WL_OUTPUTS[*]} ($*)"
+}
+wl_outputs_are() { [ "$(wl_active_outputs)" = "$1" ]; }
+wl_seat_is() { [ "$(wl_seat_capabilities)" = "$1" ]; }
+
+# Sets up the work directory, the user's folders and sway, with the outputs
+# given (default one of 640x480).
+wl_setup() {
+    wl_require_tools
+    wl_pick_user
+    WL_WORK=$(mktemp -d)
+    trap wl_cleanup EXIT
+    # The user must reach its folders inside.
+    chmod 711 "$WL_WORK"
+    WL_HOME="$WL_WORK/home"
+    wl_user_dir "$WL_HOME"
+    export HOME="$WL_HOME"
+    export XDG_RUNTIME_DIR="$WL_HOME/run"
+    wl_user_dir "$XDG_RUNTIME_DIR"
+    export PELORIN_WINDIR="$WL_HOME/windows"
+    wl_user_dir "$PELORIN_WINDIR"
+    WL_SHOTS="$WL_HOME/shots"
+    wl_user_dir "$WL_SHOTS"
+    # The saver picks Wayland from WAYLAND_DISPLAY alone.
+    unset DISPLAY PELORIN_VIDEO WAYLAND_SOCKET WAYLAND_DISPLAY SWAYSOCK
+    [ $# -gt 0 ] || set -- 640x480
+    wl_start_sway "$@"
+}
+
+# Writes control.ini: EraseFlag BoundFlag PaletteMode PWProtected.
+wl_settings() {
+    printf '[ScreenSaver.Pelorin]\r\nEraseFlag=%s\r\nBoundFlag=%s\r\nPaletteMode=%s\r\nPWProtected=%s\r\n' \
+        "$1" "$2" "$3" "$4" >"$PELORIN_WINDIR/control.ini"
+    chown "$WL_UID:$WL_GID" "$PELORIN_WINDIR/control.ini"
+    chmod 600 "$PELORIN_WINDIR/control.ini"
+}
+
+# Stores the password "abc" (its encoded form under the Shift_JIS section
+# and key names) in control.ini.
+wl_store_password_abc() {
+    printf '\r\n[\x83X\x83N\x83\x8a\x81[\x83\x93 \x83Z\x81[\x83o\x81[]\r\n\x83p\x83X\x83\x8f\x81[\x83h=\xd7\x42\xd7\r\n' \
+        >>"$PELORIN_WINDIR/control.ini"
+}
+
+# Waits up to SECONDS until COMMAND [ARG...] succeeds: false when it never
+# does. A test waits for what it needs, never for a fixed time, unless it
+# measures time itself.
+wl_wait_until() {
+    local seconds=$1 i
+    shift
+    for i in $(seq $((seconds * 20))); do
+        "$@" && return 0
+        sleep 0.05
+    done
+    return 1
+}
+
+# Waits up to SECONDS for PID (a child of this shell) to end; WL_STATUS
+# becomes its exit status, or "running".
+wl_wait_exit() {
+    local pid=$1 seconds=$2 i
+    WL_STATUS=running
+    for i in $(seq $((seconds * 20))); do
+        if ! kill -0 "$pid" 2>/dev/null; then
+            wait "$pid"
+            WL_STATUS=$?
+            return
+        fi
+        sleep 0.05
+    done
+}
+
+# Starts the key logger, a window of COLOUR (RRGGBB) that logs what it gets
+# to $WL_KEYS, and waits until it is up and has the keyboard.
+wl_start_key_logger() {
+    WL_KEYS="$WL_HOME/keys.log"
+    : >"$WL_KEYS"
+    chown "$WL_UID:$WL_GID" "$WL_KEYS"
+    wl_as_user "$WL_KEY_LOGGER" "$WL_KEYS" "${1:-3366cc}" 2>"$WL_WORK/key_logger.err" &
+    WL_KEY_LOGGER_PID=$!
+    WL_PIDS+=("$WL_KEY_LOGGER_PID")
+    if ! wl_wait_until 10 wl_keys_logged '^enter$'; then
+        echo "FAIL: the key logger did not come up with the keyboard"
+        cat "$WL_KEYS" "$WL_WORK/key_logger.err"
+        exit 1
+    fi
+}
+
+# True when the key logger's log has a line matching the extended regular
+# expression PATTERN.
+wl_keys_logged() { grep -Eq "$1" "$WL_KEYS"; }
+
+# The key logger's last keyboard event: enter or leave.
+wl_keyboard_focus() { grep -E '^(enter|leave)$' "$WL_KEYS" | tail -1; }
+
+# The keys that the key logger got, as "down a" and "up a", one a line.
+wl_keys_got() { sed -n 's/^key //p' "$WL_KEYS"; }
+
+# Types with wtype (its arguments: text, -k KEY, -M/-m MODIFIER, ...).
+wl_type() { wl_as_user wtype "$@"; }
+
+# Drives the seat's cursor: "move DX DY", "set X Y", "press button1", ...
+wl_cursor() { wl_as_user swaymsg seat - cursor "$@" >/dev/null; }
+
+# Starts the saver in the background with extra "VAR=value" settings;
+# WL_SAVER is its pid, its standard error goes to $WL_WORK/saver.err.
+wl_start_saver() {
+    wl_as_user env "$@" "$WL_SCR" /s >"$WL_WORK/saver.out" 2>"$WL_WORK/saver.err" &
+    WL_SAVER=$!
+    WL_PIDS+=("$WL_SAVER")
+}
+
+# The processes that draw the saver, one a line: the keeper's children,
+# or the saver itself where it runs alone.
+wl_drawers() {
+    local children
+    children=$(pgrep -P "$WL_SAVER" 2>/dev/null)
+    echo "${children:-$WL_SAVER}"
+}
+
+# Takes a shot of OUTPUT (HEADLESS-1, ...) into FILE; false when grim fails.
+wl_shot() {
+    local output=$1 file=$2 tmp
+    tmp="$WL_SHOTS/$(basename "$file")"
+    wl_as_user grim -o "$output" "$tmp" 2>"$WL_WORK/grim.err" || return 1
+    mv -f "$tmp" "$file"
+}
+
+# The colour of pixel X, Y in an image, as RRGGBB (lower case).
+wl_pixel() {
+    convert "$1" -format "%[hex:p{$2,$3}]" info: 2>/dev/null | cut -c1-6 | tr 'A-F' 'a-f'
+}
+
+# "W H" of an image.
+wl_image_size() { convert "$1" -format '%w %h' info: 2>/dev/null; }
+
+# The percentage (0 to 100) of an image's pixels that are COLOUR (RRGGBB).
+wl_colour_percent() {
+    convert "$1" -fill black +opaque "#$2" -fill white -opaque "#$2" -colorspace gray \
+        -format '%[fx:int(100*mean+0.5)]' info: 2>/dev/null
+}
+
+# "W H X Y" of the area that is not black in an image.
+wl_nonblack_box() {
+    convert "$1" -bordercolor black -border 1 -fuzz 0 -trim -format '%w %h %X %Y' info: 2>/dev/null
+}
+
+# The number of pixels in which two images differ.
+wl_diff_pixels() {
+    compare -metric AE "$1" "$2" null: 2>&1 | awk '{ print int($1) }'
+}
+
+wl_finish() {
+    if [ "$WL_FAILED" = 0 ]; then
+        echo "PASS"
+        exit 0
+    fi
+    echo "saver standard error:"
+    cat "$WL_WORK/saver.err" 2>/dev/null
+    echo "sway's log (last lines):"
+    tail -20 "$WL_WORK/sway.log" 2>/dev/null
+    exit 1
+}
