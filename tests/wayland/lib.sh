@@ -260,19 +260,53 @@ wl_type() { wl_as_user wtype "$@"; }
 wl_cursor() { wl_as_user swaymsg seat - cursor "$@" >/dev/null; }
 
 # Starts the saver in the background with extra "VAR=value" settings;
-# WL_SAVER is its pid, its standard error goes to $WL_WORK/saver.err.
+# WL_SAVER is its pid, its standard error goes to $WL_WORK/saver.err. The
+# program of output N (0 first) traces the windows it shows (wl_trace).
 wl_start_saver() {
-    wl_as_user env "$@" "$WL_SCR" /s >"$WL_WORK/saver.out" 2>"$WL_WORK/saver.err" &
+    rm -f "$WL_HOME"/shown*
+    wl_as_user env PELORIN_TRACE_WINDOWS="$WL_HOME/shown" "$@" "$WL_SCR" /s >"$WL_WORK/saver.out" \
+        2>"$WL_WORK/saver.err" &
     WL_SAVER=$!
     WL_PIDS+=("$WL_SAVER")
 }
 
-# The processes that draw the saver, one a line: the keeper's children,
-# or the saver itself where it runs alone.
-wl_drawers() {
-    local children
-    children=$(pgrep -P "$WL_SAVER" 2>/dev/null)
-    echo "${children:-$WL_SAVER}"
+# The keeper's children, the programs, one pid a line.
+wl_programs() { pgrep -P "$WL_SAVER" 2>/dev/null; }
+
+# The windows that the running program of output N (0 first) shows, bottom
+# to top, as "ROLE WxH+X+Y" (ROLE saver, over or popup), from its trace.
+wl_trace() {
+    local f="$WL_HOME/shown" pid
+    [ "$1" -gt 0 ] && f="$f.$1"
+    [ -f "$f" ] || return 0
+    pid=$(awk 'NR == 1 && $1 == "pid" { print $2 }' "$f")
+    [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null || return 0
+    awk 'NR > 1 { printf "%s %dx%d+%d+%d\n", $1, $4, $5, $2, $3 }' "$f"
+}
+
+# The number of windows over the saver (the prompt, a notice) on output N.
+wl_windows_over() { wl_trace "$1" | grep -vc '^saver '; }
+wl_windows_over_are() { [ "$(wl_windows_over "$1")" = "$2" ]; }
+wl_prompt_up() { [ "$(wl_windows_over "$1")" -ge 1 ]; }
+
+# True when COUNT programs run, each with its saver shown.
+wl_programs_shown() {
+    local count=$1 n=0 m
+    [ "$(wl_programs | wc -l)" = "$count" ] || return 1
+    for m in $(seq 0 $((count - 1))); do wl_trace "$m" | grep -q '^saver ' && n=$((n + 1)); done
+    [ "$n" = "$count" ]
+}
+
+wl_programs_shown_or_saver_gone() { wl_programs_shown "$1" || ! kill -0 "$WL_SAVER" 2>/dev/null; }
+
+# Waits up to SECONDS until COUNT programs show their savers; false, with
+# the saver's standard error, when they do not.
+wl_wait_programs() {
+    wl_wait_until "$2" wl_programs_shown_or_saver_gone "$1" && wl_programs_shown "$1" && return 0
+    kill -0 "$WL_SAVER" 2>/dev/null || echo "the saver ended"
+    echo "$(wl_programs | wc -l) programs; saver standard error:"
+    cat "$WL_WORK/saver.err"
+    return 1
 }
 
 # Takes a shot of OUTPUT (HEADLESS-1, ...) into FILE; false when grim fails.

@@ -1,0 +1,52 @@
+# The program of a protected saver dies (SIGKILL, the program of the first
+# output and not the keeper): every output stays covered, the desktop window
+# behind gets none of the keys typed meanwhile, a new program comes up on
+# that output, and the right password still ends the saver with 0.
+source "$(dirname "$0")/lib.sh"
+wl_setup 640x480 640x480
+wl_start_key_logger 3366cc
+wl_settings 0 1002 0 1
+wl_store_password_abc
+wl_cursor set 100 100
+
+wl_start_saver
+wl_wait_programs 2 10 || { wl_fail "two programs did not show their savers"; wl_finish; }
+wl_wait_until 5 eval '[ "$(wl_keyboard_focus)" = leave ]' || wl_fail "the desktop window keeps the keyboard"
+locked_at=$(wc -l <"$WL_KEYS")
+
+# The pid of the program that output N's trace names.
+traced_pid() {
+    local f="$WL_HOME/shown"
+    [ "$1" -gt 0 ] && f="$f.$1"
+    awk 'NR == 1 && $1 == "pid" { print $2 }' "$f" 2>/dev/null
+}
+# True when output N shows a saver drawn by a program other than OLD.
+new_program_shown() { [ "$(traced_pid "$1")" != "$2" ] && wl_trace "$1" | grep -q '^saver '; }
+
+victim=$(traced_pid 0)
+wl_programs | grep -qx "$victim" || { wl_fail "the first output's program $victim is no child of the keeper"; wl_finish; }
+kill -KILL "$victim"
+uncovered=0
+for o in HEADLESS-1 HEADLESS-2 HEADLESS-1 HEADLESS-2; do
+    wl_shot "$o" "$WL_WORK/shot.png" || { wl_fail "grim: $(cat "$WL_WORK/grim.err")"; break; }
+    [ "$(wl_colour_percent "$WL_WORK/shot.png" 3366cc)" = 0 ] || uncovered=$((uncovered + 1))
+done
+wl_type "typed while down"
+wl_type -k Return
+[ "$uncovered" = 0 ] && wl_pass "with the program killed every output stays covered" ||
+    wl_fail "the desktop window showed in $uncovered shots after the kill"
+kill -0 "$WL_SAVER" 2>/dev/null && wl_pass "the keeper goes on" || wl_fail "the keeper ended when its program died"
+
+wl_wait_until 15 new_program_shown 0 "$victim" && wl_wait_until 5 wl_programs_shown 2 &&
+    wl_pass "a new program comes up on the first output" || wl_fail "no new program: $(wl_programs | xargs)"
+
+wl_wait_until 5 wl_windows_over_are 0 0 || { wl_type -k Return; wl_wait_until 5 wl_windows_over_are 0 0; }
+wl_type -k space
+wl_wait_until 5 wl_prompt_up 0 || wl_fail "no prompt from the new program: $(wl_trace 0 | xargs)"
+wl_type abc
+wl_type -k Return
+wl_wait_exit "$WL_SAVER" 5
+[ "$WL_STATUS" = 0 ] && wl_pass "the right password ends it with 0" || wl_fail "after the right password: $WL_STATUS"
+got=$(awk -v from="$locked_at" 'NR > from { if ($0 == "enter") exit; if ($0 != "pointer leave") print }' "$WL_KEYS")
+[ -z "$got" ] && wl_pass "the desktop window got none of the keys" || wl_fail "the desktop window got: $(xargs <<<"$got")"
+wl_finish

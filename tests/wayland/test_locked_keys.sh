@@ -1,0 +1,66 @@
+# A protected saver holds the keyboard: a desktop window that had the focus
+# loses it when the saver starts and gets none of the keys and clicks made
+# while it runs, nor the focus that another client (swaymsg) gives it, with
+# the prompt down or up; its colour shows on no output. After the right
+# password it has the keyboard back and gets keys again.
+source "$(dirname "$0")/lib.sh"
+wl_setup 640x480 640x480
+wl_start_key_logger 3366cc
+wl_settings 0 1002 0 1
+wl_store_password_abc
+wl_cursor set 100 100
+
+wl_start_saver
+wl_wait_programs 2 10 || { wl_fail "two programs did not show their savers"; wl_finish; }
+wl_wait_until 5 eval '[ "$(wl_keyboard_focus)" = leave ]' && wl_pass "the desktop window loses the keyboard" ||
+    wl_fail "the desktop window keeps the keyboard: $(tail -3 "$WL_KEYS" | xargs)"
+locked_at=$(wc -l <"$WL_KEYS")
+
+# What the desktop window got after the saver took the keyboard, until it
+# had it back: nothing but the pointer leaving.
+got_since_locked() {
+    awk -v from="$locked_at" 'NR > from { if ($0 == "enter") exit; if ($0 != "pointer leave") print }' "$WL_KEYS"
+}
+
+attack() {
+    wl_type "secret"
+    wl_cursor set 100 100
+    wl_cursor press button1
+    wl_cursor release button1
+    wl_as_user swaymsg '[app_id="key_logger"] focus' >/dev/null 2>&1
+    wl_type -k Return
+}
+
+covered() {
+    local o
+    for o in HEADLESS-1 HEADLESS-2; do
+        wl_shot "$o" "$WL_WORK/shot.png" || return 1
+        [ "$(wl_colour_percent "$WL_WORK/shot.png" 3366cc)" = 0 ] || return 1
+    done
+}
+
+attack
+# The keys went somewhere: to the saver, whose prompt they bring up.
+wl_wait_until 5 wl_prompt_up 0 ||
+    wl_fail "the keys brought up no prompt on the first output: $(wl_trace 0 | xargs)"
+covered && wl_pass "no output shows the desktop window" || wl_fail "the desktop window shows"
+attack
+wl_type -k Escape -k Return
+[ -z "$(got_since_locked)" ] && wl_pass "the desktop window got no key, click or focus while locked" ||
+    wl_fail "while locked the desktop window got: $(got_since_locked | xargs)"
+
+# The right password, after whatever the attacks left up.
+wl_wait_until 5 wl_windows_over_are 0 0 || { wl_type -k Return; wl_wait_until 5 wl_windows_over_are 0 0; }
+wl_type -k space
+wl_wait_until 5 wl_windows_over_are 0 1 || wl_fail "no prompt for the password: $(wl_trace 0 | xargs)"
+wl_type abc
+wl_type -k Return
+wl_wait_exit "$WL_SAVER" 5
+[ "$WL_STATUS" = 0 ] && wl_pass "the right password ends it with 0" || wl_fail "after the right password: $WL_STATUS"
+[ -z "$(got_since_locked)" ] || wl_fail "the desktop window got the password: $(got_since_locked | xargs)"
+
+wl_wait_until 5 eval '[ "$(wl_keyboard_focus)" = enter ]' || wl_fail "the desktop window has no keyboard after"
+wl_type z
+wl_wait_until 5 wl_keys_logged '^key down z$' && wl_pass "after the unlock the desktop window gets keys" ||
+    wl_fail "no key reached the desktop window after the unlock"
+wl_finish
