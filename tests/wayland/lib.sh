@@ -160,6 +160,29 @@ wl_start_sway() {
 wl_outputs_are() { [ "$(wl_active_outputs)" = "$1" ]; }
 wl_seat_is() { [ "$(wl_seat_capabilities)" = "$1" ]; }
 
+# Where the build lies in a folder that the user cannot reach (a clone in
+# /root), a copy of what the tests run, in the same layout: the program
+# finds its keeper and data from where it lies.
+wl_stage_build() {
+    local root stage
+    wl_as_user test -x "$WL_SCR" -a -x "$WL_KEY_LOGGER" -a -x "$WL_SEAT_DEVICES" && return 0
+    root=$(cd "$(dirname "$WL_SCR")/.." && pwd)
+    stage="$WL_WORK/stage"
+    mkdir -p "$stage/tests"
+    chmod 755 "$stage" "$stage/tests"
+    local d
+    for d in bin libexec share; do
+        [ -d "$root/$d" ] || continue
+        cp -al "$root/$d" "$stage/" 2>/dev/null || cp -a "$root/$d" "$stage/"
+    done
+    cp "$WL_KEY_LOGGER" "$WL_SEAT_DEVICES" "$stage/tests/"
+    WL_SCR="$stage/${WL_SCR#"$root"/}"
+    WL_KEY_LOGGER="$stage/tests/$(basename "$WL_KEY_LOGGER")"
+    WL_SEAT_DEVICES="$stage/tests/$(basename "$WL_SEAT_DEVICES")"
+    wl_as_user test -x "$WL_SCR" || { echo "FAIL: uid $WL_UID cannot run $WL_SCR"; exit 1; }
+    wl_log "the build copied to $stage: uid $WL_UID cannot reach $root"
+}
+
 # Sets up the work directory, the user's folders and sway, with the outputs
 # given (default one of 640x480).
 wl_setup() {
@@ -178,6 +201,7 @@ wl_setup() {
     wl_user_dir "$PELORIN_WINDIR"
     WL_SHOTS="$WL_HOME/shots"
     wl_user_dir "$WL_SHOTS"
+    wl_stage_build
     # The saver picks Wayland from WAYLAND_DISPLAY alone.
     unset DISPLAY PELORIN_VIDEO WAYLAND_SOCKET WAYLAND_DISPLAY SWAYSOCK
     [ $# -gt 0 ] || set -- 640x480
