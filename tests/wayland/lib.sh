@@ -49,7 +49,7 @@ wl_require_tools() {
     for t in sway swaymsg grim wtype; do
         command -v "$t" >/dev/null || wl_skip "$t is not installed (apt-get install sway grim wtype)"
     done
-    [ -x "${WL_KEY_LOGGER:-}" ] && [ -x "${WL_SEAT_DEVICES:-}" ] ||
+    [ -x "${WL_KEY_LOGGER:-}" ] && [ -x "${WL_SEAT_DEVICES:-}" ] && [ -x "${WL_GLOBALS:-}" ] ||
         wl_skip "the test clients were not built (libwayland-dev, libxkbcommon-dev, wayland-protocols)"
     if [ "$(id -u)" = 0 ]; then
         command -v setpriv >/dev/null || wl_skip "setpriv is not installed (util-linux)"
@@ -119,6 +119,9 @@ wl_active_outputs() {
     wl_as_user swaymsg -t get_outputs -r 2>/dev/null | grep -c '"active": true'
 }
 
+# True when the compositor offers the global INTERFACE.
+wl_offers() { wl_as_user "$WL_GLOBALS" | grep -q "^$1 "; }
+
 # The seat's capabilities: 3 with a keyboard and a pointer.
 wl_seat_capabilities() {
     wl_as_user swaymsg -t get_seats -r 2>/dev/null | awk -F': ' '/"capabilities"/ { sub(",", "", $2); print $2; exit }'
@@ -165,7 +168,7 @@ wl_seat_is() { [ "$(wl_seat_capabilities)" = "$1" ]; }
 # finds its keeper and data from where it lies.
 wl_stage_build() {
     local root stage
-    wl_as_user test -x "$WL_SCR" -a -x "$WL_KEY_LOGGER" -a -x "$WL_SEAT_DEVICES" && return 0
+    wl_as_user test -x "$WL_SCR" -a -x "$WL_KEY_LOGGER" -a -x "$WL_SEAT_DEVICES" -a -x "$WL_GLOBALS" && return 0
     root=$(cd "$(dirname "$WL_SCR")/.." && pwd)
     stage="$WL_WORK/stage"
     mkdir -p "$stage/tests"
@@ -175,10 +178,11 @@ wl_stage_build() {
         [ -d "$root/$d" ] || continue
         cp -al "$root/$d" "$stage/" 2>/dev/null || cp -a "$root/$d" "$stage/"
     done
-    cp "$WL_KEY_LOGGER" "$WL_SEAT_DEVICES" "$stage/tests/"
+    cp "$WL_KEY_LOGGER" "$WL_SEAT_DEVICES" "$WL_GLOBALS" "$stage/tests/"
     WL_SCR="$stage/${WL_SCR#"$root"/}"
     WL_KEY_LOGGER="$stage/tests/$(basename "$WL_KEY_LOGGER")"
     WL_SEAT_DEVICES="$stage/tests/$(basename "$WL_SEAT_DEVICES")"
+    WL_GLOBALS="$stage/tests/$(basename "$WL_GLOBALS")"
     wl_as_user test -x "$WL_SCR" || { echo "FAIL: uid $WL_UID cannot run $WL_SCR"; exit 1; }
     wl_log "the build copied to $stage: uid $WL_UID cannot reach $root"
 }
@@ -312,6 +316,29 @@ wl_trace() {
 wl_windows_over() { wl_trace "$1" | grep -vc '^saver '; }
 wl_windows_over_are() { [ "$(wl_windows_over "$1")" = "$2" ]; }
 wl_prompt_up() { [ "$(wl_windows_over "$1")" -ge 1 ]; }
+
+# Ends a protected saver with the password abc, typed into the prompt of
+# output N, after closing whatever earlier keys left up there (a prompt, a
+# notice). WL_STATUS becomes its status.
+wl_unlock_abc() {
+    local i
+    for i in 1 2 3; do
+        wl_wait_until 2 wl_windows_over_are "$1" 0 && break
+        wl_type -k Return
+    done
+    wl_type -k space
+    wl_wait_until 5 wl_prompt_up "$1" || wl_fail "no prompt on output $1: $(wl_trace "$1" | xargs)"
+    wl_type abc
+    wl_type -k Return
+    wl_wait_exit "$WL_SAVER" 5
+}
+
+# What the key logger got after line FROM of its log until it had the
+# keyboard back: nothing, while another client holds the input, but the
+# pointer leaving.
+wl_keys_since() {
+    awk -v from="$1" 'NR > from { if ($0 == "enter") exit; if ($0 != "pointer leave") print }' "$WL_KEYS"
+}
 
 # True when COUNT programs run, each with its saver shown.
 wl_programs_shown() {

@@ -40,13 +40,8 @@ kill -0 "$WL_SAVER" 2>/dev/null && wl_pass "the keeper goes on" || wl_fail "the 
 wl_wait_until 15 new_program_shown 0 "$victim" && wl_wait_until 5 wl_programs_shown 2 &&
     wl_pass "a new program comes up on the first output" || wl_fail "no new program: $(wl_programs | xargs)"
 
-wl_wait_until 5 wl_windows_over_are 0 0 || { wl_type -k Return; wl_wait_until 5 wl_windows_over_are 0 0; }
-wl_type -k space
-wl_wait_until 5 wl_prompt_up 0 || wl_fail "no prompt from the new program: $(wl_trace 0 | xargs)"
-wl_type abc
-wl_type -k Return
-wl_wait_exit "$WL_SAVER" 5
+wl_unlock_abc 0
 [ "$WL_STATUS" = 0 ] && wl_pass "the right password ends it with 0" || wl_fail "after the right password: $WL_STATUS"
-got=$(awk -v from="$locked_at" 'NR > from { if ($0 == "enter") exit; if ($0 != "pointer leave") print }' "$WL_KEYS")
+got=$(wl_keys_since "$locked_at")
 [ -z "$got" ] && wl_pass "the desktop window got none of the keys" || wl_fail "the desktop window got: $(xargs <<<"$got")"
 wl_finish

@@ -16,11 +16,7 @@ wl_wait_until 5 eval '[ "$(wl_keyboard_focus)" = leave ]' && wl_pass "the deskto
     wl_fail "the desktop window keeps the keyboard: $(tail -3 "$WL_KEYS" | xargs)"
 locked_at=$(wc -l <"$WL_KEYS")
 
-# What the desktop window got after the saver took the keyboard, until it
-# had it back: nothing but the pointer leaving.
-got_since_locked() {
-    awk -v from="$locked_at" 'NR > from { if ($0 == "enter") exit; if ($0 != "pointer leave") print }' "$WL_KEYS"
-}
+got_since_locked() { wl_keys_since "$locked_at"; }
 
 attack() {
     wl_type "secret"
@@ -49,13 +45,7 @@ wl_type -k Escape -k Return
 [ -z "$(got_since_locked)" ] && wl_pass "the desktop window got no key, click or focus while locked" ||
     wl_fail "while locked the desktop window got: $(got_since_locked | xargs)"
 
-# The right password, after whatever the attacks left up.
-wl_wait_until 5 wl_windows_over_are 0 0 || { wl_type -k Return; wl_wait_until 5 wl_windows_over_are 0 0; }
-wl_type -k space
-wl_wait_until 5 wl_windows_over_are 0 1 || wl_fail "no prompt for the password: $(wl_trace 0 | xargs)"
-wl_type abc
-wl_type -k Return
-wl_wait_exit "$WL_SAVER" 5
+wl_unlock_abc 0
 [ "$WL_STATUS" = 0 ] && wl_pass "the right password ends it with 0" || wl_fail "after the right password: $WL_STATUS"
 [ -z "$(got_since_locked)" ] || wl_fail "the desktop window got the password: $(got_since_locked | xargs)"
 

@@ -1,9 +1,14 @@
 # The test bench itself, before any saver: sway comes up headless with two
 # outputs, the seat has a keyboard and a pointer, the key logger gets wtype's
 # keys and the seat cursor's motion and clicks, and grim shoots each output
-# at its own size, the logger's colour where its window stands.
+# at its own size, the logger's colour where its window stands. sway offers
+# what the saver's tests take for granted.
 source "$(dirname "$0")/lib.sh"
 wl_setup 640x480 800x600
+
+for g in zwlr_layer_shell_v1 zwlr_input_inhibit_manager_v1 zwlr_screencopy_manager_v1; do
+    wl_offers "$g" && wl_pass "sway offers $g" || wl_fail "sway offers no $g"
+done
 
 wl_start_key_logger 3366cc
 wl_pass "the key logger is up and has the keyboard"

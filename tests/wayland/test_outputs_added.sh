@@ -1,0 +1,39 @@
+# An output added while a protected saver runs is covered too: a program
+# comes up on it, the desktop window moved there (by another client, over
+# sway's IPC) shows on no output and gets no key, and the right password
+# still ends the saver with 0.
+source "$(dirname "$0")/lib.sh"
+wl_setup 640x480
+wl_start_key_logger 3366cc
+wl_settings 0 1002 0 1
+wl_store_password_abc
+wl_cursor set 100 100
+
+wl_start_saver
+wl_wait_programs 1 10 || { wl_fail "the saver did not show"; wl_finish; }
+wl_wait_until 5 eval '[ "$(wl_keyboard_focus)" = leave ]' || wl_fail "the desktop window keeps the keyboard"
+locked_at=$(wc -l <"$WL_KEYS")
+
+wl_as_user swaymsg create_output >/dev/null
+wl_wait_until 5 wl_outputs_are 2 || { wl_fail "sway made no second output"; wl_finish; }
+wl_as_user swaymsg '[app_id="key_logger"] move to output HEADLESS-2' >/dev/null 2>&1
+wl_as_user swaymsg '[app_id="key_logger"] focus' >/dev/null 2>&1
+wl_wait_programs 2 10 && wl_pass "a program comes up on the new output" || wl_fail "no program on the new output"
+
+uncovered=0
+for o in HEADLESS-2 HEADLESS-1 HEADLESS-2; do
+    wl_shot "$o" "$WL_WORK/shot.png" || { wl_fail "grim: $(cat "$WL_WORK/grim.err")"; break; }
+    [ "$(wl_colour_percent "$WL_WORK/shot.png" 3366cc)" = 0 ] || uncovered=$((uncovered + 1))
+done
+[ "$uncovered" = 0 ] && wl_pass "the desktop window shows on no output" ||
+    wl_fail "the desktop window showed in $uncovered of 3 shots"
+
+wl_cursor set 900 300
+wl_type "typed on the new output"
+wl_type -k Return
+# The keys go to the output under the pointer: the new one's program.
+wl_unlock_abc 1
+[ "$WL_STATUS" = 0 ] && wl_pass "the right password ends it with 0" || wl_fail "after the right password: $WL_STATUS"
+got=$(wl_keys_since "$locked_at")
+[ -z "$got" ] && wl_pass "the desktop window got none of the keys" || wl_fail "the desktop window got: $(xargs <<<"$got")"
+wl_finish

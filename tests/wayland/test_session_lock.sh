@@ -1,0 +1,27 @@
+# Where the compositor offers ext_session_lock_manager_v1, a protected saver
+# locks the session: the desktop window loses the keyboard, and when the
+# keeper itself is killed the session stays locked, its window hidden and
+# its keys kept from it. Debian 12's sway offers no such lock: a skip there.
+source "$(dirname "$0")/lib.sh"
+wl_setup 640x480
+wl_offers ext_session_lock_manager_v1 ||
+    wl_skip "sway $(sway --version | awk '{ print $3 }') offers no ext_session_lock_manager_v1"
+wl_start_key_logger 3366cc
+wl_settings 0 1002 0 1
+wl_store_password_abc
+wl_cursor set 100 100
+
+wl_start_saver
+wl_wait_programs 1 10 || { wl_fail "the saver did not show"; wl_finish; }
+wl_wait_until 5 eval '[ "$(wl_keyboard_focus)" = leave ]' || wl_fail "the desktop window keeps the keyboard"
+locked_at=$(wc -l <"$WL_KEYS")
+kill -KILL "$WL_SAVER"
+wl_wait_exit "$WL_SAVER" 5
+wl_type "typed after the keeper died"
+wl_shot HEADLESS-1 "$WL_WORK/shot.png" || wl_fail "grim: $(cat "$WL_WORK/grim.err")"
+[ "$(wl_colour_percent "$WL_WORK/shot.png" 3366cc)" = 0 ] && wl_pass "the session stays locked: the window is hidden" ||
+    wl_fail "the desktop window shows after the keeper died"
+sleep 1  # nothing to wait for: the keys must not arrive
+[ -z "$(wl_keys_since "$locked_at")" ] && wl_pass "and gets no key" ||
+    wl_fail "the desktop window got: $(wl_keys_since "$locked_at" | xargs)"
+wl_finish
