@@ -259,16 +259,25 @@ wl_wait_exit() {
 # to $WL_KEYS, and waits until it is up and has the keyboard.
 wl_start_key_logger() {
     WL_KEYS="$WL_HOME/keys.log"
-    : >"$WL_KEYS"
-    chown "$WL_UID:$WL_GID" "$WL_KEYS"
-    wl_as_user "$WL_KEY_LOGGER" "$WL_KEYS" "${1:-3366cc}" 2>"$WL_WORK/key_logger.err" &
-    WL_KEY_LOGGER_PID=$!
-    WL_PIDS+=("$WL_KEY_LOGGER_PID")
-    if ! wl_wait_until 10 wl_keys_logged '^enter$'; then
-        echo "FAIL: the key logger did not come up with the keyboard"
-        cat "$WL_KEYS" "$WL_WORK/key_logger.err"
+    wl_start_logger "${1:-3366cc}" "$WL_KEYS" || exit 1
+    if ! wl_wait_until 10 grep -q '^enter$' "$WL_KEYS"; then
+        echo "FAIL: the key logger did not get the keyboard"
+        cat "$WL_KEYS"
         exit 1
     fi
+}
+
+# Starts a key logger of COLOUR logging to LOG and waits until its window is
+# up, with the keyboard or not; false when it does not come up.
+wl_start_logger() {
+    : >"$2"
+    chown "$WL_UID:$WL_GID" "$2"
+    wl_as_user "$WL_KEY_LOGGER" "$2" "$1" 2>>"$WL_WORK/key_logger.err" &
+    WL_PIDS+=($!)
+    wl_wait_until 10 grep -q '^mapped ' "$2" && return 0
+    echo "FAIL: the key logger did not come up"
+    cat "$2" "$WL_WORK/key_logger.err"
+    return 1
 }
 
 # True when the key logger's log has a line matching the extended regular
