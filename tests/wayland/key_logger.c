@@ -2,7 +2,10 @@
  * enter and leave and every key it gets, so that a test can show which
  * client the keys reached.
  *
- *   key_logger LOG [RRGGBB]
+ *   key_logger [--overlay] LOG [RRGGBB]
+ *
+ * With --overlay the window is a surface on the overlay layer over a whole
+ * output that asks for the keyboard, as an attacker's over a lock would be.
  *
  * The log's lines: "mapped W H" once the first buffer is up, "enter",
  * "leave", "key down NAME" and "key up NAME" (NAME is the key's symbol in
@@ -20,6 +23,7 @@
 #include <wayland-client.h>
 #include <xkbcommon/xkbcommon.h>
 
+#include "wlr-layer-shell-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
 struct logger {
@@ -28,6 +32,9 @@ struct logger {
     struct wl_compositor* compositor;
     struct wl_shm* shm;
     struct xdg_wm_base* wm_base;
+    struct zwlr_layer_shell_v1* layer_shell;
+    struct zwlr_layer_surface_v1* layer_surface;
+    int overlay;
     struct wl_seat* seat;
     struct wl_keyboard* keyboard;
     struct wl_pointer* pointer;
@@ -129,6 +136,24 @@ static void toplevel_close(void* data, struct xdg_toplevel* toplevel) {
 static const struct xdg_toplevel_listener toplevel_listener = {
     .configure = toplevel_configure,
     .close = toplevel_close,
+};
+
+static void layer_configure(void* data, struct zwlr_layer_surface_v1* surface, uint32_t serial, uint32_t w,
+                            uint32_t h) {
+    struct logger* l = data;
+    l->want_width = (int32_t)w;
+    l->want_height = (int32_t)h;
+    zwlr_layer_surface_v1_ack_configure(surface, serial);
+    show(l);
+}
+static void layer_closed(void* data, struct zwlr_layer_surface_v1* surface) {
+    struct logger* l = data;
+    (void)surface;
+    l->closed = 1;
+}
+static const struct zwlr_layer_surface_v1_listener layer_listener = {
+    .configure = layer_configure,
+    .closed = layer_closed,
 };
 
 static void wm_base_ping(void* data, struct xdg_wm_base* wm_base, uint32_t serial) {
@@ -294,6 +319,8 @@ static void registry_global(void* data, struct wl_registry* registry, uint32_t n
     } else if (strcmp(interface, xdg_wm_base_interface.name) == 0) {
         l->wm_base = wl_registry_bind(registry, name, &xdg_wm_base_interface, 1);
         xdg_wm_base_add_listener(l->wm_base, &wm_base_listener, l);
+    } else if (strcmp(interface, zwlr_layer_shell_v1_interface.name) == 0) {
+        l->layer_shell = wl_registry_bind(registry, name, &zwlr_layer_shell_v1_interface, 1);
     } else if (strcmp(interface, wl_seat_interface.name) == 0 && !l->seat) {
         /* Version 4: pointer frames and axis sources, which it ignores, come with 5. */
         l->seat = wl_registry_bind(registry, name, &wl_seat_interface, version < 4 ? version : 4);
@@ -319,10 +346,39 @@ static int parse_colour(const char* text, uint32_t* colour) {
     return 1;
 }
 
+/* A toplevel window, or a surface over a whole output on the overlay layer
+ * that takes the keyboard. */
+static void make_window(struct logger* l) {
+    l->surface = wl_compositor_create_surface(l->compositor);
+    if (l->overlay) {
+        l->layer_surface = zwlr_layer_shell_v1_get_layer_surface(
+            l->layer_shell, l->surface, NULL, ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "key_logger");
+        zwlr_layer_surface_v1_add_listener(l->layer_surface, &layer_listener, l);
+        zwlr_layer_surface_v1_set_anchor(
+            l->layer_surface, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
+                                  ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT | ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
+        zwlr_layer_surface_v1_set_exclusive_zone(l->layer_surface, -1);
+        zwlr_layer_surface_v1_set_keyboard_interactivity(l->layer_surface, 1);
+    } else {
+        l->xdg_surface = xdg_wm_base_get_xdg_surface(l->wm_base, l->surface);
+        xdg_surface_add_listener(l->xdg_surface, &xdg_surface_listener, l);
+        l->toplevel = xdg_surface_get_toplevel(l->xdg_surface);
+        xdg_toplevel_add_listener(l->toplevel, &toplevel_listener, l);
+        xdg_toplevel_set_title(l->toplevel, "key_logger");
+        xdg_toplevel_set_app_id(l->toplevel, "key_logger");
+    }
+    wl_surface_commit(l->surface);
+}
+
 int main(int argc, char** argv) {
     struct logger l = {.colour = 0x3366cc};
+    if (argc > 1 && strcmp(argv[1], "--overlay") == 0) {
+        l.overlay = 1;
+        --argc;
+        ++argv;
+    }
     if (argc < 2 || argc > 3 || (argc == 3 && !parse_colour(argv[2], &l.colour))) {
-        fprintf(stderr, "usage: key_logger LOG [RRGGBB]\n");
+        fprintf(stderr, "usage: key_logger [--overlay] LOG [RRGGBB]\n");
         return 2;
     }
     l.log = fopen(argv[1], "a");
@@ -339,18 +395,11 @@ int main(int argc, char** argv) {
     struct wl_registry* registry = wl_display_get_registry(display);
     wl_registry_add_listener(registry, &registry_listener, &l);
     wl_display_roundtrip(display);
-    if (!l.compositor || !l.shm || !l.wm_base || !l.seat || !l.xkb) {
+    if (!l.compositor || !l.shm || !l.wm_base || !l.seat || !l.xkb || (l.overlay && !l.layer_shell)) {
         fprintf(stderr, "key_logger: the compositor lacks what it needs\n");
         return 1;
     }
-    l.surface = wl_compositor_create_surface(l.compositor);
-    l.xdg_surface = xdg_wm_base_get_xdg_surface(l.wm_base, l.surface);
-    xdg_surface_add_listener(l.xdg_surface, &xdg_surface_listener, &l);
-    l.toplevel = xdg_surface_get_toplevel(l.xdg_surface);
-    xdg_toplevel_add_listener(l.toplevel, &toplevel_listener, &l);
-    xdg_toplevel_set_title(l.toplevel, "key_logger");
-    xdg_toplevel_set_app_id(l.toplevel, "key_logger");
-    wl_surface_commit(l.surface);
+    make_window(&l);
     while (!l.closed && wl_display_dispatch(display) != -1) {}
     log_line(&l, l.closed ? "closed" : "disconnected");
     return 0;

@@ -268,11 +268,13 @@ wl_start_key_logger() {
 }
 
 # Starts a key logger of COLOUR logging to LOG and waits until its window is
-# up, with the keyboard or not; false when it does not come up.
+# up, with the keyboard or not; false when it does not come up. With
+# --overlay its window is an overlay layer surface that asks for the
+# keyboard, as an attacker's would.
 wl_start_logger() {
     : >"$2"
     chown "$WL_UID:$WL_GID" "$2"
-    wl_as_user "$WL_KEY_LOGGER" "$2" "$1" 2>>"$WL_WORK/key_logger.err" &
+    wl_as_user "$WL_KEY_LOGGER" ${3:+"$3"} "$2" "$1" 2>>"$WL_WORK/key_logger.err" &
     WL_PIDS+=($!)
     wl_wait_until 10 grep -q '^mapped ' "$2" && return 0
     echo "FAIL: the key logger did not come up"
@@ -342,13 +344,19 @@ wl_unlock_abc() {
     wl_wait_exit "$WL_SAVER" 5
 }
 
-# What the key logger got after line FROM of its log until it had the
-# keyboard back: nothing, while another client holds the input, but the
-# pointer leaving.
-wl_keys_since() {
-    awk -v from="$1" 'NR > from { if ($0 == "enter") exit; if ($0 != "pointer leave") print }' "$WL_KEYS"
+# What a key logger's LOG shows after its line FROM that no client may get
+# while another holds the input: anything but losing the keyboard and the
+# pointer. With TO, the log's length taken once the saver ended, it reads
+# on past TO until the logger has the keyboard back.
+wl_keys_while_locked() {
+    awk -v from="$2" -v to="${3:-}" '
+        NR <= from || $0 == "leave" || $0 == "pointer leave" { next }
+        to != "" && NR > to + 0 && $0 == "enter" { exit }
+        { print }' "$1"
 }
 
+# The number of lines in a log.
+wl_lines() { wc -l <"$1"; }
 # True when COUNT programs run, each with its saver shown.
 wl_programs_shown() {
     local count=$1 n=0 m

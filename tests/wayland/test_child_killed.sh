@@ -12,7 +12,7 @@ wl_cursor set 100 100
 wl_start_saver
 wl_wait_programs 2 10 || { wl_fail "two programs did not show their savers"; wl_finish; }
 wl_wait_until 5 eval '[ "$(wl_keyboard_focus)" = leave ]' || wl_fail "the desktop window keeps the keyboard"
-locked_at=$(wc -l <"$WL_KEYS")
+locked_at=$(wl_lines "$WL_KEYS")
 
 # The pid of the program that output N's trace names.
 traced_pid() {
@@ -41,7 +41,8 @@ wl_wait_until 15 new_program_shown 0 "$victim" && wl_wait_until 5 wl_programs_sh
     wl_pass "a new program comes up on the first output" || wl_fail "no new program: $(wl_programs | xargs)"
 
 wl_unlock_abc 0
+ended_at=$(wl_lines "$WL_KEYS")
 [ "$WL_STATUS" = 0 ] && wl_pass "the right password ends it with 0" || wl_fail "after the right password: $WL_STATUS"
-got=$(wl_keys_since "$locked_at")
+got=$(wl_keys_while_locked "$WL_KEYS" "$locked_at" "$ended_at")
 [ -z "$got" ] && wl_pass "the desktop window got none of the keys" || wl_fail "the desktop window got: $(xargs <<<"$got")"
 wl_finish

@@ -15,11 +15,10 @@ wl_start_saver
 wl_wait_programs 2 10 || { wl_fail "two programs did not show their savers"; wl_finish; }
 wl_wait_until 5 eval '[ "$(wl_keyboard_focus)" = leave ]' && wl_pass "the desktop window loses the keyboard" ||
     wl_fail "the desktop window keeps the keyboard: $(tail -3 "$WL_KEYS" | xargs)"
-locked_at=$(wc -l <"$WL_KEYS")
+locked_at=$(wl_lines "$WL_KEYS")
 late="$WL_HOME/late.log"
 wl_start_logger 22aa44 "$late" || wl_finish
 
-got_since_locked() { wl_keys_since "$locked_at"; }
 
 attack() {
     wl_type "secret"
@@ -29,8 +28,9 @@ attack() {
     wl_as_user swaymsg '[app_id="key_logger"] focus' >/dev/null 2>&1
     wl_type -k Return
 }
+got_since_locked() { wl_keys_while_locked "$WL_KEYS" "$locked_at" ${1:+"$1"}; }
 # What the window opened while locked got but its window: nothing.
-late_got() { grep -v '^mapped ' "$late"; }
+late_got() { wl_keys_while_locked "$late" 1 ${1:+"$1"}; }
 
 covered() {
     local o
@@ -54,8 +54,10 @@ wl_type -k Escape -k Return
     wl_fail "the window opened while locked got: $(late_got | xargs)"
 
 wl_unlock_abc 0
+ended_at=$(wl_lines "$WL_KEYS") late_ended_at=$(wl_lines "$late")
 [ "$WL_STATUS" = 0 ] && wl_pass "the right password ends it with 0" || wl_fail "after the right password: $WL_STATUS"
-[ -z "$(got_since_locked)" ] || wl_fail "the desktop window got the password: $(got_since_locked | xargs)"
+[ -z "$(got_since_locked "$ended_at")$(late_got "$late_ended_at")" ] ||
+    wl_fail "the desktop got the password: $(got_since_locked "$ended_at" | xargs) / $(late_got "$late_ended_at" | xargs)"
 
 # Either window may have the keyboard back; one of them gets the key.
 wl_type z

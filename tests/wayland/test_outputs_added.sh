@@ -12,7 +12,7 @@ wl_cursor set 100 100
 wl_start_saver
 wl_wait_programs 1 10 || { wl_fail "the saver did not show"; wl_finish; }
 wl_wait_until 5 eval '[ "$(wl_keyboard_focus)" = leave ]' || wl_fail "the desktop window keeps the keyboard"
-locked_at=$(wc -l <"$WL_KEYS")
+locked_at=$(wl_lines "$WL_KEYS")
 
 wl_as_user swaymsg create_output >/dev/null
 wl_wait_until 5 wl_outputs_are 2 || { wl_fail "sway made no second output"; wl_finish; }
@@ -33,7 +33,8 @@ wl_type "typed on the new output"
 wl_type -k Return
 # The keys go to the output under the pointer: the new one's program.
 wl_unlock_abc 1
+ended_at=$(wl_lines "$WL_KEYS")
 [ "$WL_STATUS" = 0 ] && wl_pass "the right password ends it with 0" || wl_fail "after the right password: $WL_STATUS"
-got=$(wl_keys_since "$locked_at")
+got=$(wl_keys_while_locked "$WL_KEYS" "$locked_at" "$ended_at")
 [ -z "$got" ] && wl_pass "the desktop window got none of the keys" || wl_fail "the desktop window got: $(xargs <<<"$got")"
 wl_finish

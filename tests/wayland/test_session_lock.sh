@@ -14,7 +14,7 @@ wl_cursor set 100 100
 wl_start_saver
 wl_wait_programs 1 10 || { wl_fail "the saver did not show"; wl_finish; }
 wl_wait_until 5 eval '[ "$(wl_keyboard_focus)" = leave ]' || wl_fail "the desktop window keeps the keyboard"
-locked_at=$(wc -l <"$WL_KEYS")
+locked_at=$(wl_lines "$WL_KEYS")
 kill -KILL "$WL_SAVER"
 wl_wait_exit "$WL_SAVER" 5
 wl_type "typed after the keeper died"
@@ -22,6 +22,6 @@ wl_shot HEADLESS-1 "$WL_WORK/shot.png" || wl_fail "grim: $(cat "$WL_WORK/grim.er
 [ "$(wl_colour_percent "$WL_WORK/shot.png" 3366cc)" = 0 ] && wl_pass "the session stays locked: the window is hidden" ||
     wl_fail "the desktop window shows after the keeper died"
 sleep 1  # nothing to wait for: the keys must not arrive
-[ -z "$(wl_keys_since "$locked_at")" ] && wl_pass "and gets no key" ||
-    wl_fail "the desktop window got: $(wl_keys_since "$locked_at" | xargs)"
+got=$(wl_keys_while_locked "$WL_KEYS" "$locked_at")
+[ -z "$got" ] && wl_pass "and gets no key" || wl_fail "the desktop window got: $(xargs <<<"$got")"
 wl_finish

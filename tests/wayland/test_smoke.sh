@@ -43,4 +43,16 @@ percent=$(wl_colour_percent "$WL_WORK/one.png" 3366cc)
     wl_fail "the logger's colour on ${percent:-0}% of the first output"
 percent=$(wl_colour_percent "$WL_WORK/two.png" 3366cc)
 [ "${percent:-100}" = 0 ] && wl_pass "and none of the second" || wl_fail "the logger's colour on $percent% of the second"
+
+# The attacker's client of the lock tests: an overlay surface over the first
+# output that takes the keyboard from the window and gets the keys.
+overlay="$WL_HOME/overlay.log"
+wl_start_logger cc3322 "$overlay" --overlay || wl_finish
+wl_wait_until 5 grep -q '^enter$' "$overlay" && wl_wait_until 5 eval '[ "$(wl_keyboard_focus)" = leave ]' &&
+    wl_pass "an overlay surface takes the keyboard" || wl_fail "the overlay: $(xargs <"$overlay")"
+wl_type x
+wl_wait_until 5 grep -q '^key down x$' "$overlay" && wl_pass "and gets the keys" || wl_fail "the overlay got no key"
+wl_shot HEADLESS-1 "$WL_WORK/one.png"
+percent=$(wl_colour_percent "$WL_WORK/one.png" cc3322)
+[ "${percent:-0}" -ge 99 ] && wl_pass "and covers its output" || wl_fail "the overlay on ${percent:-0}% of its output"
 wl_finish
