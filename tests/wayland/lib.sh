@@ -40,7 +40,7 @@ wl_cleanup() {
         for d in $(wl_descendants "$p") "$p"; do kill "$d" 2>/dev/null; done
         wait "$p" 2>/dev/null
     done
-    [ -n "${WL_WORK:-}" ] && rm -rf "$WL_WORK"
+    [ -n "${WL_KEEP:-}" ] || { [ -n "${WL_WORK:-}" ] && rm -rf "$WL_WORK"; }
 }
 
 # Skips the test when sway, grim, wtype or the test clients are missing.
@@ -78,6 +78,19 @@ wl_as_user() {
     else
         setpriv --reuid="$WL_UID" --regid="$WL_GID" --clear-groups "$@"
     fi
+}
+
+# Starts COMMAND [ARG...] as that user in the background, as a process of
+# its own (no shell between): WL_SPAWNED is its pid, the one to wait for and
+# to signal. Recorded for the cleanup.
+wl_spawn() {
+    if [ "$(id -u)" = "$WL_UID" ]; then
+        "$@" &
+    else
+        setpriv --reuid="$WL_UID" --regid="$WL_GID" --clear-groups "$@" &
+    fi
+    WL_SPAWNED=$!
+    WL_PIDS+=("$WL_SPAWNED")
 }
 
 # A folder of the user's own, 0700.
@@ -143,16 +156,14 @@ wl_sockets_up() {
 wl_start_sway() {
     wl_write_config "$@"
     WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 WLR_HEADLESS_OUTPUTS=$# \
-        wl_as_user sway -c "$WL_WORK/sway.config" >"$WL_WORK/sway.log" 2>&1 &
-    WL_SWAY=$!
-    WL_PIDS+=("$WL_SWAY")
+        wl_spawn sway -c "$WL_WORK/sway.config" >"$WL_WORK/sway.log" 2>&1
+    WL_SWAY=$WL_SPAWNED
     if ! wl_wait_until 10 wl_sockets_up || ! wl_wait_until 10 wl_outputs_are $#; then
         echo "FAIL: sway did not start with $# outputs"
         cat "$WL_WORK/sway.log"
         exit 1
     fi
-    wl_as_user "$WL_SEAT_DEVICES" >"$WL_WORK/devices.out" 2>"$WL_WORK/devices.err" &
-    WL_PIDS+=($!)
+    wl_spawn "$WL_SEAT_DEVICES" >"$WL_WORK/devices.out" 2>"$WL_WORK/devices.err"
     if ! wl_wait_until 10 wl_seat_is 3; then
         echo "FAIL: the seat has no keyboard and pointer (capabilities $(wl_seat_capabilities))"
         cat "$WL_WORK/devices.err"
@@ -274,8 +285,7 @@ wl_start_key_logger() {
 wl_start_logger() {
     : >"$2"
     chown "$WL_UID:$WL_GID" "$2"
-    wl_as_user "$WL_KEY_LOGGER" ${3:+"$3"} "$2" "$1" 2>>"$WL_WORK/key_logger.err" &
-    WL_PIDS+=($!)
+    wl_spawn "$WL_KEY_LOGGER" ${3:+"$3"} "$2" "$1" 2>>"$WL_WORK/key_logger.err"
     wl_wait_until 10 grep -q '^mapped ' "$2" && return 0
     echo "FAIL: the key logger did not come up"
     cat "$2" "$WL_WORK/key_logger.err"
@@ -303,10 +313,9 @@ wl_cursor() { wl_as_user swaymsg seat - cursor "$@" >/dev/null; }
 # program of output N (0 first) traces the windows it shows (wl_trace).
 wl_start_saver() {
     rm -f "$WL_HOME"/shown*
-    wl_as_user env PELORIN_TRACE_WINDOWS="$WL_HOME/shown" "$@" "$WL_SCR" /s >"$WL_WORK/saver.out" \
-        2>"$WL_WORK/saver.err" &
-    WL_SAVER=$!
-    WL_PIDS+=("$WL_SAVER")
+    wl_spawn env PELORIN_TRACE_WINDOWS="$WL_HOME/shown" "$@" "$WL_SCR" /s >"$WL_WORK/saver.out" \
+        2>"$WL_WORK/saver.err"
+    WL_SAVER=$WL_SPAWNED
 }
 
 # The keeper's children, the programs, one pid a line.
