@@ -355,12 +355,15 @@ wl_unlock_abc() {
 
 # What a key logger's LOG shows after its line FROM that no client may get
 # while another holds the input: anything but losing the keyboard and the
-# pointer. With TO, the log's length taken once the saver ended, it reads
-# on past TO until the logger has the keyboard back.
+# pointer. With TO, the log's length taken once the saver ended, it stops
+# there and passes over what the unlock hands back (the keyboard and the
+# pointer entering, the release of the key that unlocked): a key pressed
+# while locked still shows.
 wl_keys_while_locked() {
     awk -v from="$2" -v to="${3:-}" '
         NR <= from || $0 == "leave" || $0 == "pointer leave" { next }
-        to != "" && NR > to + 0 && $0 == "enter" { exit }
+        to != "" && NR > to + 0 { exit }
+        to != "" && ($0 == "enter" || $0 ~ /^pointer enter / || $0 ~ /^key up /) { next }
         { print }' "$1"
 }
 

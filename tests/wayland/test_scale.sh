@@ -1,6 +1,7 @@
-# The scale of each output: beside an output at scale 1, one of 640x480 at
-# scale 2 is a screen of 320x240 to its program, whose ball is 128 device
-# pixels across there, and 64 on the other.
+# The scale of each output: beside an output at scale 1, one of 640x480
+# device pixels at scale 2 (320x240 in the compositor's) is covered whole
+# by its program, whose ball is 128 device pixels across there, and 64 on
+# the other.
 source "$(dirname "$0")/lib.sh"
 wl_setup 640x480 640x480@2
 wl_settings 0 1002 0 0
@@ -16,11 +17,12 @@ whole_ball() {
 
 wl_start_saver
 wl_wait_programs 2 10 || { wl_fail "two programs did not show their savers"; wl_finish; }
+# The trace is in device pixels: each saver covers its whole output.
+for n in 0 1; do
+    wl_trace "$n" | grep -q '^saver 640x480+0+0$' || wl_fail "program $n's saver: $(wl_trace "$n" | xargs)"
+done
 wl_shot HEADLESS-2 "$WL_WORK/two.png" && [ "$(wl_image_size "$WL_WORK/two.png")" = "640 480" ] ||
     wl_fail "the scale-2 output is not 640x480 device pixels"
-wl_trace 1 | grep -q '^saver 320x240+0+0$' && wl_pass "the scale-2 output is a 320x240 screen to its program" ||
-    wl_fail "the second program's saver: $(wl_trace 1 | xargs)"
-wl_trace 0 | grep -q '^saver 640x480+0+0$' || wl_fail "the first program's saver: $(wl_trace 0 | xargs)"
 for case in "HEADLESS-1 64" "HEADLESS-2 128"; do
     read -r o ball <<<"$case"
     wl_wait_until 10 whole_ball "$o" "$ball" && wl_pass "$o: the ball is $ball pixels across" ||
