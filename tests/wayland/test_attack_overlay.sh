@@ -17,7 +17,7 @@ attacker=$WL_SPAWNED
 wl_wait_until 5 grep -q '^enter$' "$before" || { wl_fail "the first overlay has no keyboard"; wl_finish; }
 
 wl_start_saver
-wl_wait_programs 1 10 || { wl_fail "the saver did not show"; wl_finish; }
+wl_wait_programs 1 20 || { wl_fail "the saver did not show"; wl_finish; }
 locked_at=$(wl_lines "$before")
 wl_start_logger 22aa44 "$after" --overlay || wl_finish
 

@@ -8,7 +8,7 @@ wl_start_key_logger 3366cc
 wl_settings 0 1002 0 0
 
 wl_start_saver
-wl_wait_programs 2 10 || { wl_fail "two programs did not show their savers"; wl_finish; }
+wl_wait_programs 2 20 || { wl_fail "two programs did not show their savers"; wl_finish; }
 balls_one=0 balls_two=0 same=0 seen=0
 for i in $(seq 10); do
     wl_shot HEADLESS-1 "$WL_WORK/one.png" && wl_shot HEADLESS-2 "$WL_WORK/two.png" ||

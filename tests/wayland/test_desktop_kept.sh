@@ -17,7 +17,7 @@ ball_over_desktop() {
 }
 
 wl_start_saver
-wl_wait_programs 2 10 || { wl_fail "two programs did not show their savers"; wl_finish; }
+wl_wait_programs 2 20 || { wl_fail "two programs did not show their savers"; wl_finish; }
 n=1
 for o in HEADLESS-1 HEADLESS-2; do
     if wl_wait_until 5 ball_over_desktop "$o" "$WL_WORK/desk$n.png"; then

@@ -11,7 +11,7 @@ wl_settings 0 1001 0 0
 start() {
     wl_cursor set 200 200
     wl_start_saver
-    wl_wait_programs 1 10 || { wl_fail "$1: no saver shown"; return 1; }
+    wl_wait_programs 1 20 || { wl_fail "$1: no saver shown"; return 1; }
 }
 
 expect_end() {

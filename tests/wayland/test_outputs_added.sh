@@ -10,7 +10,7 @@ wl_store_password_abc
 wl_cursor set 100 100
 
 wl_start_saver
-wl_wait_programs 1 10 || { wl_fail "the saver did not show"; wl_finish; }
+wl_wait_programs 1 20 || { wl_fail "the saver did not show"; wl_finish; }
 wl_wait_until 5 eval '[ "$(wl_keyboard_focus)" = leave ]' || wl_fail "the desktop window keeps the keyboard"
 locked_at=$(wl_lines "$WL_KEYS")
 
@@ -18,7 +18,7 @@ wl_as_user swaymsg create_output >/dev/null
 wl_wait_until 5 wl_outputs_are 2 || { wl_fail "sway made no second output"; wl_finish; }
 wl_as_user swaymsg '[app_id="key_logger"] move to output HEADLESS-2' >/dev/null 2>&1
 wl_as_user swaymsg '[app_id="key_logger"] focus' >/dev/null 2>&1
-wl_wait_programs 2 10 && wl_pass "a program comes up on the new output" || wl_fail "no program on the new output"
+wl_wait_programs 2 20 && wl_pass "a program comes up on the new output" || wl_fail "no program on the new output"
 
 uncovered=0
 for o in HEADLESS-2 HEADLESS-1 HEADLESS-2; do

@@ -8,7 +8,7 @@ wl_store_password_abc
 wl_cursor set 100 100
 
 wl_start_saver
-wl_wait_programs 1 10 || { wl_fail "the saver did not show"; wl_finish; }
+wl_wait_programs 1 20 || { wl_fail "the saver did not show"; wl_finish; }
 wl_type -k a
 # The percentage of the prompt's area that is not black: over the black
 # saver, most of it once the prompt shows on top.

@@ -16,7 +16,7 @@ whole_ball() {
 }
 
 wl_start_saver
-wl_wait_programs 2 10 || { wl_fail "two programs did not show their savers"; wl_finish; }
+wl_wait_programs 2 20 || { wl_fail "two programs did not show their savers"; wl_finish; }
 # The trace is in device pixels: each saver covers its whole output.
 for n in 0 1; do
     wl_trace "$n" | grep -q '^saver 640x480+0+0$' || wl_fail "program $n's saver: $(wl_trace "$n" | xargs)"

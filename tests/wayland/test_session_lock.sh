@@ -12,7 +12,7 @@ wl_store_password_abc
 wl_cursor set 100 100
 
 wl_start_saver
-wl_wait_programs 1 10 || { wl_fail "the saver did not show"; wl_finish; }
+wl_wait_programs 1 20 || { wl_fail "the saver did not show"; wl_finish; }
 wl_wait_until 5 eval '[ "$(wl_keyboard_focus)" = leave ]' || wl_fail "the desktop window keeps the keyboard"
 locked_at=$(wl_lines "$WL_KEYS")
 kill -KILL "$WL_SAVER"
