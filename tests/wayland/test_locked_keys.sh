@@ -1,9 +1,10 @@
 # A protected saver holds the keyboard: a desktop window that had the focus
 # loses it when the saver starts and gets none of the keys and clicks made
-# while it runs, nor the focus that another client (swaymsg) gives it, with
-# the prompt down or up; nor does a window opened while it runs; their
-# colours show on no output. After the right password the desktop has the
-# keyboard back and gets keys again.
+# while it runs, nor the focus that another client (swaymsg) gives it, nor
+# a place over the saver when made fullscreen, with the prompt down or up;
+# nor does a window opened while it runs; their colours show on no output.
+# After the right password the desktop has the keyboard back and gets keys
+# again.
 source "$(dirname "$0")/lib.sh"
 wl_setup 640x480 640x480
 wl_start_key_logger 3366cc
@@ -26,6 +27,7 @@ attack() {
     wl_cursor press button1
     wl_cursor release button1
     wl_as_user swaymsg '[app_id="key_logger"] focus' >/dev/null 2>&1
+    wl_as_user swaymsg '[app_id="key_logger"] fullscreen enable' >/dev/null 2>&1
     wl_type -k Return
 }
 got_since_locked() { wl_keys_while_locked "$WL_KEYS" "$locked_at" ${1:+"$1"}; }
