@@ -16,6 +16,7 @@ SECONDS_MEASURED=${2:-20}
 export WL_KEY_LOGGER="$BUILD/tests/wayland/wl_key_logger"
 export WL_SEAT_DEVICES="$BUILD/tests/wayland/wl_seat_devices"
 export WL_GLOBALS="$BUILD/tests/wayland/wl_globals"
+export WL_OTHER_LOCKER="$BUILD/tests/wayland/wl_other_locker"
 # The test library: sway, the user, the settings; its skips end the bench.
 source "$(dirname "$0")/../tests/wayland/lib.sh" "$BUILD/bin/pelorin.scr"
 command -v Xvfb >/dev/null || { echo "SKIP: Xvfb is not installed"; exit 0; }

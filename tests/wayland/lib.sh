@@ -49,7 +49,8 @@ wl_require_tools() {
     for t in sway swaymsg grim wtype; do
         command -v "$t" >/dev/null || wl_skip "$t is not installed (apt-get install sway grim wtype)"
     done
-    [ -x "${WL_KEY_LOGGER:-}" ] && [ -x "${WL_SEAT_DEVICES:-}" ] && [ -x "${WL_GLOBALS:-}" ] ||
+    [ -x "${WL_KEY_LOGGER:-}" ] && [ -x "${WL_SEAT_DEVICES:-}" ] && [ -x "${WL_GLOBALS:-}" ] &&
+        [ -x "${WL_OTHER_LOCKER:-}" ] ||
         wl_skip "the test clients were not built (libwayland-dev, libxkbcommon-dev, wayland-protocols)"
     if [ "$(id -u)" = 0 ]; then
         command -v setpriv >/dev/null || wl_skip "setpriv is not installed (util-linux)"
@@ -179,7 +180,8 @@ wl_seat_is() { [ "$(wl_seat_capabilities)" = "$1" ]; }
 # finds its keeper and data from where it lies.
 wl_stage_build() {
     local root stage
-    wl_as_user test -x "$WL_SCR" -a -x "$WL_KEY_LOGGER" -a -x "$WL_SEAT_DEVICES" -a -x "$WL_GLOBALS" && return 0
+    wl_as_user test -x "$WL_SCR" -a -x "$WL_KEY_LOGGER" -a -x "$WL_SEAT_DEVICES" -a -x "$WL_GLOBALS" \
+        -a -x "$WL_OTHER_LOCKER" && return 0
     root=$(cd "$(dirname "$WL_SCR")/.." && pwd)
     stage="$WL_WORK/stage"
     mkdir -p "$stage/tests"
@@ -189,11 +191,12 @@ wl_stage_build() {
         [ -d "$root/$d" ] || continue
         cp -al "$root/$d" "$stage/" 2>/dev/null || cp -a "$root/$d" "$stage/"
     done
-    cp "$WL_KEY_LOGGER" "$WL_SEAT_DEVICES" "$WL_GLOBALS" "$stage/tests/"
+    cp "$WL_KEY_LOGGER" "$WL_SEAT_DEVICES" "$WL_GLOBALS" "$WL_OTHER_LOCKER" "$stage/tests/"
     WL_SCR="$stage/${WL_SCR#"$root"/}"
     WL_KEY_LOGGER="$stage/tests/$(basename "$WL_KEY_LOGGER")"
     WL_SEAT_DEVICES="$stage/tests/$(basename "$WL_SEAT_DEVICES")"
     WL_GLOBALS="$stage/tests/$(basename "$WL_GLOBALS")"
+    WL_OTHER_LOCKER="$stage/tests/$(basename "$WL_OTHER_LOCKER")"
     wl_as_user test -x "$WL_SCR" || { echo "FAIL: uid $WL_UID cannot run $WL_SCR"; exit 1; }
     wl_log "the build copied to $stage: uid $WL_UID cannot reach $root"
 }
@@ -387,6 +390,16 @@ wl_wait_programs() {
     echo "$(wl_programs | wc -l) programs; saver standard error:"
     cat "$WL_WORK/saver.err"
     return 1
+}
+
+# The saver's processes of this test's session (keeper, programs) that run
+# now, one pid a line, whoever their parent: found by the runtime folder in
+# their environment, which no other test shares.
+wl_saver_processes() {
+    local p
+    for p in $(pgrep -u "$WL_UID" pelorin); do
+        tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qx "XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR" && echo "$p"
+    done
 }
 
 # Takes a shot of OUTPUT (HEADLESS-1, ...) into FILE; false when grim fails.
