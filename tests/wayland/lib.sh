@@ -34,7 +34,10 @@ wl_descendants() {
 wl_cleanup() {
     local i p d
     # Clients first, sway (the first started) last; with each, whatever it
-    # started, so that no saver outlives its test.
+    # started, so that no saver outlives its test. A program whose keeper
+    # was killed has no parent left to find it by. WL_KEEP=1 keeps the work
+    # folder (logs, shots) for a look after a failure.
+    [ -n "${WL_UID:-}" ] && [ -n "${XDG_RUNTIME_DIR:-}" ] && kill $(wl_saver_processes) 2>/dev/null
     for ((i = ${#WL_PIDS[@]} - 1; i >= 0; --i)); do
         p=${WL_PIDS[i]}
         for d in $(wl_descendants "$p") "$p"; do kill "$d" 2>/dev/null; done
