@@ -17,7 +17,7 @@ for i in $(seq 10); do
     [ -n "$(wl_nonblack_box "$WL_WORK/one.png")" ] && balls_one=$((balls_one + 1))
     [ -n "$(wl_nonblack_box "$WL_WORK/two.png")" ] && balls_two=$((balls_two + 1))
     [ "$(wl_diff_pixels "$WL_WORK/one.png" "$WL_WORK/two.png")" = 0 ] && same=$((same + 1))
-    sleep 0.2
+    sleep 0.2  # shots spread over two seconds of animation
 done
 [ "$seen" = 0 ] && wl_pass "the desktop window never shows through" ||
     wl_fail "the desktop window's colour showed in $seen of 10 shots"
