@@ -401,7 +401,7 @@ wl_wait_programs() {
 wl_saver_processes() {
     local p
     for p in $(pgrep -u "$WL_UID" pelorin); do
-        tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qx "XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR" && echo "$p"
+        { tr '\0' '\n' <"/proc/$p/environ"; } 2>/dev/null | grep -qx "XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR" && echo "$p"
     done
 }
 
