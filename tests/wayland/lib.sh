@@ -192,7 +192,8 @@ wl_stage_build() {
     local d
     for d in bin libexec share; do
         [ -d "$root/$d" ] || continue
-        cp -al "$root/$d" "$stage/" 2>/dev/null || cp -a "$root/$d" "$stage/"
+        # Links followed: share/pelorin links to the source tree's data.
+        cp -alL "$root/$d" "$stage/" 2>/dev/null || cp -aL "$root/$d" "$stage/"
     done
     cp "$WL_KEY_LOGGER" "$WL_SEAT_DEVICES" "$WL_GLOBALS" "$WL_OTHER_LOCKER" "$stage/tests/"
     WL_SCR="$stage/${WL_SCR#"$root"/}"
