@@ -5,7 +5,6 @@
 # directory and a Windows directory of that user's own.
 
 WL_SCR=${1:?usage: bash test_NAME.sh /path/to/pelorin.scr}
-WL_HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 WL_PIDS=()
 WL_FAILED=0
 # ctest reports this status as a skip, not a pass.
