@@ -65,75 +65,78 @@ bool Surface::show(Path path, wl_output* output, ext_session_lock_v1* lock, Size
 
 void Surface::make_role(Path path, wl_output* output, ext_session_lock_v1* lock) {
     switch (path) {
-    case Path::SessionLock: {
-        static const ext_session_lock_surface_v1_listener listener = {
-            [](void* data, ext_session_lock_surface_v1* ls, uint32_t serial, uint32_t w, uint32_t h) {
-                // Acked before anything is committed for it.
-                ext_session_lock_surface_v1_ack_configure(ls, serial);
-                of(data).on_configure(serial, static_cast<int>(w), static_cast<int>(h));
-            },
-        };
-        lock_surface_.reset(ext_session_lock_v1_get_lock_surface(lock, surface_.get(), output));
-        ext_session_lock_surface_v1_add_listener(lock_surface_.get(), &listener, this);
-        // The compositor configures a lock surface unasked: no commit before.
-        return;
-    }
+    case Path::SessionLock: make_lock_surface(output, lock); return;
     case Path::Inhibitor:
-    case Path::Overlay: {
-        static const zwlr_layer_surface_v1_listener listener = {
-            [](void* data, zwlr_layer_surface_v1* ls, uint32_t serial, uint32_t w, uint32_t h) {
-                zwlr_layer_surface_v1_ack_configure(ls, serial);
-                of(data).on_configure(serial, static_cast<int>(w), static_cast<int>(h));
-            },
-            [](void* data, zwlr_layer_surface_v1*) {
-                auto& s = of(data);
-                if (s.events_.closed) s.events_.closed();
-            },
-        };
-        layer_.reset(zwlr_layer_shell_v1_get_layer_surface(globals_.layer_shell(), surface_.get(), output,
-                                                           ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "pelorin"));
-        zwlr_layer_surface_v1_add_listener(layer_.get(), &listener, this);
-        zwlr_layer_surface_v1_set_anchor(
-            layer_.get(), ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
-                              ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT | ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
-        zwlr_layer_surface_v1_set_size(layer_.get(), 0, 0);
-        // Over panels too, not beside them.
-        zwlr_layer_surface_v1_set_exclusive_zone(layer_.get(), -1);
-        zwlr_layer_surface_v1_set_keyboard_interactivity(
-            layer_.get(), ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE);
-        wl_surface_commit(surface_.get());
-        return;
+    case Path::Overlay: make_layer_surface(output); return;
+    case Path::Toplevel: make_toplevel(output); return;
     }
-    case Path::Toplevel: {
-        static const xdg_surface_listener surface_listener = {
-            [](void* data, xdg_surface* xs, uint32_t serial) {
-                xdg_surface_ack_configure(xs, serial);
-                auto& s = of(data);
-                s.on_configure(serial, s.toplevel_size_.width, s.toplevel_size_.height);
-            },
-        };
-        static const xdg_toplevel_listener toplevel_listener = {
-            [](void* data, xdg_toplevel*, int32_t w, int32_t h, wl_array*) {
-                of(data).toplevel_size_ = {w, h};
-            },
-            [](void* data, xdg_toplevel*) {
-                auto& s = of(data);
-                if (s.events_.closed) s.events_.closed();
-            },
-            [](void*, xdg_toplevel*, int32_t, int32_t) {},
-            [](void*, xdg_toplevel*, wl_array*) {},
-        };
-        xdg_surface_.reset(xdg_wm_base_get_xdg_surface(globals_.wm_base(), surface_.get()));
-        xdg_surface_add_listener(xdg_surface_.get(), &surface_listener, this);
-        toplevel_.reset(xdg_surface_get_toplevel(xdg_surface_.get()));
-        xdg_toplevel_add_listener(toplevel_.get(), &toplevel_listener, this);
-        xdg_toplevel_set_title(toplevel_.get(), "Pelorin");
-        xdg_toplevel_set_app_id(toplevel_.get(), "org.pelorin.Pelorin");
-        xdg_toplevel_set_fullscreen(toplevel_.get(), output);
-        wl_surface_commit(surface_.get());
-        return;
-    }
-    }
+}
+
+void Surface::make_lock_surface(wl_output* output, ext_session_lock_v1* lock) {
+    static const ext_session_lock_surface_v1_listener listener = {
+        [](void* data, ext_session_lock_surface_v1* ls, uint32_t serial, uint32_t w, uint32_t h) {
+            // Acked before anything is committed for it.
+            ext_session_lock_surface_v1_ack_configure(ls, serial);
+            of(data).on_configure(serial, static_cast<int>(w), static_cast<int>(h));
+        },
+    };
+    lock_surface_.reset(ext_session_lock_v1_get_lock_surface(lock, surface_.get(), output));
+    ext_session_lock_surface_v1_add_listener(lock_surface_.get(), &listener, this);
+    // The compositor configures a lock surface unasked: no commit before.
+}
+
+void Surface::make_layer_surface(wl_output* output) {
+    static const zwlr_layer_surface_v1_listener listener = {
+        [](void* data, zwlr_layer_surface_v1* ls, uint32_t serial, uint32_t w, uint32_t h) {
+            zwlr_layer_surface_v1_ack_configure(ls, serial);
+            of(data).on_configure(serial, static_cast<int>(w), static_cast<int>(h));
+        },
+        [](void* data, zwlr_layer_surface_v1*) {
+            auto& s = of(data);
+            if (s.events_.closed) s.events_.closed();
+        },
+    };
+    layer_.reset(zwlr_layer_shell_v1_get_layer_surface(globals_.layer_shell(), surface_.get(), output,
+                                                       ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "pelorin"));
+    zwlr_layer_surface_v1_add_listener(layer_.get(), &listener, this);
+    zwlr_layer_surface_v1_set_anchor(
+        layer_.get(), ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
+                          ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT | ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
+    zwlr_layer_surface_v1_set_size(layer_.get(), 0, 0);
+    // Over panels too, not beside them.
+    zwlr_layer_surface_v1_set_exclusive_zone(layer_.get(), -1);
+    zwlr_layer_surface_v1_set_keyboard_interactivity(layer_.get(),
+                                                     ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE);
+    wl_surface_commit(surface_.get());
+}
+
+void Surface::make_toplevel(wl_output* output) {
+    static const xdg_surface_listener surface_listener = {
+        [](void* data, xdg_surface* xs, uint32_t serial) {
+            xdg_surface_ack_configure(xs, serial);
+            auto& s = of(data);
+            s.on_configure(serial, s.toplevel_size_.width, s.toplevel_size_.height);
+        },
+    };
+    static const xdg_toplevel_listener toplevel_listener = {
+        [](void* data, xdg_toplevel*, int32_t w, int32_t h, wl_array*) {
+            of(data).toplevel_size_ = {w, h};
+        },
+        [](void* data, xdg_toplevel*) {
+            auto& s = of(data);
+            if (s.events_.closed) s.events_.closed();
+        },
+        [](void*, xdg_toplevel*, int32_t, int32_t) {},
+        [](void*, xdg_toplevel*, wl_array*) {},
+    };
+    xdg_surface_.reset(xdg_wm_base_get_xdg_surface(globals_.wm_base(), surface_.get()));
+    xdg_surface_add_listener(xdg_surface_.get(), &surface_listener, this);
+    toplevel_.reset(xdg_surface_get_toplevel(xdg_surface_.get()));
+    xdg_toplevel_add_listener(toplevel_.get(), &toplevel_listener, this);
+    xdg_toplevel_set_title(toplevel_.get(), "Pelorin");
+    xdg_toplevel_set_app_id(toplevel_.get(), "org.pelorin.Pelorin");
+    xdg_toplevel_set_fullscreen(toplevel_.get(), output);
+    wl_surface_commit(surface_.get());
 }
 
 void Surface::on_configure(uint32_t, int width, int height) {

@@ -60,6 +60,9 @@ private:
     void commit();
     bool ensure_black();
     void make_role(Path path, wl_output* output, ext_session_lock_v1* lock);
+    void make_lock_surface(wl_output* output, ext_session_lock_v1* lock);
+    void make_layer_surface(wl_output* output);
+    void make_toplevel(wl_output* output);
 
     const Globals& globals_;
     Events events_;
