@@ -162,6 +162,8 @@ void Keeper::on_timers(Clock::time_point now) {
     for (auto& s : screens_)
         if (s->reshow_at && now >= *s->reshow_at && !s->leaving) {
             s->reshow_at.reset();
+            std::fprintf(stderr,
+                         "pelorin.scr: the compositor closed the surface on an output; showing it again\n");
             s->surface.reset();
             show_surface(*s);
         }

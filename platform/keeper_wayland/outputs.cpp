@@ -68,13 +68,9 @@ void Keeper::show_surface(Screen& s) {
     if (path_ == Path::SessionLock && !lock_.get()) return;
     Surface::Events events;
     events.resized = [this, &s] { on_resized(s); };
-    events.closed = [&s] {
-        // Closed while the output stays: the compositor took it away; a
-        // new one covers the output again at the next turn.
-        std::fprintf(stderr,
-                     "pelorin.scr: the compositor closed the surface on an output; showing it again\n");
-        s.reshow_at = Clock::now() + kReshowAfter;
-    };
+    // Closed while the output stays: the compositor took it away; a new one
+    // covers the output again, unless the output goes meanwhile.
+    events.closed = [&s] { s.reshow_at = Clock::now() + kReshowAfter; };
     s.surface = std::make_unique<Surface>(globals_, std::move(events));
     s.surface->set_output_scale(std::max(1, s.info->scale()));
     if (!s.surface->show(path_, s.info->output(), lock_.get(), s.info->logical_size()))
@@ -86,15 +82,17 @@ void Keeper::show_surface(Screen& s) {
 // starts, or hears of its new image.
 void Keeper::on_resized(Screen& s) {
     const Size size = s.surface->device_size();
-    s.dpi_milli = dpi_milli_for_scale(s.surface->output_scale(), s.surface->scale120());
-    if (!s.image.valid() || s.image.width() != size.width || s.image.height() != size.height) {
-        if (!make_image(s, size)) return;
-    }
+    const uint32_t dpi = dpi_milli_for_scale(s.surface->output_scale(), s.surface->scale120());
+    const bool news = !s.image.valid() || s.image.width() != size.width || s.image.height() != size.height;
+    if (news && !make_image(s, size)) return;
     s.surface->use_image(s.image.fd(), s.image.width(), s.image.height(), s.image.stride());
     s.surface->set_black(s.blank);
+    // A surface shown again over the same image is no news to its program.
+    const bool told = news || dpi != s.dpi_milli;
+    s.dpi_milli = dpi;
     if (!s.started)
         start_child(s);
-    else
+    else if (told)
         tell_screen(s);
 }
 
