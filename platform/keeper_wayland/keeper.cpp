@@ -102,7 +102,11 @@ bool Keeper::hold_screen() {
     }
     path_ = *path;
     keep_desktop();
-    if (path_ == Path::SessionLock) lock_.lock(globals_.lock_manager());
+    if (path_ == Path::SessionLock)
+        lock_.lock(globals_.lock_manager(), [this] {
+            for (auto& s : screens_)
+                if (s->surface) s->surface->freeze();
+        });
     if (path_ == Path::Inhibitor)
         inhibitor_.reset(zwlr_input_inhibit_manager_v1_get_inhibitor(globals_.inhibit_manager()));
     // Another locker's inhibitor is a protocol error, the end of the

@@ -19,6 +19,7 @@ const ext_session_lock_v1_listener SessionLock::kListener = {
             ext_session_lock_v1_destroy(lock);
         l.state_ = State::Finished;
         l.lock_ = nullptr;
+        if (l.finished_) l.finished_();
     },
 };
 
@@ -29,7 +30,8 @@ SessionLock::~SessionLock() {
     if (lock_) wl_proxy_destroy(reinterpret_cast<wl_proxy*>(lock_));
 }
 
-void SessionLock::lock(ext_session_lock_manager_v1* manager) {
+void SessionLock::lock(ext_session_lock_manager_v1* manager, std::function<void()> finished) {
+    finished_ = std::move(finished);
     lock_ = ext_session_lock_manager_v1_lock(manager);
     ext_session_lock_v1_add_listener(lock_, &kListener, this);
     state_ = State::Asked;

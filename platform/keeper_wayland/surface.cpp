@@ -207,7 +207,7 @@ bool Surface::ensure_black() {
 }
 
 void Surface::commit() {
-    if (!configured_ || !surface_) return;
+    if (!configured_ || !surface_ || frozen_) return;
     if (frame_) {
         dirty_ = true;
         return;

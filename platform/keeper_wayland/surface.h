@@ -53,6 +53,8 @@ public:
     // These rectangles of the image changed.
     void damage(std::span<const Rect> rects);
     void damage_all();
+    // Nothing more is committed: its lock ended.
+    void freeze() { frozen_ = true; }
 
 private:
     static const wl_callback_listener kFrameListener;
@@ -81,6 +83,7 @@ private:
     int32_t output_scale_ = 1;
     uint32_t scale120_ = 0;
     bool configured_ = false;
+    bool frozen_ = false;
     bool black_shown_ = false;
     bool attach_ = true; // the buffer shown changed since the last commit
     bool dirty_ = false;
