@@ -37,7 +37,9 @@ TEST(WaylandPlan, APathOrWhatIsMissing) {
         EXPECT_EQ(got, c.expected) << "locks " << c.locks << " lock " << c.offered.session_lock
                                    << " inhibitor " << c.offered.inhibitor << " layer "
                                    << c.offered.layer_shell;
-        if (c.missing) EXPECT_NE(why.find(c.missing), std::string::npos) << why;
+        if (c.missing) {
+            EXPECT_NE(why.find(c.missing), std::string::npos) << why;
+        }
     }
 }
 

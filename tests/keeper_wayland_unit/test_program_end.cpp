@@ -38,7 +38,9 @@ TEST(ProgramEnd, AnUnlockNeedsStatusZeroAfterReleased) {
     for (const Case& c : cases) {
         const ProgramEnd end = judge_end(c.wait_status, c.released, c.locks);
         EXPECT_EQ(end.kind, c.kind) << c.wait_status << " released " << c.released << " locks " << c.locks;
-        if (c.kind == Kind::End) EXPECT_EQ(end.status, c.status) << c.wait_status;
+        if (c.kind == Kind::End) {
+            EXPECT_EQ(end.status, c.status) << c.wait_status;
+        }
         EXPECT_EQ(end.how, c.how) << c.wait_status;
     }
 }
