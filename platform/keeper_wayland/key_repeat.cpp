@@ -10,9 +10,9 @@ void KeyRepeat::set_info(int32_t rate, int32_t delay) {
     if (rate_ == 0) held_.reset();
 }
 
-void KeyRepeat::pressed(uint32_t code, const backend::KeyInfo& key, Clock::time_point now) {
+void KeyRepeat::pressed(uint32_t code, Clock::time_point now) {
     if (rate_ == 0) return;
-    held_ = Held{code, key, now + std::chrono::milliseconds(delay_)};
+    held_ = Held{code, now + std::chrono::milliseconds(delay_)};
 }
 
 void KeyRepeat::released(uint32_t code) {
@@ -24,14 +24,14 @@ std::optional<KeyRepeat::Clock::time_point> KeyRepeat::due() const {
     return held_->next;
 }
 
-std::optional<backend::KeyInfo> KeyRepeat::take(Clock::time_point now) {
+std::optional<uint32_t> KeyRepeat::take(Clock::time_point now) {
     if (!held_ || now < held_->next) return std::nullopt;
     const auto every = std::chrono::microseconds(1000000 / rate_);
     // A keeper that slept long (stopped, swapped) does not make up the
     // presses it missed.
     held_->next = std::max(held_->next + every, now);
     if (held_->next == now) held_->next += every;
-    return held_->key;
+    return held_->code;
 }
 
 } // namespace pelorin::keeper_wayland

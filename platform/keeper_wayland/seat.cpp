@@ -113,14 +113,16 @@ void Seat::show_shape(backend::PointerShape shape) {
 void Seat::on_key(uint32_t code, bool pressed) {
     const std::optional<backend::KeyInfo> key = xkb_.key(code, pressed);
     if (pressed && key && xkb_.repeats(code))
-        repeat_.pressed(code, *key, Clock::now());
+        repeat_.pressed(code, Clock::now());
     else if (!pressed)
         repeat_.released(code);
     if (key && events_.key) events_.key(*key, pressed);
 }
 
 void Seat::run_repeat(Clock::time_point now) {
-    if (std::optional<backend::KeyInfo> key = repeat_.take(now); key && events_.key) events_.key(*key, true);
+    const std::optional<uint32_t> code = repeat_.take(now);
+    if (!code || !events_.key) return;
+    if (const std::optional<backend::KeyInfo> key = xkb_.key(*code, true)) events_.key(*key, true);
 }
 
 } // namespace pelorin::keeper_wayland

@@ -11,23 +11,16 @@ using std::chrono::milliseconds;
 
 namespace {
 
-backend::KeyInfo key_a() {
-    backend::KeyInfo k;
-    k.vk = 'A';
-    k.text[0] = 'a';
-    return k;
-}
-
 TEST(WaylandKeyRepeat, AfterTheDelayAtTheRate) {
     KeyRepeat r;
     r.set_info(20, 300); // every 50 ms after 300 ms
     const auto t0 = KeyRepeat::Clock::time_point{} + std::chrono::hours(1);
-    r.pressed(30, key_a(), t0);
+    r.pressed(30, t0);
     EXPECT_EQ(r.due(), t0 + milliseconds(300));
     EXPECT_FALSE(r.take(t0 + milliseconds(299)));
     const auto first = r.take(t0 + milliseconds(300));
     ASSERT_TRUE(first);
-    EXPECT_EQ(first->vk, 'A');
+    EXPECT_EQ(*first, 30u);
     EXPECT_EQ(r.due(), t0 + milliseconds(350));
     EXPECT_FALSE(r.take(t0 + milliseconds(349)));
     EXPECT_TRUE(r.take(t0 + milliseconds(350)));
@@ -40,14 +33,14 @@ TEST(WaylandKeyRepeat, StopsForItsOwnReleaseOnlyAndForRateZero) {
     KeyRepeat r;
     r.set_info(25, 600);
     const auto t0 = KeyRepeat::Clock::time_point{} + std::chrono::hours(1);
-    r.pressed(30, key_a(), t0);
+    r.pressed(30, t0);
     r.released(31); // another key
     EXPECT_TRUE(r.due());
     r.released(30);
     EXPECT_FALSE(r.due());
     EXPECT_FALSE(r.take(t0 + milliseconds(5000)));
     r.set_info(0, 600);
-    r.pressed(30, key_a(), t0);
+    r.pressed(30, t0);
     EXPECT_FALSE(r.due());
 }
 
