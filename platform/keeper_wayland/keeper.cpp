@@ -44,7 +44,8 @@ Keeper::Keeper(const Settings& s)
     : settings_(s), locks_(s.protection.on()),
       seat_(globals_, {[this](wl_surface* w, double x, double y) { on_motion(w, x, y); },
                        [this](backend::Button b, bool down) { on_button(b, down); },
-                       [this](const backend::KeyInfo& k, bool down) { on_key(k, down); }}) {}
+                       [this](const backend::KeyInfo& k, bool down) { on_key(k, down); },
+                       [this] { ask_keyboard(); }}) {}
 
 Keeper::~Keeper() { screens_.clear(); }
 
@@ -242,9 +243,44 @@ void Keeper::check_covered() {
     for (const auto& s : screens_)
         if (!s->leaving && !(s->surface && s->surface->configured() && s->image.valid())) return;
     covered_ = true;
+    ask_keyboard();
     wl_display_flush(display_);
     if (options().stats) std::fprintf(stderr, "pelorin.scr: stats: every output covered\n");
     close_sleep_lock();
+}
+
+// sway 1.7 gives the keyboard to the oldest overlay surface that asks for
+// it, past the input inhibitor: another client's, put up before the lock,
+// would get every key typed, the password too. Once every output is
+// covered, when a keyboard comes and whenever it leaves a surface, the
+// keeper asks where it went; the compositor's answer to a sync comes after
+// any focus it gave meanwhile.
+void Keeper::ask_keyboard() {
+    if (path_ != Path::Inhibitor || !covered_ || finished_ || keyboard_sync_) return;
+    static const wl_callback_listener listener = {
+        [](void* data, wl_callback*, uint32_t) {
+            auto& k = *static_cast<Keeper*>(data);
+            k.keyboard_sync_.reset();
+            k.check_keyboard();
+        },
+    };
+    keyboard_sync_.reset(wl_display_sync(display_));
+    wl_callback_add_listener(keyboard_sync_.get(), &listener, this);
+}
+
+// A protected saver whose surfaces do not have the keyboard has not locked,
+// as on X11 where another client holds a grab.
+void Keeper::check_keyboard() {
+    if (finished_ || !seat_.has_keyboard()) return;
+    wl_surface* focus = seat_.keyboard_focus();
+    if (focus && screen_of(focus)) {
+        keyboard_held_ = true;
+        return;
+    }
+    std::fprintf(stderr,
+                 "pelorin.scr: the password-protected saver %s: another client's surface has the keyboard\n",
+                 keyboard_held_ ? "lost its lock" : "does not start");
+    finish(1);
 }
 
 void Keeper::connection_lost() {

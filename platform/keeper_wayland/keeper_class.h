@@ -51,6 +51,8 @@ private:
     int next_timeout(Clock::time_point now) const;
     void check_lock_state();
     void check_covered();
+    void ask_keyboard();
+    void check_keyboard();
     void connection_lost();
     void finish(int status);
     void release_screen();
@@ -104,6 +106,10 @@ private:
     std::array<link::Message, 16> batch_{};
     bool holding_ = false; // the screens are shown: the loop may end the run
     bool covered_ = false; // every output was covered once: the sleep lock went
+    // Where the keyboard is, looked at once the compositor has answered
+    // everything asked before (a wl_display.sync).
+    WlPtr<wl_callback> keyboard_sync_;
+    bool keyboard_held_ = false; // the keeper's surfaces had it once
     bool closing_ = false;
     bool finished_ = false;
     bool unlock_ = false; // a program's right password ended the run

@@ -66,9 +66,17 @@ const wl_keyboard_listener Seat::kKeyboardListener = {
         close(fd);
     },
     // enter: keys already down repeat not
-    [](void* data, wl_keyboard*, uint32_t, wl_surface*, wl_array*) { of(data).repeat_.stop(); },
+    [](void* data, wl_keyboard*, uint32_t, wl_surface* surface, wl_array*) {
+        of(data).keyboard_focus_ = surface;
+        of(data).repeat_.stop();
+    },
     // leave
-    [](void* data, wl_keyboard*, uint32_t, wl_surface*) { of(data).repeat_.stop(); },
+    [](void* data, wl_keyboard*, uint32_t, wl_surface*) {
+        auto& s = of(data);
+        s.keyboard_focus_ = nullptr;
+        s.repeat_.stop();
+        if (s.events_.keyboard_changed) s.events_.keyboard_changed();
+    },
     // key
     [](void* data, wl_keyboard*, uint32_t, uint32_t, uint32_t key, uint32_t state) {
         of(data).on_key(key, state == WL_KEYBOARD_KEY_STATE_PRESSED);
@@ -98,8 +106,10 @@ void Seat::on_capabilities(uint32_t caps) {
     if (keyboard && !keyboard_) {
         keyboard_.reset(wl_seat_get_keyboard(seat_.get()));
         wl_keyboard_add_listener(keyboard_.get(), &kKeyboardListener, this);
+        if (events_.keyboard_changed) events_.keyboard_changed();
     } else if (!keyboard && keyboard_) {
         keyboard_.reset();
+        keyboard_focus_ = nullptr;
         repeat_.stop();
     }
 }

@@ -25,6 +25,8 @@ public:
         std::function<void(wl_surface* surface, double sx, double sy)> motion;
         std::function<void(backend::Button b, bool down)> button;
         std::function<void(const backend::KeyInfo& key, bool down)> key;
+        // The keyboard came or went, or left a surface.
+        std::function<void()> keyboard_changed;
     };
 
     Seat(const Globals& globals, Events events) : globals_(globals), events_(std::move(events)) {}
@@ -34,6 +36,11 @@ public:
     void bind(wl_seat* seat);
     // The pointer's look over the keeper's surfaces, from now on.
     void show_shape(backend::PointerShape shape);
+
+    // Whether the seat has a keyboard, and the surface it types into (the
+    // keeper's own, or null for another client's or none).
+    bool has_keyboard() const { return keyboard_ != nullptr; }
+    wl_surface* keyboard_focus() const { return keyboard_focus_; }
 
     std::optional<Clock::time_point> repeat_due() const { return repeat_.due(); }
     void run_repeat(Clock::time_point now);
@@ -55,6 +62,7 @@ private:
     backend::PointerShape shape_ = backend::PointerShape::Hidden;
     KeyRepeat repeat_;
     wl_surface* pointer_surface_ = nullptr;
+    wl_surface* keyboard_focus_ = nullptr;
     uint32_t enter_serial_ = 0;
 };
 
