@@ -252,11 +252,13 @@ void Keeper::check_covered() {
 // sway 1.7 gives the keyboard to the oldest overlay surface that asks for
 // it, past the input inhibitor: another client's, put up before the lock,
 // would get every key typed, the password too. Once every output is
-// covered, when a keyboard comes and whenever it leaves a surface, the
-// keeper asks where it went; the compositor's answer to a sync comes after
-// any focus it gave meanwhile.
+// covered (and when a keyboard comes, until the keeper's surfaces had it)
+// the keeper asks where it is; the compositor's answer to a sync comes
+// after any focus it gave meanwhile. Once held, a leave is no failure: an
+// output that goes takes a focused surface with it, and a lock that ended
+// then would open the screen to whoever unplugs a monitor.
 void Keeper::ask_keyboard() {
-    if (path_ != Path::Inhibitor || !covered_ || finished_ || keyboard_sync_) return;
+    if (path_ != Path::Inhibitor || !covered_ || finished_ || keyboard_held_ || keyboard_sync_) return;
     static const wl_callback_listener listener = {
         [](void* data, wl_callback*, uint32_t) {
             auto& k = *static_cast<Keeper*>(data);
@@ -268,7 +270,7 @@ void Keeper::ask_keyboard() {
     wl_callback_add_listener(keyboard_sync_.get(), &listener, this);
 }
 
-// A protected saver whose surfaces do not have the keyboard has not locked,
+// A protected saver whose surfaces do not get the keyboard has not locked,
 // as on X11 where another client holds a grab.
 void Keeper::check_keyboard() {
     if (finished_ || !seat_.has_keyboard()) return;
@@ -278,8 +280,8 @@ void Keeper::check_keyboard() {
         return;
     }
     std::fprintf(stderr,
-                 "pelorin.scr: the password-protected saver %s: another client's surface has the keyboard\n",
-                 keyboard_held_ ? "lost its lock" : "does not start");
+                 "pelorin.scr: the password-protected saver does not start: another client's surface has "
+                 "the keyboard\n");
     finish(1);
 }
 

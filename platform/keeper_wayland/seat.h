@@ -25,7 +25,7 @@ public:
         std::function<void(wl_surface* surface, double sx, double sy)> motion;
         std::function<void(backend::Button b, bool down)> button;
         std::function<void(const backend::KeyInfo& key, bool down)> key;
-        // The keyboard came or went, or left a surface.
+        // A keyboard came, or left a surface.
         std::function<void()> keyboard_changed;
     };
 
