@@ -141,8 +141,7 @@ TEST(LinkProtocol, PacketsThatAreNotWholeValidMessagesCountAsGone) {
     ping.kind = link::Kind::Ping;
     link::PresentMessage present;
     present.count = link::PresentMessage::kMaxRects + 1;
-    link::SmallMessage unknown;
-    std::memset(&unknown, 0, sizeof unknown);
+    link::SmallMessage unknown{};
     const uint32_t no_kind = 99;
     std::memcpy(&unknown.kind, &no_kind, sizeof no_kind);
     struct Case {
