@@ -37,7 +37,7 @@ int start_keeper(int argc, char** argv, const std::filesystem::path& directory, 
     Options o;
     std::string error;
     // A keeper's child is the program, whose link the keeper named.
-    if (directory.empty() || !options_from_env(o, error) || !o.keeper_link.empty()) return -1;
+    if (!options_from_env(o, error) || !o.keeper_link.empty()) return -1;
     set_options(o);
     kernel::set_windows_dir(o.windir);
     kernel::install_program_resources(ProgramResources);
@@ -59,6 +59,11 @@ int start_keeper(int argc, char** argv, const std::filesystem::path& directory, 
 
 int main(int argc, char** argv) {
     const std::filesystem::path directory = own_directory();
+    // Never a program found from the working directory.
+    if (directory.empty()) {
+        std::fprintf(stderr, "pelorin.scr: cannot find its own place (/proc/self/exe)\n");
+        return 127;
+    }
     const std::string program = (directory / PELORIN_PROGRAM_FROM_BINDIR).lexically_normal().string();
     if (int status = start_keeper(argc, argv, directory, program); status >= 0) return status;
     execv(program.c_str(), argv);
