@@ -1,5 +1,6 @@
 # What an install puts where (under the prefix):
-#   bin/pelorin.scr                         the program
+#   bin/pelorin.scr                         what users run: execs the keeper or the program
+#   libexec/pelorin/pelorin.scr             the program
 #   libexec/pelorin/pelorin-keeper          its keeper (a locking saver's cover and grabs)
 #   libexec/pelorin/pelorin-keeper-wayland  its keeper on a Wayland compositor
 #   share/pelorin/                          its data: help documents, xscreensaver settings file
@@ -17,7 +18,8 @@
 #                                           from package.cmake
 
 install(TARGETS pelorin_scr RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(TARGETS pelorin_keeper_exe pelorin_keeper_wayland_exe RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/pelorin)
+install(TARGETS pelorin_program pelorin_keeper_exe pelorin_keeper_wayland_exe
+  RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/pelorin)
 install(DIRECTORY data/ DESTINATION ${CMAKE_INSTALL_DATADIR}/pelorin)
 # xscreensaver-settings finds a mode's settings file by the first word of its
 # command.

@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "keeper_start.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/backend/link/link.h"
 #include "platform/backend/x11/x11.h"
@@ -50,27 +51,21 @@ std::filesystem::path own_program() {
 std::string data_dir_beside_program() {
     const std::filesystem::path exe = own_program();
     if (exe.empty()) return {};
-    return (exe.parent_path() / PELORIN_DATA_FROM_BINDIR).lexically_normal().string();
+    return (exe.parent_path() / PELORIN_DATA_FROM_PROGRAM_DIR).lexically_normal().string();
 }
 
-// On X11 outside xscreensaver a run of the saver is two processes: this one
+// On X11 outside xscreensaver a run of the saver is two processes, and the
+// launcher execs the keeper for it; the program does when it was started
+// without that decision (an xscreensaver window that named the root). It
 // becomes the keeper, by exec, so that whoever started the saver waits for
 // the keeper and signals it; the keeper covers the screen and holds the
 // input, then starts this program again as its child. Returns only when the
 // keeper cannot be started; the saver then runs on its own, as it would
 // without a keeper.
-void become_keeper(const char* keeper_from_bindir, int argc, char** argv) {
+void become_keeper(const char* keeper_name, int argc, char** argv) {
     const std::filesystem::path exe = own_program();
-    const std::string keeper = (exe.parent_path() / keeper_from_bindir).lexically_normal().string();
-    const kernel::Protection protection = user::lock::program_protection();
-    std::vector<std::string> words = {keeper, exe.string(), protection.section, protection.key,
-                                      protection.file};
-    for (int i = 0; i < argc; ++i) words.emplace_back(argv[i]);
-    std::vector<char*> args;
-    args.reserve(words.size() + 1);
-    for (std::string& w : words) args.push_back(w.data());
-    args.push_back(nullptr);
-    if (!exe.empty()) execv(keeper.c_str(), args.data());
+    const std::string keeper = (exe.parent_path() / keeper_name).lexically_normal().string();
+    if (!exe.empty()) exec_keeper(keeper, exe.string(), argc, argv);
     std::fprintf(stderr, "pelorin.scr: cannot start the keeper %s (%s); the saver runs without it\n",
                  keeper.c_str(), std::strerror(errno));
 }
@@ -94,20 +89,6 @@ void override_settings(const std::vector<std::string>& options) {
     for (const std::string& o : options)
         for (const Setting& s : kSettings)
             if (o == s.option) kernel::set_profile_override(file, section, s.key, s.value);
-}
-
-// Settings that another user could change are no settings: a protected
-// saver that started on them would be a lock that another user opens.
-// Returns the exit status, or -1 when the directory may be used.
-int refuse_untrusted_windows_dir(bool locks) {
-    const std::string file = user::lock::program_string(user::lock::ProgramString::ProfileFile);
-    const std::string why = kernel::windows_dir_untrusted(file.c_str());
-    if (why.empty()) return -1;
-    std::fprintf(stderr,
-                 "pelorin.scr: the settings cannot be trusted: %s; keep them in a folder of your own "
-                 "that only you can write (PELORIN_WINDIR)\n",
-                 why.c_str());
-    return locks ? 1 : 2;
 }
 
 // PELORIN_KEEPER: the link to the keeper whose child this program is, the
@@ -173,11 +154,9 @@ int main(int argc, char** argv) {
     if (int status = refuse_untrusted_windows_dir(locks); status >= 0) return status;
     const bool keeper_child = o.video == Video::Link;
     o.video = video_for(o, runs, embedded);
-    if (o.video == Video::X11 && !embedded && !keeper_child && runs)
-        become_keeper(PELORIN_KEEPER_FROM_BINDIR, argc, argv);
+    if (const char* keeper = keeper_for(o, runs)) become_keeper(keeper, argc, argv);
     // Wayland has no saver without the keeper; Xwayland is the nearest.
     if (o.video == Video::Wayland) {
-        become_keeper(PELORIN_KEEPER_WAYLAND_FROM_BINDIR, argc, argv);
         if (!o.x11_display) return locks ? 1 : 2;
         o.video = Video::X11;
     }

@@ -5,7 +5,10 @@
 // screen-sized window mapped on the root or in the composite overlay; the
 // grabs show as the server's crossing and focus events of mode NotifyGrab,
 // which it sends to the root when another client grabs the pointer or the
-// keyboard there.
+// keyboard there. The loop makes no round trip of its own, which would
+// read the events behind it late when the server is busy: each event is
+// timed as it is read, the windows' sizes come from their CreateNotify, and
+// whether a screen-sized window was InputOnly is asked once at the end.
 //
 //   cover_probe COMMAND ARGS...
 // Prints: covered <ms> grabbed <ms> (from the exec), and leaves COMMAND
@@ -13,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include <X11/Xlib.h>
 #include <poll.h>
@@ -56,9 +60,15 @@ int main(int argc, char** argv) {
     }
     std::printf("pid %d\n", pid);
     std::fflush(stdout);
-    double covered = -1, pointer = -1, keyboard = -1;
+    struct Mapped {
+        Window window;
+        double at;
+    };
+    std::vector<Window> screen_sized;
+    std::vector<Mapped> candidates;
+    double pointer = -1, keyboard = -1;
     const auto give_up = t0 + std::chrono::seconds(5);
-    while ((covered < 0 || pointer < 0 || keyboard < 0) && Clock::now() < give_up) {
+    while ((candidates.empty() || pointer < 0 || keyboard < 0) && Clock::now() < give_up) {
         if (!XPending(dpy)) {
             pollfd p{ConnectionNumber(dpy), POLLIN, 0};
             poll(&p, 1, 50);
@@ -66,26 +76,40 @@ int main(int argc, char** argv) {
         }
         XEvent e;
         XNextEvent(dpy, &e);
+        const double at = ms(t0);
         switch (e.type) {
-        case MapNotify: {
-            XWindowAttributes a{};
-            a.width = 0;
-            if (e.xmap.window == under || !XGetWindowAttributes(dpy, e.xmap.window, &a)) break;
-            if (covered < 0 && a.width >= sw && a.height >= sh && a.c_class == InputOutput) covered = ms(t0);
-            // The overlay's children are the cover too.
-            if (a.width >= sw && a.height >= sh) XSelectInput(dpy, e.xmap.window, SubstructureNotifyMask);
+        case CreateNotify:
+            if (e.xcreatewindow.window != under && e.xcreatewindow.width >= sw &&
+                e.xcreatewindow.height >= sh) {
+                screen_sized.push_back(e.xcreatewindow.window);
+                // The overlay's children are the cover too.
+                XSelectInput(dpy, e.xcreatewindow.window, SubstructureNotifyMask);
+            }
             break;
-        }
+        case MapNotify:
+            for (Window w : screen_sized)
+                if (w == e.xmap.window) candidates.push_back({w, at});
+            break;
         case EnterNotify:
         case LeaveNotify:
-            if (pointer < 0 && e.xcrossing.mode == NotifyGrab) pointer = ms(t0);
+            if (pointer < 0 && e.xcrossing.mode == NotifyGrab) pointer = at;
             break;
         case FocusIn:
         case FocusOut:
-            if (keyboard < 0 && e.xfocus.mode == NotifyGrab) keyboard = ms(t0);
+            if (keyboard < 0 && e.xfocus.mode == NotifyGrab) keyboard = at;
             break;
         default: break;
         }
+    }
+    // The first screen-sized window mapped that shows: InputOutput, or gone
+    // already (a locker may replace its first cover).
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    double covered = -1;
+    for (const Mapped& m : candidates) {
+        XWindowAttributes a{};
+        if (XGetWindowAttributes(dpy, m.window, &a) && a.c_class == InputOnly) continue;
+        covered = m.at;
+        break;
     }
     const double grabbed = pointer < 0 || keyboard < 0 ? -1 : (pointer > keyboard ? pointer : keyboard);
     std::printf("covered %.1f ms grabbed %.1f ms (pointer %.1f, keyboard %.1f)\n", covered, grabbed, pointer,

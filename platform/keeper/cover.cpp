@@ -59,7 +59,11 @@ bool window_exists(::Display* dpy, Window w) {
 
 Cover::~Cover() { remove(); }
 
-bool Cover::show(::Display* dpy, std::string& why) {
+// The fewest round trips before the cover stands and the input is held:
+// whether a compositing manager runs (one, when none ever did), then the
+// window on the root at the screen's size. Whether the server refused it is
+// known with the reply to the next request that has one (shown).
+void Cover::show(::Display* dpy) {
     dpy_ = dpy;
     const int screen = DefaultScreen(dpy);
     root_ = RootWindow(dpy, screen);
@@ -68,25 +72,48 @@ bool Cover::show(::Display* dpy, std::string& why) {
     XGCValues v{};
     v.graphics_exposures = False;
     gc_ = XCreateGC(dpy, root_, GCGraphicsExposures, &v);
-    largest_screen(dpy, root_, width_, height_);
-    in_overlay_ = offers_overlay(dpy);
-    if (in_overlay_) watch_compositor();
+    // A manager holds the selection of an atom that it made: none made, none runs.
+    const std::string name = "_NET_WM_CM_S" + std::to_string(screen);
+    compositor_selection_ = XInternAtom(dpy, name.c_str(), True);
     // A compositing manager paints a new window from a pixmap of its own,
     // not from what the screen showed: the copy must come first. Else the
     // cover, mapped without a background, shows the screen's own pixels,
-    // and the copy of them waits until the input is held.
+    // and the copy of them waits until the input is held (show_copy).
     if (compositor_runs()) copy_screen_now();
-    if (in_overlay_ && !compositor_runs()) take_overlay();
-
-    // Mapped without a background, the cover shows what the screen showed
-    // (the same pixels as the copy) at no cost; the copy is painted and
-    // kept once the input is held (show_copy).
-    if (!make()) {
-        why = "the X server refused the window that covers the screen";
-        return false;
-    }
+    trap_.emplace();
+    make_window();
     XMapRaised(dpy, window_);
-    return true;
+}
+
+bool Cover::shown(std::string& why) {
+    const bool refused = trap_ && trap_->failed();
+    trap_.reset();
+    if (!refused) return true;
+    window_ = 0;
+    why = "the X server refused the window that covers the screen";
+    return false;
+}
+
+// Once the input is held: the cover as large as the largest screen, and in
+// the overlay where the server offers one and no compositing manager runs.
+// A new cover takes the old one's place there, mapped above it before the
+// old one goes, so that nothing of the screen shows between.
+void Cover::settle() {
+    if (!window_) return;
+    int width = width_, height = height_;
+    largest_screen(dpy_, root_, width, height);
+    cover_size(width, height);
+    if (!offers_overlay(dpy_)) return;
+    watch_compositor();
+    if (compositor_runs() || !take_overlay()) return;
+    const Window on_root = window_;
+    if (!make()) {
+        window_ = on_root;
+        release_overlay();
+        return;
+    }
+    XMapRaised(dpy_, window_);
+    XDestroyWindow(dpy_, on_root);
 }
 
 // The overlay is the server's, shared by every client that asks for it (a
@@ -118,8 +145,10 @@ void Cover::watch_compositor() {
         fixes_event_ = -1;
         return;
     }
-    const std::string name = "_NET_WM_CM_S" + std::to_string(DefaultScreen(dpy_));
-    compositor_selection_ = XInternAtom(dpy_, name.c_str(), False);
+    if (compositor_selection_ == None) {
+        const std::string name = "_NET_WM_CM_S" + std::to_string(DefaultScreen(dpy_));
+        compositor_selection_ = XInternAtom(dpy_, name.c_str(), False);
+    }
     XFixesSelectSelectionInput(dpy_, root_, compositor_selection_,
                                XFixesSetSelectionOwnerNotifyMask | XFixesSelectionWindowDestroyNotifyMask |
                                    XFixesSelectionClientCloseNotifyMask);
@@ -144,32 +173,30 @@ void Cover::release_overlay() {
 }
 
 // The cover's window, not yet mapped, with no pointer of its own and no
-// background yet.
-bool Cover::make() {
+// background yet. Xlib hands out the id at once; whether the window exists,
+// only the server's answer tells.
+void Cover::make_window() {
     XSetWindowAttributes a{};
     a.background_pixmap = None;
     a.border_pixel = 0;
     a.override_redirect = True;
     a.event_mask = FocusChangeMask | ExposureMask;
     a.cursor = cursor_;
-    // Xlib hands out the id at once; whether the window exists, only the
-    // server's answer tells.
-    const bool made = without_error(dpy_, [&] {
-        window_ =
-            XCreateWindow(dpy_, parent(), 0, 0, static_cast<unsigned>(width_), static_cast<unsigned>(height_),
-                          0, CopyFromParent, InputOutput, CopyFromParent,
-                          CWBackPixmap | CWBorderPixel | CWOverrideRedirect | CWEventMask | CWCursor, &a);
-    });
-    if (!made) {
-        window_ = 0;
-        return false;
-    }
+    window_ = XCreateWindow(dpy_, parent(), 0, 0, static_cast<unsigned>(width_),
+                            static_cast<unsigned>(height_), 0, CopyFromParent, InputOutput, CopyFromParent,
+                            CWBackPixmap | CWBorderPixel | CWOverrideRedirect | CWEventMask | CWCursor, &a);
     // Not the saver's class: tools and tests that look for the saver's
     // window find the child's.
     XClassHint hint{const_cast<char*>("pelorin-cover"), const_cast<char*>("Pelorin")};
     XSetClassHint(dpy_, window_, &hint);
     XStoreName(dpy_, window_, "Pelorin");
-    return true;
+}
+
+// The cover's window, made and known to exist.
+bool Cover::make() {
+    if (without_error(dpy_, [&] { make_window(); })) return true;
+    window_ = 0;
+    return false;
 }
 
 void Cover::remake() {
@@ -242,6 +269,7 @@ void Cover::cover_size(int width, int height) {
 }
 
 void Cover::remove() {
+    trap_.reset();
     if (!dpy_) return;
     if (window_) XDestroyWindow(dpy_, window_);
     if (snapshot_) XFreePixmap(dpy_, snapshot_);

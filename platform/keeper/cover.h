@@ -15,9 +15,12 @@
 // it composites, and moves when one starts or ends.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include <X11/Xlib.h>
+
+#include "platform/keeper/error_trap.h"
 
 namespace pelorin::keeper {
 
@@ -31,10 +34,15 @@ public:
     Cover(const Cover&) = delete;
     Cover& operator=(const Cover&) = delete;
 
-    // Copies the screen, maps the cover above everything (in the overlay
-    // where the server offers it) and gives it the focus. False, with why,
-    // when the server makes no window.
-    bool show(::Display* dpy, std::string& why);
+    // Maps the cover on the root, above everything, at the screen's size;
+    // under a compositing manager the screen is copied first.
+    void show(::Display* dpy);
+    // After a reply to a later request (the grabs): false, with why, when
+    // the server refused the cover.
+    bool shown(std::string& why);
+    // Once the input is held: the cover grows to the largest screen and
+    // moves into the overlay where it shows there (a new window).
+    void settle();
     // Paints the copy into the cover, and keeps it there for exposures.
     void show_copy();
     // An exposure before the program presents: the copy where it lies,
@@ -77,6 +85,7 @@ private:
     bool compositor_runs() const;
     void watch_compositor();
     void release_overlay();
+    void make_window();
     bool make();
     void copy_screen_now();
 
@@ -88,8 +97,8 @@ private:
     Cursor cursor_ = 0; // what the pointer shows: hidden_ or the program's shape
     // How many times the overlay was asked for: each is released.
     int overlay_refs_ = 0;
-    // The server offers the overlay.
-    bool in_overlay_ = false;
+    // Open from show until shown: the cover's requests' errors.
+    std::optional<ErrorTrap> trap_;
     Atom compositor_selection_ = None;
     int fixes_event_ = -1;
     int width_ = 0, height_ = 0;

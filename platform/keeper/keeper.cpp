@@ -100,6 +100,7 @@ public:
 
 private:
     bool cover_screen();
+    void hold_screen();
     bool prepare_images(Output& out, std::string& why);
     bool make_image(Output& out);
     uint32_t monitor_dpi_milli(const Output& out) const;
@@ -215,13 +216,14 @@ int Keeper::run() {
                              "screen cannot be held\n");
         return 1;
     }
-    std::vector<x11_shared::Monitor> monitors = x11_shared::screen_monitors(dpy_, root_);
-    if (monitors.size() > kMaxOutputs) monitors.resize(kMaxOutputs);
-    for (const x11_shared::Monitor& m : monitors) add_output(m);
     if (!cover_screen()) {
         finish(g_settings->protection.on() ? 1 : 0);
         return status_;
     }
+    std::vector<x11_shared::Monitor> monitors = x11_shared::screen_monitors(dpy_, root_);
+    if (monitors.size() > kMaxOutputs) monitors.resize(kMaxOutputs);
+    for (const x11_shared::Monitor& m : monitors) add_output(m);
+    hold_screen();
     // The children start while the keeper makes the images, which they
     // wait for: their own start-up and theirs overlap.
     for (auto& o : outputs_) {
@@ -253,15 +255,19 @@ Output& Keeper::add_output(const x11_shared::Monitor& m) {
     return *outputs_.back();
 }
 
+// The cover mapped and both grabs held, with the fewest round trips: what
+// else the keeper asks of the server comes after (hold_screen).
 bool Keeper::cover_screen() {
     std::string why;
-    if (!cover_.show(dpy_, why)) {
+    cover_.show(dpy_);
+    // The pointer shows the cursor of the window under it: the cover's,
+    // hidden until the child asks for a shape.
+    const bool held = grab_.take(dpy_, root_, None, why);
+    if (!cover_.shown(why)) {
         std::fprintf(stderr, "pelorin.scr: the screen saver does not start: %s\n", why.c_str());
         return false;
     }
-    // The pointer shows the cursor of the window under it: the cover's,
-    // hidden until the child asks for a shape.
-    if (!grab_.take(dpy_, root_, None, why)) {
+    if (!held) {
         if (g_settings->protection.on())
             std::fprintf(stderr, "pelorin.scr: the password-protected saver does not start: %s\n",
                          why.c_str());
@@ -269,8 +275,18 @@ bool Keeper::cover_screen() {
             std::fprintf(stderr, "pelorin.scr: the screen saver does not start: %s\n", why.c_str());
         return false;
     }
-    cover_.take_focus();
+    if (stats_on())
+        std::fprintf(stderr, "pelorin.scr: stats: cover up (mapped, both grabs held) at %.1f ms\n",
+                     ms_since_start());
+    return true;
+}
+
+// The cover in its place (the overlay, the largest screen's size), kept
+// there by the guard, showing the copy of the screen, black where no
+// monitor is; only then is xss-lock told that the screen is held.
+void Keeper::hold_screen() {
     XSelectInput(dpy_, root_, StructureNotifyMask | SubstructureNotifyMask);
+    cover_.settle();
     int error_base = 0;
     if (XRRQueryExtension(dpy_, &randr_event_, &error_base))
         XRRSelectInput(dpy_, root_,
@@ -281,13 +297,10 @@ bool Keeper::cover_screen() {
     const StackGuard::Placed cover = cover_placed();
     guard_.keep(dpy_, std::span(&cover, 1));
     guard_.set_enforcing(true);
+    cover_.take_focus();
     // Held keys repeat as presses alone, as on Windows.
     Bool supported = False;
     XkbSetDetectableAutoRepeat(dpy_, True, &supported);
-    XSync(dpy_, False);
-    if (stats_on())
-        std::fprintf(stderr, "pelorin.scr: stats: cover up (mapped, both grabs held) at %.1f ms\n",
-                     ms_since_start());
     cover_.show_copy();
     // What no monitor shows is black from the start.
     const std::vector<Rect> areas = monitor_areas();
@@ -295,7 +308,6 @@ bool Keeper::cover_screen() {
         cover_.clear(r.left, r.top, r.width(), r.height());
     XSync(dpy_, False);
     close_sleep_lock();
-    return true;
 }
 
 bool Keeper::make_image(Output& out) {

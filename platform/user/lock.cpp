@@ -50,17 +50,6 @@ void refuse(const char* why) {
 
 } // namespace
 
-std::string program_string(ProgramString id) {
-    char text[256] = {};
-    LoadString(0, static_cast<UINT>(id), text, sizeof text);
-    return text;
-}
-
-kernel::Protection program_protection() {
-    return {program_string(ProgramString::SettingsSection), program_string(ProgramString::ProtectedKey),
-            program_string(ProgramString::ProfileFile)};
-}
-
 backend::Role role_for(const Window& w) {
     if ((w.style & WS_POPUP) && (w.exstyle & WS_EX_TOPMOST) && covers_screen(w.rect))
         return backend::Role::Saver;

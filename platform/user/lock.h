@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/core/backend.h"
-#include "platform/kernel/protection.h"
+#include "platform/kernel/program_strings.h"
 #include "win16.h"
 
 namespace pelorin::user {
@@ -18,21 +18,10 @@ struct Window;
 
 namespace lock {
 
-// Where the program keeps its password protection and its stored password:
-// the ids of its own strings that name them (its string table), read as it
-// reads them itself.
-enum class ProgramString : UINT {
-    ProtectedKey = 1000,    // "PWProtected"
-    ProfileFile = 1001,     // "control.ini"
-    PasswordSection = 1002, // the shared section of the stored password
-    PasswordKey = 1003,     // its key
-    SettingsSection = 1007, // the program's own section
-};
-
-// One of the program's own strings.
-std::string program_string(ProgramString id);
-// PWProtected's place, as the program reads it before it closes.
-kernel::Protection program_protection();
+// The program's strings that name its protection (the kernel reads them).
+using kernel::program_protection;
+using kernel::program_string;
+using kernel::ProgramString;
 
 // The saver is a full-screen topmost popup; while it runs, every other new
 // top-level window is over it; else a window is an ordinary popup.

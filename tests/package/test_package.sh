@@ -112,21 +112,30 @@ for page in man1 ja/man1; do
     fail "the $page manual page does not name version $version"
 done
 keeper="$root/usr/libexec/pelorin/pelorin-keeper"
+program="$root/usr/libexec/pelorin/pelorin.scr"
 [[ -x $keeper ]] || fail "not installed: /usr/libexec/pelorin/pelorin-keeper"
-for exe in "$scr" "$keeper"; do
+[[ -x $program ]] || fail "not installed: /usr/libexec/pelorin/pelorin.scr"
+[[ -x $root/usr/libexec/pelorin/pelorin-keeper-wayland ]] || fail "not installed: /usr/libexec/pelorin/pelorin-keeper-wayland"
+for exe in "$scr" "$program" "$keeper"; do
   if strings -a "$exe" | grep -F -q -e "$source" -e "$build"; then
     fail "installed ${exe#"$root"} holds a path of the build: $(strings -a "$exe" | grep -F -m 3 -e "$source" -e "$build")"
   fi
 done
+# What users run maps no library of the program's before it execs the keeper.
+needed=$(readelf -d "$scr" | awk '/NEEDED/ { print $NF }' | tr -d '[]' | grep -v -x -e 'libc\.so\.6' -e 'ld-linux.*' || true)
+[[ -z $needed ]] || fail "/usr/bin/pelorin.scr needs more than the C library: $needed"
 
 # ---- the installed program ---------------------------------------------
 out=$("$scr" --version) || fail "--version ended with $?"
 [[ $out == "pelorin.scr $version" ]] || fail "--version says '$out'"
-# The keeper lies where the program looks for it, relative to its own
-# directory, and runs there (refusing, as it should, to be started by hand).
-from_bindir=$(strings -a "$scr" | grep -m 1 -x '[./]*/libexec/pelorin/pelorin-keeper' || true)
-[[ -n $from_bindir && $(readlink -f "$root/usr/bin/$from_bindir") == "$(readlink -f "$keeper")" ]] ||
-  fail "the program looks for its keeper at '$from_bindir' from usr/bin, not at the installed one"
+# The launcher finds the program (it answered --version) and the keeper: a
+# saver run on X11 reaches the keeper, which finds no display there. The
+# keeper runs where it lies, refusing, as it should, to be started by hand.
+mkdir -m 700 "$work/keeper-windows"
+status=0
+out=$(DISPLAY=:32767 PELORIN_VIDEO=x11 PELORIN_WINDIR="$work/keeper-windows" "$scr" /s 2>&1) || status=$?
+[[ $status == 2 && $out == *"cannot open the X display :32767"* && $out != *"cannot start"* ]] ||
+  fail "a saver run did not reach the installed keeper (status $status): $out"
 status=0
 out=$("$keeper" 2>&1) || status=$?
 [[ $status == 2 && $out == *"started by pelorin.scr"* ]] || fail "the installed keeper ended with $status: $out"
