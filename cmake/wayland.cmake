@@ -16,6 +16,7 @@ file(MAKE_DIRECTORY ${PELORIN_PROTOCOLS_OUT})
 # <target> (so that its own link check sees them).
 function(pelorin_wayland_protocols target)
   set(sources)
+  set(headers)
   foreach(xml ${ARGN})
     get_filename_component(name ${xml} NAME_WE)
     set(header ${PELORIN_PROTOCOLS_OUT}/${name}-client-protocol.h)
@@ -27,7 +28,11 @@ function(pelorin_wayland_protocols target)
       COMMAND ${WAYLAND_SCANNER} private-code ${xml} ${code}
       DEPENDS ${xml} VERBATIM)
     list(APPEND sources ${header} ${code})
+    list(APPEND headers ${header})
   endforeach()
+  # The headers alone, for scripts/lint, which reads the sources without
+  # building them.
+  add_custom_target(${target}_protocols DEPENDS ${headers})
   target_sources(${target} PRIVATE ${sources})
   target_include_directories(${target} PUBLIC ${PELORIN_PROTOCOLS_OUT})
 endfunction()
