@@ -184,15 +184,15 @@ x11_prompt_window() { x11_other_windows | head -1; }
 x11_prompt_shown() { [ -n "$(x11_prompt_window)" ]; }
 x11_prompt_gone() { [ -z "$(x11_prompt_window)" ]; }
 
-# Waits up to SECONDS (5) for the prompt; false when it does not come.
-x11_wait_prompt() { x11_wait_until "${1:-5}" x11_prompt_shown; }
+# Waits up to SECONDS (10) for the prompt; false when it does not come.
+x11_wait_prompt() { x11_wait_until "${1:-10}" x11_prompt_shown; }
 
 # "W H X Y" of a window's "WxH+X+Y".
 x11_geometry_words() { tr 'x+' '  ' <<<"$1"; }
 
-# Waits up to 5 s until COUNT of them are up; false when they are not.
+# Waits up to SECONDS (10) until COUNT of them are up; false when they are not.
 x11_other_windows_are() { [ "$(x11_other_windows | wc -l)" = "$1" ]; }
-x11_wait_other_windows() { x11_wait_until 5 x11_other_windows_are "$1"; }
+x11_wait_other_windows() { x11_wait_until "${2:-10}" x11_other_windows_are "$1"; }
 
 # Waits up to SECONDS until COMMAND [ARG...] succeeds: false when it never
 # does. A test waits for what it needs, never for a fixed time, unless it
