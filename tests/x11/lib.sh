@@ -216,8 +216,13 @@ x11_focus() { xdotool getwindowfocus 2>/dev/null; }
 x11_focus_is() { local f; f=$(x11_focus) && [ -n "$f" ] && [ "$((f))" = "$(($1))" ]; }
 x11_focus_is_not() { local f; f=$(x11_focus) && [ -n "$f" ] && [ "$((f))" != "$(($1))" ]; }
 
-# True once a window manager has said that it manages the screen.
-x11_window_manager_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+# True once openbox has started: its support window comes early in its
+# start, the theme it names near the end; on a loaded machine a dialog
+# mapped in between waited long for openbox to map it.
+x11_window_manager_up() {
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" &&
+        xprop -root _OB_THEME 2>/dev/null | grep -q '= "'
+}
 
 # Starts openbox and waits until it manages the screen.
 x11_start_window_manager() {
