@@ -98,6 +98,7 @@ bool from_program(Kind k) {
     case Kind::Released:
     case Kind::OverSaver:
     case Kind::Guesses:
+    case Kind::ScreenTaken:
     case Kind::Pong: return true;
     default: return false;
     }
@@ -275,6 +276,9 @@ bool send_guesses(int fd, uint32_t wrong_in_a_row, int32_t ms_until_prompt, bool
                       0, wait);
 }
 bool send_pong(int fd, uint32_t serial) { return send_small(fd, Kind::Pong, serial, 0, 0, true); }
+bool send_screen_taken(int fd, uint32_t serial) {
+    return send_small(fd, Kind::ScreenTaken, serial, 0, 0, true);
+}
 
 Received receive_from_keeper(int fd, Message& out) { return receive(fd, out, from_keeper); }
 Received receive_from_program(int fd, Message& out) { return receive(fd, out, from_program); }

@@ -45,6 +45,9 @@ enum class Kind : uint32_t {
     OverSaver = 22, // a window over the saver (the prompt, the notice) shows, or no longer
     // both ways: the record of wrong passwords, one for every program
     Guesses = 23,
+    // program to keeper: the images of the Screen message of this serial
+    // are attached; those of the screens before it may go
+    ScreenTaken = 24,
 };
 
 // One image in shared memory. id -1: none (a snapshot of nothing: black);
@@ -89,9 +92,9 @@ struct PresentMessage {
 };
 
 // Cursor: value is a backend::PointerShape. Warp: x, y. Ping and Pong:
-// value is the serial. OverSaver: value 1 shown, 0 hidden. Guesses: value
-// the wrong passwords in a row, x the milliseconds from now until the
-// prompt may come again. Beep and Released: nothing.
+// value is the serial. ScreenTaken: value is the Screen message's serial. OverSaver: value 1 shown, 0 hidden.
+// Guesses: value the wrong passwords in a row, x the milliseconds from now until the prompt may come again.
+// Beep and Released: nothing.
 struct SmallMessage {
     Kind kind = Kind::Beep;
     uint32_t value = 0;
@@ -134,6 +137,7 @@ bool send_over_saver(int fd, bool shown);
 bool send_guesses(int fd, uint32_t wrong_in_a_row, int32_t ms_until_prompt, bool wait);
 inline constexpr int32_t kLongestGuessDelayMs = 30 * 60 * 1000;
 bool send_pong(int fd, uint32_t serial);
+bool send_screen_taken(int fd, uint32_t serial);
 
 // Receiving one packet without waiting. Gone also for a packet that is not
 // a whole, valid message of the other side's: a peer that talks nonsense is

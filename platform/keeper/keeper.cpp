@@ -358,6 +358,7 @@ void Keeper::start_child(Output& out) {
         return;
     }
     out.link_open = true;
+    out.superseded.clear(); // a new child hears of the current image alone
     out.released = false;
     out.over_saver = false;
     out.heard_at = Clock::now();
@@ -678,9 +679,11 @@ void Keeper::resize_output(Output& out, const Rect& area) {
     const int w = std::min(area.width(), out.image.width());
     const int h = std::min(area.height(), out.image.height());
     for (int y = 0; y < h; ++y) std::memcpy(next.row(y), out.image.row(y), static_cast<size_t>(w) * 4);
-    // The old image goes once the server has let it go; the child keeps
-    // its own mapping until it takes the new one.
-    SharedImage old = std::move(out.image);
+    // The old image stays until the child has taken the new one (the
+    // server has let it go); a child far behind loses the oldest.
+    constexpr size_t kSupersededKept = 4;
+    if (out.superseded.size() >= kSupersededKept) out.superseded.erase(out.superseded.begin());
+    out.superseded.push_back({out.serial, std::move(out.image)});
     out.image = std::move(next);
     out.area = area;
     out.presenter.use(out.image, out.origin());
@@ -745,6 +748,9 @@ void Keeper::on_message(Output& out, const link::Message& m) {
     case link::Kind::Released: out.released = true; break;
     case link::Kind::OverSaver: on_over_saver(out, m.small.value != 0); break;
     case link::Kind::Guesses: on_guesses(out, m.small); break;
+    case link::Kind::ScreenTaken:
+        std::erase_if(out.superseded, [&](const Output::Superseded& i) { return i.serial < m.small.value; });
+        break;
     default: break; // a Pong: that it came is all
     }
 }

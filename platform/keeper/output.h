@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "platform/core/geometry.h"
 #include "platform/core/link_protocol.h"
@@ -23,6 +24,15 @@ struct Output {
     Point origin() const { return {area.left, area.top}; }
     uint32_t number = 0; // counted up for each monitor the keeper has seen
     SharedImage image;
+    // Images replaced while the child may not have taken the new one yet:
+    // a segment marked for removal goes with its last detach, so the child
+    // could no longer attach the one it was told of. By the serial that
+    // named each; they go once the child says it took a later screen.
+    struct Superseded {
+        uint32_t serial;
+        SharedImage image;
+    };
+    std::vector<Superseded> superseded;
     SharedImage snapshot; // this monitor's part of the desktop as covered
     Presenter presenter;
     Child child;

@@ -109,11 +109,17 @@ protected:
         backend_->restack(order);
     }
 
-    // Everything the program sent since the last call.
+    // Everything the program sent since the last call, but for its word
+    // that it took a screen, whose serials go to taken_.
     std::vector<link::Message> sent() {
         std::vector<link::Message> out;
         link::Message m;
-        while (link::receive_from_program(keeper_, m) == link::Received::Message) out.push_back(std::move(m));
+        while (link::receive_from_program(keeper_, m) == link::Received::Message) {
+            if (m.kind == link::Kind::ScreenTaken)
+                taken_.push_back(m.small.value);
+            else
+                out.push_back(std::move(m));
+        }
         return out;
     }
     // The rectangles of the Presents among them.
@@ -149,6 +155,7 @@ protected:
     Point first_pointer_;
     uint32_t first_dpi_milli_ = 0;
     SharedImage image_, snapshot_;
+    std::vector<uint32_t> taken_; // the serials of the screens the program took
     // Segments as the X11 keeper makes them, or files as the Wayland one does.
     SharedImage::Memory memory_ = SharedImage::Memory::SystemV;
     Options options_;

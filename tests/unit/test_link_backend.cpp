@@ -136,6 +136,8 @@ TEST_F(LinkBackendTest, ALargerScreenIsAttachedRecomposedAndReported) {
     EXPECT_EQ(b.screen_size(), (Size{80, 60}));
     EXPECT_EQ(b.cursor_pos(), (Point{70, 50}));
     EXPECT_EQ(presented(), (std::vector<Rect>{{0, 0, 80, 60}}));
+    // The keeper may let the first image go now.
+    EXPECT_EQ(taken_, (std::vector<uint32_t>{1, 2}));
     // The snapshot stays the one of the first screen; beyond it, black.
     expect({{{0, 0}, 0x00123456u}, {{63, 47}, 0x00123456u}, {{64, 10}, 0u}, {{79, 59}, 0u}});
 

@@ -201,6 +201,8 @@ private:
         const Size before = compositor_.size();
         if (!have_screen_) compositor_.set_output(s.output);
         if (!compositor_.attach(s, files, have_screen_, why)) return false;
+        // The keeper keeps the images it replaced until the program has the new ones.
+        link::send_screen_taken(link_.get(), s.serial);
         cursor_ = {s.pointer_x, s.pointer_y};
         if (s.dpi_milli) dpi_ = s.dpi_milli / 1000.0;
         // Programs that start in the same second on monitors of one size
