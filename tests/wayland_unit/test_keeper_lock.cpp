@@ -1,0 +1,249 @@
+// The real program's Wayland keeper against the test compositor: the lock,
+// a lock surface on every output, the password, the compositor's own end of
+// the lock, outputs that come and go, and a keeper or program that dies.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <ostream>
+#include <thread>
+
+#include <linux/input-event-codes.h>
+
+#include "tests/support/param_names.h"
+#include "tests/wayland_unit/saver_run.h"
+#include "tests/wayland_unit/server/lock_server.h"
+
+namespace {
+
+using namespace pelorin::test::wl;
+using namespace std::chrono_literals;
+
+ServerOptions two_outputs() {
+    ServerOptions o;
+    o.outputs = {{640, 480, 1}, {800, 600, 1}};
+    return o;
+}
+
+bool locked(const Record& r) { return r.lock.locked_sent && r.lock.session_locked; }
+
+// Every output that is there shows something other than black.
+bool drawn(const Record& r) {
+    for (const auto& o : r.outputs)
+        if (!o.removed && o.shown.coloured_pixels() == 0) return false;
+    return true;
+}
+
+// The prompt's face (the 3D grey of a Windows 3.1 dialog) covers a good
+// part of an output.
+bool prompt_shown(const Record& r) {
+    for (const auto& o : r.outputs) {
+        const auto grey = std::count(o.shown.pixels.begin(), o.shown.pixels.end(), 0xffc0c0c0u) +
+                          std::count(o.shown.pixels.begin(), o.shown.pixels.end(), 0x00c0c0c0u);
+        if (grey > 5000) return true;
+    }
+    return false;
+}
+
+struct KeeperLock : ::testing::Test {
+    std::unique_ptr<LockServer> server;
+    std::unique_ptr<SaverRun> saver;
+
+    void start(ServerOptions options = two_outputs()) {
+        server = std::make_unique<LockServer>(std::move(options));
+        ASSERT_EQ(server->error(), "");
+        saver = std::make_unique<SaverRun>(*server);
+        ASSERT_TRUE(saver->started());
+    }
+    void start_locked(ServerOptions options = two_outputs()) {
+        ASSERT_NO_FATAL_FAILURE(start(std::move(options)));
+        // A keeper that ends fails the test at once, not at the timeout.
+        SaverRun& run = *saver;
+        server->wait_for([&](const Record& r) { return locked(r) || !run.running(); }, 15s);
+        ASSERT_TRUE(locked(server->record())) << trace();
+    }
+    std::string trace() const {
+        return server->record().joined_log() + "--- standard error:\n" + saver->stderr_text();
+    }
+    // A key to bring the prompt up, then text and Return; the test marks the
+    // unlock allowed just before the last key of the right password.
+    void type_password(std::string_view text, bool right) {
+        server->type("x");
+        server->wait_for(prompt_shown, 5s);
+        server->type(text);
+        if (right) server->allow_unlock();
+        server->type("\n");
+    }
+    void expect_no_violation() const {
+        const Record r = server->record();
+        EXPECT_TRUE(r.violations.empty()) << trace();
+    }
+};
+
+TEST_F(KeeperLock, LocksWithASurfaceOfItsSizeOnEachOutputAckedBeforeItsFirstCommit) {
+    start_locked();
+    const Record r = server->record();
+    EXPECT_EQ(r.count("lock"), 1) << trace();
+    for (int o : {0, 1}) {
+        const std::string on = "output=" + std::to_string(o);
+        EXPECT_EQ(r.count("get_lock_surface " + on), 1) << trace();
+        ASSERT_GE(r.first("ack_configure " + on), 0) << trace();
+        EXPECT_LT(r.first("ack_configure " + on), r.first("first commit " + on));
+        EXPECT_TRUE(r.outputs[o].has_lock_surface);
+    }
+    EXPECT_EQ(r.outputs[1].shown.width, 800);
+    EXPECT_EQ(r.outputs[1].shown.height, 600);
+    EXPECT_TRUE(saver->running());
+    expect_no_violation();
+}
+
+TEST_F(KeeperLock, TheBallIsDrawnOnEveryOutput) {
+    start_locked();
+    EXPECT_TRUE(server->wait_for(drawn, 5s)) << trace();
+    const Record r = server->record();
+    for (const auto& o : r.outputs) EXPECT_GT(o.lock_commits, 1) << "one frame and no animation";
+}
+
+TEST_F(KeeperLock, ThePointerIsHiddenOverTheSaver) {
+    start_locked();
+    server->move_pointer(0, 100, 100);
+    EXPECT_TRUE(server->wait_for([](const Record& r) { return r.cursor_hidden; }, 3s)) << trace();
+}
+
+TEST_F(KeeperLock, AWrongPasswordKeepsTheSessionLocked) {
+    start_locked();
+    type_password("abd", false);
+    std::this_thread::sleep_for(2s);
+    const Record r = server->record();
+    EXPECT_TRUE(r.lock.session_locked);
+    EXPECT_EQ(r.count("unlock_and_destroy"), 0);
+    EXPECT_TRUE(saver->running()) << trace();
+    expect_no_violation();
+}
+
+TEST_F(KeeperLock, TheRightPasswordUnlocksAndTheKeeperEndsWithStatus0) {
+    start_locked();
+    type_password("abc", true);
+    const auto status = saver->wait_exit(10s);
+    ASSERT_TRUE(status) << trace();
+    EXPECT_EQ(*status, 0) << trace();
+    const Record r = server->record();
+    EXPECT_TRUE(r.lock.unlocked_by_client) << trace();
+    EXPECT_FALSE(r.lock.session_locked);
+    EXPECT_LT(r.first("unlock_and_destroy"), r.first("client gone")) << "the unlock reached the compositor";
+    expect_no_violation();
+}
+
+// The compositor ends the lock: refused at once, or ended once it held.
+struct Finish {
+    const char* name;
+    bool refuse;
+};
+void PrintTo(const Finish& f, std::ostream* os) { *os << f.name; }
+
+struct KeeperLockFinished : KeeperLock, ::testing::WithParamInterface<Finish> {};
+
+TEST_P(KeeperLockFinished, EndsTheKeeperWithStatus1AndNoRequestOnTheLockAfter) {
+    ServerOptions options = two_outputs();
+    options.refuse_locks = GetParam().refuse;
+    if (GetParam().refuse) {
+        start(options);
+    } else {
+        start_locked(options);
+        server->finish_lock();
+    }
+    const auto status = saver->wait_exit(10s);
+    ASSERT_TRUE(status) << trace();
+    EXPECT_EQ(*status, 1) << trace();
+    const Record r = server->record();
+    EXPECT_TRUE(r.lock.finished_sent);
+    EXPECT_EQ(r.count("lock"), 1) << "a lock asked for again\n" << trace();
+    EXPECT_EQ(r.count("unlock_and_destroy"), 0) << trace();
+    expect_no_violation();
+}
+
+INSTANTIATE_TEST_SUITE_P(ByTheCompositor, KeeperLockFinished,
+                         ::testing::Values(Finish{"refused at once", true},
+                                           Finish{"ended while held", false}),
+                         pelorin::test::NameFromPrint{});
+
+TEST_F(KeeperLock, AnOutputRemovedWhileLockedLeavesTheOtherDrawnAndTheSessionLocked) {
+    start_locked();
+    server->remove_output(1);
+    ASSERT_TRUE(
+        server->wait_for([](const Record& r) { return r.count("lock_surface.destroy output=1") > 0; }, 5s))
+        << "the removed output's lock surface stays\n"
+        << trace();
+    const int commits = server->record().outputs[0].lock_commits;
+    EXPECT_TRUE(
+        server->wait_for([&](const Record& r) { return r.outputs[0].lock_commits > commits + 5; }, 5s))
+        << "the other output stopped\n"
+        << trace();
+    EXPECT_TRUE(saver->running()) << trace();
+    EXPECT_TRUE(server->record().lock.session_locked);
+    expect_no_violation();
+}
+
+TEST_F(KeeperLock, AnOutputAddedWhileLockedGetsALockSurfaceDrawnAfterItsAck) {
+    start_locked();
+    const int added = server->add_output({1024, 768, 1});
+    const std::string on = "output=" + std::to_string(added);
+    ASSERT_TRUE(server->wait_for([&](const Record& r) { return r.first("first commit " + on) >= 0; }, 10s))
+        << trace();
+    const Record r = server->record();
+    EXPECT_EQ(r.count("get_lock_surface " + on), 1);
+    EXPECT_LT(r.first("ack_configure " + on), r.first("first commit " + on));
+    EXPECT_EQ(r.outputs[added].shown.width, 1024);
+    EXPECT_TRUE(server->wait_for(drawn, 5s)) << trace();
+    expect_no_violation();
+}
+
+TEST_F(KeeperLock, AProgramKilledIsStartedAgainAndTheLockHolds) {
+    start_locked();
+    ASSERT_TRUE(server->wait_for(drawn, 5s)) << trace();
+    const auto programs = saver->children();
+    ASSERT_FALSE(programs.empty()) << "no program under the keeper";
+    for (pid_t p : programs) kill(p, SIGKILL);
+    // The back-off's first wait is a second; the new programs draw again.
+    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(saver->running()) << trace();
+    const auto commits_after_kill = server->record().outputs[0].lock_commits;
+    EXPECT_TRUE(server->wait_for(
+        [&](const Record& r) { return r.outputs[0].lock_commits > commits_after_kill + 5 && drawn(r); }, 10s))
+        << trace();
+    EXPECT_TRUE(server->record().lock.session_locked);
+    type_password("abc", true);
+    const auto status = saver->wait_exit(10s);
+    ASSERT_TRUE(status) << trace();
+    EXPECT_EQ(*status, 0);
+    expect_no_violation();
+}
+
+// Another process of the same user signals the keeper: whether it obeys or
+// not, the session is never unlocked.
+struct KeeperSignal {
+    const char* name;
+    int number;
+};
+void PrintTo(const KeeperSignal& s, std::ostream* os) { *os << s.name; }
+
+struct KeeperLockSignal : KeeperLock, ::testing::WithParamInterface<KeeperSignal> {};
+
+TEST_P(KeeperLockSignal, NeverUnlocksTheSession) {
+    start_locked();
+    kill(saver->pid(), GetParam().number);
+    if (saver->wait_exit(3s)) server->wait_for([](const Record& r) { return r.clients == 0; }, 2s);
+    const Record r = server->record();
+    EXPECT_TRUE(r.lock.session_locked) << trace();
+    EXPECT_EQ(r.count("unlock_and_destroy"), 0) << trace();
+    if (r.clients == 0) {
+        EXPECT_TRUE(r.lock.client_gone_while_locked) << trace();
+    }
+    expect_no_violation();
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, KeeperLockSignal,
+                         ::testing::Values(KeeperSignal{"SIGTERM", SIGTERM}, KeeperSignal{"SIGINT", SIGINT},
+                                           KeeperSignal{"SIGHUP", SIGHUP}, KeeperSignal{"SIGKILL", SIGKILL}),
+                         pelorin::test::NameFromPrint{});
+
+} // namespace
