@@ -33,13 +33,13 @@ bool drawn(const Record& r) {
     return true;
 }
 
-// The prompt's face (the 3D grey of a Windows 3.1 dialog) covers a good
-// part of an output.
+// The prompt's white face covers a good part of an output; over the black
+// background only the ball's highlight is white otherwise.
 bool prompt_shown(const Record& r) {
     for (const auto& o : r.outputs) {
-        const auto grey = std::count(o.shown.pixels.begin(), o.shown.pixels.end(), 0xffc0c0c0u) +
-                          std::count(o.shown.pixels.begin(), o.shown.pixels.end(), 0x00c0c0c0u);
-        if (grey > 5000) return true;
+        const auto white = std::count_if(o.shown.pixels.begin(), o.shown.pixels.end(),
+                                         [](uint32_t p) { return (p & 0xffffff) == 0xffffff; });
+        if (white > 20000) return true;
     }
     return false;
 }
@@ -79,8 +79,27 @@ struct KeeperLock : ::testing::Test {
     }
 };
 
-TEST_F(KeeperLock, LocksWithASurfaceOfItsSizeOnEachOutputAckedBeforeItsFirstCommit) {
-    start_locked();
+// Compositors differ in when they say locked: wlroots once every output
+// shows a lock surface, the protocol's first text at once.
+struct WhenLocked {
+    const char* name;
+    LockedWhen when;
+};
+void PrintTo(const WhenLocked& w, std::ostream* os) { *os << w.name; }
+
+struct KeeperLockWhenLocked : KeeperLock, ::testing::WithParamInterface<WhenLocked> {};
+
+TEST_P(KeeperLockWhenLocked, LocksWithASurfaceOfItsSizeOnEachOutputAckedBeforeItsFirstCommit) {
+    ServerOptions options = two_outputs();
+    options.locked_when = GetParam().when;
+    start_locked(options);
+    // Locked at once says nothing of the surfaces: wait for both drawn.
+    ASSERT_TRUE(server->wait_for(
+        [](const Record& r) {
+            return r.first("first commit output=0") >= 0 && r.first("first commit output=1") >= 0;
+        },
+        10s))
+        << trace();
     const Record r = server->record();
     EXPECT_EQ(r.count("lock"), 1) << trace();
     for (int o : {0, 1}) {
@@ -95,6 +114,12 @@ TEST_F(KeeperLock, LocksWithASurfaceOfItsSizeOnEachOutputAckedBeforeItsFirstComm
     EXPECT_TRUE(saver->running());
     expect_no_violation();
 }
+
+INSTANTIATE_TEST_SUITE_P(ByTheCompositor, KeeperLockWhenLocked,
+                         ::testing::Values(WhenLocked{"locked once every output is drawn",
+                                                      LockedWhen::EveryOutputDrawn},
+                                           WhenLocked{"locked at once", LockedWhen::AtOnce}),
+                         pelorin::test::NameFromPrint{});
 
 TEST_F(KeeperLock, TheBallIsDrawnOnEveryOutput) {
     start_locked();
