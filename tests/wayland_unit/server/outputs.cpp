@@ -79,7 +79,9 @@ void bind_xdg_manager(wl_client* client, void* data, uint32_t version, uint32_t 
 }
 
 int destroy_global_later(void* data) {
-    wl_global_destroy(static_cast<wl_global*>(data));
+    auto* o = static_cast<Output*>(data);
+    wl_global_destroy(o->removed_global);
+    o->removed_global = nullptr;
     return 0;
 }
 
@@ -116,15 +118,23 @@ void remove_output_global(Server& server, int index) {
     // The global goes from the registry now and for good a moment later, so
     // that a client binding it meanwhile does not fail.
     wl_global_remove(o.global);
-    wl_event_source* later = wl_event_loop_add_timer(server.loop, destroy_global_later, o.global);
-    wl_event_source_timer_update(later, 1000);
+    o.removed_global = o.global;
     o.global = nullptr;
+    o.removal_timer = wl_event_loop_add_timer(server.loop, destroy_global_later, &o);
+    wl_event_source_timer_update(o.removal_timer, 1000);
     // Bound wl_output objects stay valid, with no output behind them.
     for (wl_resource* r : o.resources) wl_resource_set_user_data(r, nullptr);
     o.resources.clear();
     server.update([&](Record& r) { r.outputs[index].removed = true; });
     server.note("-> output " + std::to_string(index) + " removed");
     check_locked(server);
+}
+
+void release_outputs(Server& server) {
+    for (auto& o : server.outputs) {
+        if (o->removal_timer) wl_event_source_remove(o->removal_timer);
+        o->removal_timer = nullptr;
+    }
 }
 
 bool add_xdg_output_global(Server& server) {

@@ -53,6 +53,7 @@ struct LockServer::Impl {
     std::unique_ptr<Server> server;
     std::vector<std::function<void(Server&)>> tasks; // under mutex
     int wake_fd = -1;
+    wl_event_source* wake_source = nullptr;
     std::atomic<bool> stopping{false};
     ClientWatch watch;
     std::thread thread;
@@ -123,7 +124,7 @@ bool LockServer::Impl::start(ServerOptions options) {
     const int sock = listen_socket();
     if (sock < 0 || wl_display_add_socket_fd(s.display, sock) != 0) return error = "no socket", false;
     wake_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    wl_event_loop_add_fd(s.loop, wake_fd, WL_EVENT_READABLE, on_wake, nullptr);
+    wake_source = wl_event_loop_add_fd(s.loop, wake_fd, WL_EVENT_READABLE, on_wake, nullptr);
     watch.server = &s;
     watch.created.notify = on_client_created;
     wl_display_add_client_created_listener(s.display, &watch.created);
@@ -164,12 +165,17 @@ void LockServer::Impl::run() {
     run_tasks();
     wl_display_destroy_clients(s.display);
     release_seat(s);
+    release_outputs(s);
+    // The loop frees none of the sources added to it.
+    wl_event_source_remove(wake_source);
     wl_display_destroy(s.display);
     s.display = nullptr;
 }
 
 LockServer::LockServer(ServerOptions options) : impl_(std::make_unique<Impl>()) {
     if (!impl_->start(std::move(options)) && impl_->server && impl_->server->display) {
+        if (impl_->wake_source) wl_event_source_remove(impl_->wake_source);
+        release_seat(*impl_->server);
         wl_display_destroy(impl_->server->display);
         impl_->server->display = nullptr;
     }

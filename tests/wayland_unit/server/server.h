@@ -26,6 +26,8 @@ struct Output {
     OutputSpec spec;
     int x; // logical, the outputs side by side
     wl_global* global = nullptr;
+    wl_global* removed_global = nullptr; // until its timer destroys it
+    wl_event_source* removal_timer = nullptr;
     std::vector<wl_resource*> resources;
     bool removed = false;
 
@@ -148,6 +150,8 @@ struct Server {
 bool add_compositor_global(Server& server);
 void add_output_global(Server& server, OutputSpec spec);
 void remove_output_global(Server& server, int index);
+// The removal timers still pending, before the event loop goes.
+void release_outputs(Server& server);
 bool add_xdg_output_global(Server& server);
 bool add_seat_global(Server& server, std::string& error);
 void release_seat(Server& server);
