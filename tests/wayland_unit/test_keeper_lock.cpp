@@ -182,7 +182,10 @@ TEST_P(KeeperLockFinished, EndsTheKeeperWithStatus1AndNoRequestOnTheLockAfter) {
     const Record r = server->record();
     EXPECT_TRUE(r.lock.finished_sent);
     EXPECT_EQ(r.count("lock"), 1) << "a lock asked for again\n" << trace();
-    EXPECT_EQ(r.count("unlock_and_destroy"), 0) << trace();
+    // The protocol asks for destroy or unlock_and_destroy in answer; either
+    // only after finished.
+    const int unlock = r.first("unlock_and_destroy");
+    EXPECT_TRUE(unlock < 0 || unlock > r.first("-> finished")) << trace();
     expect_no_violation();
 }
 
@@ -190,6 +193,20 @@ INSTANTIATE_TEST_SUITE_P(ByTheCompositor, KeeperLockFinished,
                          ::testing::Values(Finish{"refused at once", true},
                                            Finish{"ended while held", false}),
                          pelorin::test::NameFromPrint{});
+
+// Configured in logical pixels, drawn in device pixels: the program's scale
+// is the output's.
+TEST_F(KeeperLock, AnOutputAtScale2IsDrawnAtItsDevicePixels) {
+    ServerOptions options;
+    options.outputs = {{1280, 960, 2}};
+    start_locked(options);
+    const Record r = server->record();
+    const int configure = r.first("-> configure output=0");
+    ASSERT_GE(configure, 0);
+    EXPECT_TRUE(r.log[configure].ends_with(" 640x480")) << r.log[configure];
+    EXPECT_GE(r.first("first commit output=0 1280x960 scale 2"), 0) << trace();
+    expect_no_violation();
+}
 
 TEST_F(KeeperLock, AnOutputRemovedWhileLockedLeavesTheOtherDrawnAndTheSessionLocked) {
     start_locked();
