@@ -65,6 +65,7 @@ TEST_F(LockServerTest, AClientThatKeepsTheRulesLocksEveryOutputAndUnlocksAfterTh
 
     server.allow_unlock();
     c.unlock();
+    c.draw(0, kBlue); // a lock surface not yet destroyed breaks no rule
     c.sync();
     r = server.record();
     EXPECT_FALSE(r.lock.session_locked);

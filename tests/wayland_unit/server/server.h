@@ -101,6 +101,7 @@ struct LockSurface {
     int configured_width = 0;
     int configured_height = 0;
     bool drawn = false;
+    bool after_finished = false; // its lock got `finished`
 
     LockSurface(Server& s, wl_resource* r, SessionLock* l, Surface* surf, Output* o)
         : server(s), resource(r), lock(l), surface(surf), output(o) {}

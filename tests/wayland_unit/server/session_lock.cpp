@@ -23,8 +23,6 @@ LockSurface* lock_surface_from(wl_resource* r) {
     return static_cast<LockSurface*>(wl_resource_get_user_data(r));
 }
 
-bool ended(const SessionLock* lock) { return !lock || lock->finished_sent; }
-
 void send_locked(SessionLock& lock) {
     if (lock.locked_sent || lock.finished_sent) return;
     lock.locked_sent = true;
@@ -39,6 +37,7 @@ void send_locked(SessionLock& lock) {
 void send_finished(SessionLock& lock) {
     if (lock.finished_sent) return;
     lock.finished_sent = true;
+    for (LockSurface* ls : lock.surfaces) ls->after_finished = true;
     ext_session_lock_v1_send_finished(lock.resource);
     // The compositor ends the lock it holds: the session is its own again.
     // A lock refused leaves the session as it was.
@@ -83,7 +82,7 @@ void ack_configure(wl_client*, wl_resource* resource, uint32_t serial) {
     LockSurface* ls = lock_surface_from(resource);
     Server& server = ls->server;
     server.note("ack_configure " + on_output(*ls) + " serial=" + std::to_string(serial));
-    if (ended(ls->lock)) server.violation("ack_configure after finished");
+    if (ls->after_finished) server.violation("ack_configure after finished");
     auto it = std::find(ls->configure_serials.begin(), ls->configure_serials.end(), serial);
     if (it == ls->configure_serials.end()) {
         server.violation("ack_configure of serial " + std::to_string(serial) + ", not sent or already acked");
@@ -107,9 +106,11 @@ void lock_surface_resource_gone(wl_resource* resource) {
     std::unique_ptr<LockSurface> owned(ls);
 }
 
+// None for an output already gone: the client hears of it from the registry.
 void send_configure(LockSurface& ls) {
-    const int w = ls.output ? ls.output->logical_width() : 0;
-    const int h = ls.output ? ls.output->logical_height() : 0;
+    if (!ls.output) return;
+    const int w = ls.output->logical_width();
+    const int h = ls.output->logical_height();
     const uint32_t serial = ls.server.next_serial();
     ls.configure_serials.push_back(serial);
     ls.configured_width = w;
@@ -247,7 +248,7 @@ wl_resource* other_drawn_surface(const Server& server) {
 bool check_commit(LockSurface& ls) {
     Server& server = ls.server;
     Surface& s = *ls.surface;
-    if (ended(ls.lock)) server.violation("a lock surface committed after finished");
+    if (ls.after_finished) server.violation("a lock surface committed after finished");
     if (!ls.acked_serial) {
         server.violation("a lock surface committed before its first ack_configure");
         wl_resource_post_error(ls.resource, EXT_SESSION_LOCK_SURFACE_V1_ERROR_COMMIT_BEFORE_FIRST_ACK,
