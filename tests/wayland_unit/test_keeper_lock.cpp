@@ -194,6 +194,22 @@ INSTANTIATE_TEST_SUITE_P(ByTheCompositor, KeeperLockFinished,
                                            Finish{"ended while held", false}),
                          pelorin::test::NameFromPrint{});
 
+TEST_F(KeeperLock, WithNoProtocolToLockWithItSaysWhichIsMissingAndEndsWithStatus1) {
+    ServerOptions options = two_outputs();
+    options.offer_session_lock = false;
+    start(options);
+    const auto status = saver->wait_exit(10s);
+    ASSERT_TRUE(status) << trace();
+    EXPECT_EQ(*status, 1);
+    const std::string err = saver->stderr_text();
+    bool named = false;
+    for (const char* p :
+         {"ext_session_lock_manager_v1", "zwlr_input_inhibit_manager_v1", "zwlr_layer_shell_v1"})
+        named = named || err.find(p) != std::string::npos;
+    EXPECT_TRUE(named) << err;
+    EXPECT_FALSE(server->record().lock.session_locked);
+}
+
 // Configured in logical pixels, drawn in device pixels: the program's scale
 // is the output's.
 TEST_F(KeeperLock, AnOutputAtScale2IsDrawnAtItsDevicePixels) {
