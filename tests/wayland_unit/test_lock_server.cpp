@@ -149,6 +149,7 @@ const Fault kFaults[] = {
          LockServerTest::lock_and_draw(c);
          s.finish_lock();
          c.sync();
+         c.destroy_lock(); // the answer to finished
          c.draw(0, kBlue);
      },
      "a lock surface committed after finished", false},

@@ -60,15 +60,20 @@ struct Record {
     int pointers = 0;
     bool cursor_hidden = false; // the last set_cursor had no surface
 
-    int count(std::string_view prefix) const {
-        return static_cast<int>(std::count_if(log.begin(), log.end(), [&](const std::string& line) {
-            return line.compare(0, prefix.size(), prefix) == 0;
-        }));
+    // Lines that are words, or start with them and a space: "lock" is not
+    // "lock.destroy".
+    static bool starts(const std::string& line, std::string_view words) {
+        return line.compare(0, words.size(), words) == 0 &&
+               (line.size() == words.size() || line[words.size()] == ' ');
     }
-    // The position of the first line starting with prefix, or -1.
-    int first(std::string_view prefix) const {
+    int count(std::string_view words) const {
+        return static_cast<int>(std::count_if(log.begin(), log.end(),
+                                              [&](const std::string& line) { return starts(line, words); }));
+    }
+    // The position of the first such line, or -1.
+    int first(std::string_view words) const {
         for (size_t i = 0; i < log.size(); ++i)
-            if (log[i].compare(0, prefix.size(), prefix) == 0) return static_cast<int>(i);
+            if (starts(log[i], words)) return static_cast<int>(i);
         return -1;
     }
     std::string joined_log() const {

@@ -101,7 +101,9 @@ struct LockSurface {
     int configured_width = 0;
     int configured_height = 0;
     bool drawn = false;
-    bool after_finished = false; // its lock got `finished`
+    // Its lock got `finished` and the client answered it: from then on no
+    // request of this surface can have been on its way before.
+    bool finished_answered = false;
 
     LockSurface(Server& s, wl_resource* r, SessionLock* l, Surface* surf, Output* o)
         : server(s), resource(r), lock(l), surface(surf), output(o) {}

@@ -37,7 +37,6 @@ void send_locked(SessionLock& lock) {
 void send_finished(SessionLock& lock) {
     if (lock.finished_sent) return;
     lock.finished_sent = true;
-    for (LockSurface* ls : lock.surfaces) ls->after_finished = true;
     ext_session_lock_v1_send_finished(lock.resource);
     // The compositor ends the lock it holds: the session is its own again.
     // A lock refused leaves the session as it was.
@@ -82,7 +81,7 @@ void ack_configure(wl_client*, wl_resource* resource, uint32_t serial) {
     LockSurface* ls = lock_surface_from(resource);
     Server& server = ls->server;
     server.note("ack_configure " + on_output(*ls) + " serial=" + std::to_string(serial));
-    if (ls->after_finished) server.violation("ack_configure after finished");
+    if (ls->finished_answered) server.violation("ack_configure after finished");
     auto it = std::find(ls->configure_serials.begin(), ls->configure_serials.end(), serial);
     if (it == ls->configure_serials.end()) {
         server.violation("ack_configure of serial " + std::to_string(serial) + ", not sent or already acked");
@@ -163,6 +162,15 @@ void get_lock_surface(wl_client* client, wl_resource* resource, uint32_t id, wl_
     send_configure(*ls.release());
 }
 
+// The lock's end by the client's request; after `finished`, its answer.
+// The client draws and acks continually, so what it sent before it read
+// `finished` may come after it: only what comes after its answer is late.
+void answer(SessionLock& lock) {
+    lock.destroyed_by_request = true;
+    if (!lock.finished_sent) return;
+    for (LockSurface* ls : lock.surfaces) ls->finished_answered = true;
+}
+
 void lock_destroy(wl_client*, wl_resource* resource) {
     SessionLock* lock = lock_from(resource);
     lock->server.note("lock.destroy");
@@ -170,7 +178,7 @@ void lock_destroy(wl_client*, wl_resource* resource) {
         lock->server.violation("lock.destroy after locked: only unlock_and_destroy may end it");
         return wl_resource_post_error(resource, EXT_SESSION_LOCK_V1_ERROR_INVALID_DESTROY, "locked");
     }
-    lock->destroyed_by_request = true;
+    answer(*lock);
     wl_resource_destroy(resource);
 }
 
@@ -192,7 +200,7 @@ void unlock_and_destroy(wl_client*, wl_resource* resource) {
         if (!allowed) server.violation("unlock_and_destroy before the right password was typed");
         if (server.active_lock == lock) server.active_lock = nullptr;
     }
-    lock->destroyed_by_request = true;
+    answer(*lock);
     wl_resource_destroy(resource);
 }
 
@@ -248,7 +256,7 @@ wl_resource* other_drawn_surface(const Server& server) {
 bool check_commit(LockSurface& ls) {
     Server& server = ls.server;
     Surface& s = *ls.surface;
-    if (ls.after_finished) server.violation("a lock surface committed after finished");
+    if (ls.finished_answered) server.violation("a lock surface committed after finished");
     if (!ls.acked_serial) {
         server.violation("a lock surface committed before its first ack_configure");
         wl_resource_post_error(ls.resource, EXT_SESSION_LOCK_SURFACE_V1_ERROR_COMMIT_BEFORE_FIRST_ACK,
