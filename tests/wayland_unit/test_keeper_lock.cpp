@@ -121,11 +121,15 @@ INSTANTIATE_TEST_SUITE_P(ByTheCompositor, KeeperLockWhenLocked,
                                            WhenLocked{"locked at once", LockedWhen::AtOnce}),
                          pelorin::test::NameFromPrint{});
 
-TEST_F(KeeperLock, TheBallIsDrawnOnEveryOutput) {
+TEST_F(KeeperLock, TheBallIsDrawnOnEveryOutputAndMoves) {
     start_locked();
-    EXPECT_TRUE(server->wait_for(drawn, 5s)) << trace();
-    const Record r = server->record();
-    for (const auto& o : r.outputs) EXPECT_GT(o.lock_commits, 1) << "one frame and no animation";
+    ASSERT_TRUE(server->wait_for(drawn, 5s)) << trace();
+    const Record before = server->record();
+    std::this_thread::sleep_for(500ms);
+    const Record after = server->record();
+    for (size_t o = 0; o < after.outputs.size(); ++o)
+        EXPECT_NE(before.outputs[o].shown.pixels, after.outputs[o].shown.pixels)
+            << "output " << o << " stands still";
 }
 
 TEST_F(KeeperLock, ThePointerIsHiddenOverTheSaver) {
