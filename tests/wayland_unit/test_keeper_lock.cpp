@@ -149,8 +149,18 @@ TEST_F(KeeperLock, AWrongPasswordKeepsTheSessionLocked) {
     expect_no_violation();
 }
 
-TEST_F(KeeperLock, TheRightPasswordUnlocksAndTheKeeperEndsWithStatus0) {
-    start_locked();
+// The compositor's keymap is the one the keys are read with.
+struct Layout {
+    const char* name;
+};
+void PrintTo(const Layout& l, std::ostream* os) { *os << l.name; }
+
+struct KeeperLockLayout : KeeperLock, ::testing::WithParamInterface<Layout> {};
+
+TEST_P(KeeperLockLayout, TheRightPasswordUnlocksAndTheKeeperEndsWithStatus0) {
+    ServerOptions options = two_outputs();
+    options.keyboard_layout = GetParam().name;
+    start_locked(options);
     type_password("abc", true);
     const auto status = saver->wait_exit(10s);
     ASSERT_TRUE(status) << trace();
@@ -160,6 +170,17 @@ TEST_F(KeeperLock, TheRightPasswordUnlocksAndTheKeeperEndsWithStatus0) {
     EXPECT_FALSE(r.lock.session_locked);
     EXPECT_LT(r.first("unlock_and_destroy"), r.first("client gone")) << "the unlock reached the compositor";
     expect_no_violation();
+}
+
+INSTANTIATE_TEST_SUITE_P(Keymaps, KeeperLockLayout, ::testing::Values(Layout{"us"}, Layout{"jp"}),
+                         pelorin::test::NameFromPrint{});
+
+TEST_F(KeeperLock, PointerMotionBringsThePrompt) {
+    start_locked();
+    server->move_pointer(0, 10, 10);
+    for (int step = 1; step <= 10; ++step) server->move_pointer(0, 10 + 30 * step, 10 + 20 * step);
+    EXPECT_TRUE(server->wait_for(prompt_shown, 5s)) << trace();
+    EXPECT_TRUE(server->record().lock.session_locked);
 }
 
 // The compositor ends the lock: refused at once, or ended once it held.
