@@ -313,6 +313,17 @@ void LockClient::draw(int index, uint32_t xrgb, int width, int height, int scale
     wl_surface_commit(surface);
 }
 
+void LockClient::draw_damaged(int index, uint32_t xrgb, int width, int height) {
+    State& st = *state_;
+    const auto& s = surface(index);
+    wl_buffer* buffer = make_buffer(st.shm, s.width, s.height, xrgb);
+    st.buffers.push_back(buffer);
+    wl_surface* surface = st.surfaces.at(index);
+    wl_surface_attach(surface, buffer, 0, 0);
+    if (width > 0 && height > 0) wl_surface_damage_buffer(surface, 0, 0, width, height);
+    wl_surface_commit(surface);
+}
+
 void LockClient::commit_without_buffer(int index) { wl_surface_commit(state_->surfaces.at(index)); }
 
 void LockClient::unlock() {

@@ -54,6 +54,9 @@ public:
     // A buffer of width x height (0: the configured size times scale) in
     // one colour, attached, damaged whole and committed.
     void draw(int index, uint32_t xrgb, int width = 0, int height = 0, int scale = 1);
+    // The same at the configured size, with only width x height at the
+    // buffer's origin damaged (none at all for 0 x 0).
+    void draw_damaged(int index, uint32_t xrgb, int width, int height);
     void commit_without_buffer(int index);
     void unlock();
     void destroy_lock();

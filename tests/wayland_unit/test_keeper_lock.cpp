@@ -132,6 +132,31 @@ TEST_F(KeeperLock, TheBallIsDrawnOnEveryOutputAndMoves) {
             << "output " << o << " stands still";
 }
 
+// The ball's moves are small: a commit names what changed, not the output.
+TEST_F(KeeperLock, EachCommitNamesItsDamageMostOfThemASmallPart) {
+    start_locked();
+    ASSERT_TRUE(server->wait_for([](const Record& r) { return r.outputs[0].lock_commits > 20; }, 10s))
+        << trace();
+    for (const auto& o : server->record().outputs) {
+        EXPECT_EQ(o.undamaged_commits, 0);
+        EXPECT_GT(o.partial_commits, o.lock_commits / 2) << o.lock_commits << " commits";
+    }
+}
+
+// An output refreshed four times a second gets at most as many commits,
+// whatever the program draws; and it still gets them.
+TEST_F(KeeperLock, CommitsFollowTheFrameCallbacks) {
+    ServerOptions options = two_outputs();
+    options.frame_interval = 250ms;
+    start_locked(options);
+    ASSERT_TRUE(server->wait_for(drawn, 5s)) << trace();
+    const int before = server->record().outputs[0].lock_commits;
+    std::this_thread::sleep_for(2s);
+    const int commits = server->record().outputs[0].lock_commits - before;
+    EXPECT_LE(commits, 2000 / 250 + 2);
+    EXPECT_GE(commits, 4) << "the frame callbacks were not followed by a commit";
+}
+
 TEST_F(KeeperLock, ThePointerIsHiddenOverTheSaver) {
     start_locked();
     server->move_pointer(0, 100, 100);

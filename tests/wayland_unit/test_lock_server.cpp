@@ -202,6 +202,17 @@ TEST_F(LockServerTest, ABufferAtTheOutputsScaleMatchesItsLogicalSize) {
     EXPECT_EQ(server.record().violations.size(), 1u) << "the device size without its scale";
 }
 
+TEST_F(LockServerTest, ACommitsDamageIsCountedInItsBuffersPixels) {
+    LockClient c(server.socket_path());
+    lock_and_draw(c); // damaged whole
+    for (auto [w, h] : {std::pair{0, 0}, {10, 10}, {640, 200}, {640, 300}}) c.draw_damaged(0, kBlue, w, h);
+    c.sync();
+    const OutputRecord o = server.record().outputs[0];
+    EXPECT_EQ(o.lock_commits, 5);
+    EXPECT_EQ(o.undamaged_commits, 1);
+    EXPECT_EQ(o.partial_commits, 2) << "10x10 and 640x200 are less than half of 640x480";
+}
+
 TEST_F(LockServerTest, LockedWaitsForTheOutputsThatRemain) {
     LockClient c(server.socket_path());
     c.lock();

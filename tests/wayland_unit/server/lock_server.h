@@ -37,6 +37,8 @@ struct ServerOptions {
     bool offer_session_lock = true;
     bool offer_xdg_output = true;
     std::string keyboard_layout = "us";
+    // How often frame callbacks are done: the output's refresh.
+    std::chrono::milliseconds frame_interval{16};
 };
 
 struct Server;

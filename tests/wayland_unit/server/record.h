@@ -31,7 +31,9 @@ struct OutputRecord {
     bool removed = false;
     bool has_lock_surface = false; // a live one
     int lock_commits = 0;
-    Image shown; // the lock surface's last committed buffer
+    int undamaged_commits = 0; // a commit that names no changed pixel
+    int partial_commits = 0;   // one that names less than half of them
+    Image shown;               // the lock surface's last committed buffer
 };
 
 struct LockRecord {

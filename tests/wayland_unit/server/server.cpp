@@ -149,13 +149,13 @@ void LockServer::Impl::run_tasks() {
 
 void LockServer::Impl::run() {
     Server& s = *server;
-    // Frame callbacks are done every 16 ms, as a 60 Hz output would have them.
+    // Frame callbacks are done once a refresh, as an output would have them.
     auto last_frames = std::chrono::steady_clock::now();
     while (!stopping) {
         wl_event_loop_dispatch(s.loop, 8);
         run_tasks();
         const auto now = std::chrono::steady_clock::now();
-        if (now - last_frames >= std::chrono::milliseconds(16)) {
+        if (now - last_frames >= s.options.frame_interval) {
             send_frame_callbacks(s);
             last_frames = now;
         }

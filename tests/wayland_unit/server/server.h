@@ -36,12 +36,17 @@ struct Output {
     int logical_height() const { return spec.height / spec.scale; }
 };
 
+struct Damage {
+    int x, y, width, height;
+    bool in_buffer; // damage_buffer's, else the surface's coordinates
+};
+
 // wl_surface's double-buffered state.
 struct SurfaceState {
     bool attached = false; // a wl_surface.attach since the last commit
     wl_resource* buffer = nullptr;
     int scale = 1;
-    int damage_rects = 0;
+    std::vector<Damage> damage;
 };
 
 enum class Role { None, LockSurface, Cursor };
@@ -60,7 +65,7 @@ struct Surface {
     int buffer_width = 0;
     int buffer_height = 0;
     int scale = 1;
-    int damage_rects = 0; // of the last commit
+    int64_t damaged_pixels = 0; // of the buffer, by the last commit
     bool ever_attached = false;
     bool ever_committed = false;
     Role role = Role::None;

@@ -287,6 +287,9 @@ void copy_pixels(LockSurface& ls) {
     ls.server.update([&](Record& r) {
         OutputRecord& out = r.outputs[ls.output->index];
         ++out.lock_commits;
+        const int64_t damaged = ls.surface->damaged_pixels;
+        if (damaged == 0) ++out.undamaged_commits;
+        if (damaged > 0 && damaged < static_cast<int64_t>(w) * h / 2) ++out.partial_commits;
         out.shown.width = w;
         out.shown.height = h;
         out.shown.pixels.resize(static_cast<size_t>(w) * h);

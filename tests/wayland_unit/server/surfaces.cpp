@@ -39,8 +39,27 @@ void surface_attach(wl_client*, wl_resource* resource, wl_resource* buffer, int3
     watch_buffer(s->pending_watch, &s->pending.buffer);
 }
 
-void surface_damage(wl_client*, wl_resource* resource, int32_t, int32_t, int32_t, int32_t) {
-    ++surface_from(resource)->pending.damage_rects;
+void surface_damage(wl_client*, wl_resource* resource, int32_t x, int32_t y, int32_t w, int32_t h) {
+    surface_from(resource)->pending.damage.push_back({x, y, w, h, false});
+}
+
+void buffer_damage(wl_client*, wl_resource* resource, int32_t x, int32_t y, int32_t w, int32_t h) {
+    surface_from(resource)->pending.damage.push_back({x, y, w, h, true});
+}
+
+// The buffer's pixels the damage names, overlaps counted once per rectangle.
+int64_t damaged_pixels(const Surface& s) {
+    int64_t total = 0;
+    for (const Damage& d : s.pending.damage) {
+        const int64_t k = d.in_buffer ? 1 : s.scale;
+        const int64_t x0 = std::clamp<int64_t>(d.x * k, 0, s.buffer_width);
+        const int64_t y0 = std::clamp<int64_t>(d.y * k, 0, s.buffer_height);
+        const int64_t x1 = std::clamp<int64_t>((static_cast<int64_t>(d.x) + d.width) * k, 0, s.buffer_width);
+        const int64_t y1 =
+            std::clamp<int64_t>((static_cast<int64_t>(d.y) + d.height) * k, 0, s.buffer_height);
+        total += (x1 - x0) * (y1 - y0);
+    }
+    return std::min<int64_t>(total, static_cast<int64_t>(s.buffer_width) * s.buffer_height);
 }
 
 void callback_gone(wl_resource* resource) {
@@ -87,8 +106,8 @@ void surface_commit(wl_client*, wl_resource* resource) {
     s->ever_committed = true;
     for (auto& f : s->server.frames)
         if (f.surface == s) f.committed = true;
-    s->damage_rects = s->pending.damage_rects;
-    s->pending.damage_rects = 0;
+    s->damaged_pixels = damaged_pixels(*s);
+    s->pending.damage.clear();
     if (s->role == Role::LockSurface && s->lock_surface) commit_lock_surface(*s->lock_surface);
     // Read at once, as wlroots reads wl_shm buffers: the client may reuse it.
     if (new_buffer && s->buffer) wl_buffer_send_release(s->buffer);
@@ -111,8 +130,8 @@ const struct wl_surface_interface surface_impl = {
     surface_commit,
     surface_set_buffer_transform,
     surface_set_buffer_scale,
-    surface_damage, // damage_buffer
-    nullptr,        // offset: version 5, not offered
+    buffer_damage,
+    nullptr, // offset: version 5, not offered
 };
 
 void surface_gone(wl_resource* resource) {
