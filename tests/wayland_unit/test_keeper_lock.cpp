@@ -3,11 +3,10 @@
 // the lock, outputs that come and go, and a keeper or program that dies.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <ostream>
 #include <thread>
-
-#include <linux/input-event-codes.h>
 
 #include "tests/support/param_names.h"
 #include "tests/wayland_unit/saver_run.h"
@@ -319,6 +318,10 @@ TEST_F(KeeperLock, AProgramKilledIsStartedAgainAndTheLockHolds) {
         [&](const Record& r) { return r.outputs[0].lock_commits > commits_after_kill + 5 && drawn(r); }, 10s))
         << trace();
     EXPECT_TRUE(server->record().lock.session_locked);
+    const auto restarted = saver->children();
+    EXPECT_FALSE(restarted.empty());
+    for (pid_t p : restarted)
+        EXPECT_EQ(std::count(programs.begin(), programs.end(), p), 0) << "not restarted";
     type_password("abc", true);
     const auto status = saver->wait_exit(10s);
     ASSERT_TRUE(status) << trace();
