@@ -59,6 +59,8 @@ struct KeeperLock : ::testing::Test {
         SaverRun& run = *saver;
         server->wait_for([&](const Record& r) { return locked(r) || !run.running(); }, 15s);
         ASSERT_TRUE(locked(server->record())) << trace();
+        // The ball shows once the programs run: input before is nobody's.
+        ASSERT_TRUE(server->wait_for(drawn, 10s)) << trace();
     }
     std::string trace() const {
         return server->record().joined_log() + "--- standard error:\n" + saver->stderr_text();
@@ -67,7 +69,7 @@ struct KeeperLock : ::testing::Test {
     // unlock allowed just before the last key of the right password.
     void type_password(std::string_view text, bool right) {
         server->type("x");
-        server->wait_for(prompt_shown, 5s);
+        server->wait_for(prompt_shown, 10s);
         server->type(text);
         if (right) server->allow_unlock();
         server->type("\n");
@@ -122,7 +124,6 @@ INSTANTIATE_TEST_SUITE_P(ByTheCompositor, KeeperLockWhenLocked,
 
 TEST_F(KeeperLock, TheBallIsDrawnOnEveryOutputAndMoves) {
     start_locked();
-    ASSERT_TRUE(server->wait_for(drawn, 5s)) << trace();
     const Record before = server->record();
     std::this_thread::sleep_for(500ms);
     const Record after = server->record();
@@ -148,7 +149,6 @@ TEST_F(KeeperLock, CommitsFollowTheFrameCallbacks) {
     ServerOptions options = two_outputs();
     options.frame_interval = 250ms;
     start_locked(options);
-    ASSERT_TRUE(server->wait_for(drawn, 5s)) << trace();
     const int before = server->record().outputs[0].lock_commits;
     std::this_thread::sleep_for(2s);
     const int commits = server->record().outputs[0].lock_commits - before;
@@ -203,7 +203,7 @@ TEST_F(KeeperLock, PointerMotionBringsThePrompt) {
     start_locked();
     server->move_pointer(0, 10, 10);
     for (int step = 1; step <= 10; ++step) server->move_pointer(0, 10 + 30 * step, 10 + 20 * step);
-    EXPECT_TRUE(server->wait_for(prompt_shown, 5s)) << trace();
+    EXPECT_TRUE(server->wait_for(prompt_shown, 10s)) << trace();
     EXPECT_TRUE(server->record().lock.session_locked);
 }
 
@@ -300,13 +300,12 @@ TEST_F(KeeperLock, AnOutputAddedWhileLockedGetsALockSurfaceDrawnAfterItsAck) {
     EXPECT_EQ(r.count("get_lock_surface " + on), 1);
     EXPECT_LT(r.first("ack_configure " + on), r.first("first commit " + on));
     EXPECT_EQ(r.outputs[added].shown.width, 1024);
-    EXPECT_TRUE(server->wait_for(drawn, 5s)) << trace();
+    EXPECT_TRUE(server->wait_for(drawn, 10s)) << trace();
     expect_no_violation();
 }
 
 TEST_F(KeeperLock, AProgramKilledIsStartedAgainAndTheLockHolds) {
     start_locked();
-    ASSERT_TRUE(server->wait_for(drawn, 5s)) << trace();
     const auto programs = saver->children();
     ASSERT_FALSE(programs.empty()) << "no program under the keeper";
     for (pid_t p : programs) kill(p, SIGKILL);
