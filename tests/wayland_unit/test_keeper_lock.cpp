@@ -201,8 +201,13 @@ INSTANTIATE_TEST_SUITE_P(Keymaps, KeeperLockLayout, ::testing::Values(Layout{"us
 
 TEST_F(KeeperLock, PointerMotionBringsThePrompt) {
     start_locked();
-    server->move_pointer(0, 10, 10);
-    for (int step = 1; step <= 10; ++step) server->move_pointer(0, 10 + 30 * step, 10 + 20 * step);
+    // Moved as a hand moves it: the saver takes its reference where the
+    // pointer is when it reads the first move, so moves sent at once may
+    // all be behind it.
+    for (int step = 0; step <= 10; ++step) {
+        server->move_pointer(0, 10 + 30 * step, 10 + 20 * step);
+        std::this_thread::sleep_for(50ms);
+    }
     EXPECT_TRUE(server->wait_for(prompt_shown, 10s)) << trace();
     EXPECT_TRUE(server->record().lock.session_locked);
 }
