@@ -278,6 +278,30 @@ TEST_F(KeeperLock, AnOutputAtScale2IsDrawnAtItsDevicePixels) {
     expect_no_violation();
 }
 
+// Nothing is drawn on an output before its surface is configured.
+TEST_F(KeeperLock, AFirstConfigureThatComesLateIsWaitedFor) {
+    ServerOptions options = two_outputs();
+    options.first_configure_delay = 700ms;
+    start_locked(options);
+    const Record r = server->record();
+    for (int o : {0, 1}) {
+        const std::string on = "output=" + std::to_string(o);
+        EXPECT_LT(r.first("-> configure " + on), r.first("first commit " + on)) << trace();
+    }
+    expect_no_violation();
+}
+
+TEST_F(KeeperLock, AnOutputResizedWhileLockedIsDrawnAtItsNewSize) {
+    start_locked();
+    server->resize_output(1, 1024, 768);
+    EXPECT_TRUE(server->wait_for([](const Record& r) { return r.outputs[1].shown.width == 1024; }, 10s))
+        << trace();
+    EXPECT_TRUE(server->wait_for(drawn, 10s)) << trace();
+    EXPECT_TRUE(saver->running()) << trace();
+    EXPECT_TRUE(server->record().lock.session_locked);
+    expect_no_violation();
+}
+
 TEST_F(KeeperLock, AnOutputRemovedWhileLockedLeavesTheOtherDrawnAndTheSessionLocked) {
     start_locked();
     server->remove_output(1);

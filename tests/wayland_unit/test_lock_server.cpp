@@ -101,6 +101,15 @@ const Fault kFaults[] = {
          c.draw(0, kBlue, 320, 480);
      },
      "committed at 320x480, configured 640x480", true},
+    {"the old size after a new configure is acked",
+     [](LockClient& c, LockServer& s) {
+         LockServerTest::lock_and_draw(c);
+         s.resize_output(0, 800, 600);
+         c.sync();
+         c.ack(0);
+         c.draw(0, kBlue, 640, 480);
+     },
+     "committed at 640x480, configured 800x600", true},
     {"a commit with no buffer",
      [](LockClient& c, LockServer&) {
          c.lock();
@@ -211,6 +220,23 @@ TEST_F(LockServerTest, ACommitsDamageIsCountedInItsBuffersPixels) {
     EXPECT_EQ(o.lock_commits, 5);
     EXPECT_EQ(o.undamaged_commits, 1);
     EXPECT_EQ(o.partial_commits, 2) << "10x10 and 640x200 are less than half of 640x480";
+}
+
+TEST_F(LockServerTest, AResizedOutputConfiguresItsLockSurfaceAnew) {
+    LockClient c(server.socket_path());
+    lock_and_draw(c);
+    server.resize_output(0, 800, 600);
+    c.sync();
+    EXPECT_EQ(c.outputs()[0].width, 800) << "the mode";
+    EXPECT_EQ(c.surface(0).configures, 2);
+    EXPECT_EQ(c.surface(0).width, 800);
+    c.draw(0, kBlue, 640, 480); // not acked yet: the old size holds
+    c.ack(0);
+    c.draw(0, kBlue);
+    c.sync();
+    const Record r = server.record();
+    EXPECT_TRUE(r.violations.empty()) << r.joined_log();
+    EXPECT_EQ(r.outputs[0].shown.width, 800);
 }
 
 TEST_F(LockServerTest, LockedWaitsForTheOutputsThatRemain) {

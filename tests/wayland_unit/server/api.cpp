@@ -45,6 +45,10 @@ void LockServer::remove_output(int index) {
     call([=](Server& s) { remove_output_global(s, index); });
 }
 
+void LockServer::resize_output(int index, int width, int height) {
+    call([=](Server& s) { resize_output_global(s, index, width, height); });
+}
+
 void LockServer::finish_lock() {
     call([](Server& s) { finish_active_lock(s); });
 }

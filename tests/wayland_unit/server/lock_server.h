@@ -39,6 +39,8 @@ struct ServerOptions {
     std::string keyboard_layout = "us";
     // How often frame callbacks are done: the output's refresh.
     std::chrono::milliseconds frame_interval{16};
+    // How long a new lock surface waits for its first configure.
+    std::chrono::milliseconds first_configure_delay{0};
 };
 
 struct Server;
@@ -63,6 +65,9 @@ public:
     // Returns the new output's index; indexes are never reused.
     int add_output(OutputSpec spec);
     void remove_output(int index);
+    // A new mode: the outputs' listeners hear it, and its lock surface gets
+    // a configure of the new size.
+    void resize_output(int index, int width, int height);
     // The compositor ends the current lock: `finished`.
     void finish_lock();
     // From now on an unlock_and_destroy breaks no rule.

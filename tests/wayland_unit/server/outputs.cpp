@@ -48,25 +48,37 @@ void bind_output(wl_client* client, void* data, uint32_t version, uint32_t id) {
 void xdg_destroy(wl_client*, wl_resource* resource) { wl_resource_destroy(resource); }
 const struct zxdg_output_v1_interface xdg_output_impl = {xdg_destroy};
 
-void get_xdg_output(wl_client* client, wl_resource* manager, uint32_t id, wl_resource* output) {
-    const int version = wl_resource_get_version(manager);
-    wl_resource* r = wl_resource_create(client, &zxdg_output_v1_interface, version, id);
-    if (!r) return wl_client_post_no_memory(client);
-    wl_resource_set_implementation(r, &xdg_output_impl, nullptr, nullptr);
-    const Output* o = output_from(output);
-    if (!o) return;
-    zxdg_output_v1_send_logical_position(r, o->x, 0);
-    zxdg_output_v1_send_logical_size(r, o->logical_width(), o->logical_height());
+void xdg_output_resource_gone(wl_resource* resource) {
+    Output* o = output_from(resource);
+    if (o) std::erase(o->xdg_resources, resource);
+}
+
+void send_xdg_output(const Output& o, wl_resource* r, wl_resource* output) {
+    const int version = wl_resource_get_version(r);
+    zxdg_output_v1_send_logical_position(r, o.x, 0);
+    zxdg_output_v1_send_logical_size(r, o.logical_width(), o.logical_height());
     if (version >= ZXDG_OUTPUT_V1_NAME_SINCE_VERSION) {
-        zxdg_output_v1_send_name(r, output_name(*o).c_str());
+        zxdg_output_v1_send_name(r, output_name(o).c_str());
         zxdg_output_v1_send_description(r, "a test output");
     }
     // From version 3 wl_output.done ends the xdg_output's events too.
     if (version >= 3) {
-        if (wl_resource_get_version(output) >= WL_OUTPUT_DONE_SINCE_VERSION) wl_output_send_done(output);
+        if (output && wl_resource_get_version(output) >= WL_OUTPUT_DONE_SINCE_VERSION)
+            wl_output_send_done(output);
     } else {
         zxdg_output_v1_send_done(r);
     }
+}
+
+void get_xdg_output(wl_client* client, wl_resource* manager, uint32_t id, wl_resource* output) {
+    wl_resource* r =
+        wl_resource_create(client, &zxdg_output_v1_interface, wl_resource_get_version(manager), id);
+    if (!r) return wl_client_post_no_memory(client);
+    Output* o = output_from(output);
+    wl_resource_set_implementation(r, &xdg_output_impl, o, xdg_output_resource_gone);
+    if (!o) return;
+    o->xdg_resources.push_back(r);
+    send_xdg_output(*o, r, output);
 }
 
 const struct zxdg_output_manager_v1_interface xdg_manager_impl = {xdg_destroy, get_xdg_output};
@@ -124,10 +136,30 @@ void remove_output_global(Server& server, int index) {
     wl_event_source_timer_update(o.removal_timer, 1000);
     // Bound wl_output objects stay valid, with no output behind them.
     for (wl_resource* r : o.resources) wl_resource_set_user_data(r, nullptr);
+    for (wl_resource* r : o.xdg_resources) wl_resource_set_user_data(r, nullptr);
     o.resources.clear();
+    o.xdg_resources.clear();
     server.update([&](Record& r) { r.outputs[index].removed = true; });
     server.note("-> output " + std::to_string(index) + " removed");
     check_locked(server);
+}
+
+void resize_output_global(Server& server, int index, int width, int height) {
+    if (index < 0 || index >= static_cast<int>(server.outputs.size())) return;
+    Output& o = *server.outputs[index];
+    if (o.removed) return;
+    o.spec.width = width;
+    o.spec.height = height;
+    server.update([&](Record& r) {
+        r.outputs[index].width = width;
+        r.outputs[index].height = height;
+    });
+    server.note("-> output " + std::to_string(index) + " mode " + std::to_string(width) + "x" +
+                std::to_string(height));
+    for (wl_resource* r : o.resources) send_output(o, r);
+    // An xdg_output of version 3 ends with the wl_output.done just sent.
+    for (wl_resource* r : o.xdg_resources) send_xdg_output(o, r, nullptr);
+    reconfigure_lock_surfaces(server, o);
 }
 
 void release_outputs(Server& server) {

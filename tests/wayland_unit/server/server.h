@@ -29,6 +29,7 @@ struct Output {
     wl_global* removed_global = nullptr; // until its timer destroys it
     wl_event_source* removal_timer = nullptr;
     std::vector<wl_resource*> resources;
+    std::vector<wl_resource*> xdg_resources;
     bool removed = false;
 
     Output(Server& s, int i, OutputSpec sp, int left) : server(s), index(i), spec(sp), x(left) {}
@@ -99,12 +100,17 @@ struct LockSurface {
     SessionLock* lock; // null once the lock object went
     Surface* surface;  // null once the wl_surface went
     Output* output;
-    std::vector<uint32_t> configure_serials; // sent, not yet acked or older
+    struct Configure {
+        uint32_t serial;
+        int width, height;
+    };
+    std::vector<Configure> configures; // sent, neither acked nor older than one acked
     uint32_t acked_serial = 0;
     int acked_width = 0;
     int acked_height = 0;
-    int configured_width = 0;
-    int configured_height = 0;
+    // The first configure held back, and its timer, removed with the surface.
+    bool first_configure_held = false;
+    wl_event_source* configure_timer = nullptr;
     bool drawn = false;
     // Its lock got `finished` and the client answered it: from then on no
     // request of this surface can have been on its way before.
@@ -158,6 +164,9 @@ struct Server {
 bool add_compositor_global(Server& server);
 void add_output_global(Server& server, OutputSpec spec);
 void remove_output_global(Server& server, int index);
+void resize_output_global(Server& server, int index, int width, int height);
+// A configure of the output's new size to its lock surface.
+void reconfigure_lock_surfaces(Server& server, const Output& output);
 // The removal timers still pending, before the event loop goes.
 void release_outputs(Server& server);
 bool add_xdg_output_global(Server& server);

@@ -82,16 +82,17 @@ void ack_configure(wl_client*, wl_resource* resource, uint32_t serial) {
     Server& server = ls->server;
     server.note("ack_configure " + on_output(*ls) + " serial=" + std::to_string(serial));
     if (ls->finished_answered) server.violation("ack_configure after finished");
-    auto it = std::find(ls->configure_serials.begin(), ls->configure_serials.end(), serial);
-    if (it == ls->configure_serials.end()) {
+    auto it = std::find_if(ls->configures.begin(), ls->configures.end(),
+                           [&](const LockSurface::Configure& c) { return c.serial == serial; });
+    if (it == ls->configures.end()) {
         server.violation("ack_configure of serial " + std::to_string(serial) + ", not sent or already acked");
         return wl_resource_post_error(resource, EXT_SESSION_LOCK_SURFACE_V1_ERROR_INVALID_SERIAL,
                                       "bad serial");
     }
-    ls->configure_serials.erase(ls->configure_serials.begin(), it + 1);
     ls->acked_serial = serial;
-    ls->acked_width = ls->configured_width;
-    ls->acked_height = ls->configured_height;
+    ls->acked_width = it->width;
+    ls->acked_height = it->height;
+    ls->configures.erase(ls->configures.begin(), it + 1);
 }
 
 const struct ext_session_lock_surface_v1_interface lock_surface_impl = {surface_destroy, ack_configure};
@@ -101,6 +102,7 @@ void lock_surface_resource_gone(wl_resource* resource) {
     Server& server = ls->server;
     if (ls->lock) std::erase(ls->lock->surfaces, ls);
     if (ls->surface) ls->surface->lock_surface = nullptr;
+    if (ls->configure_timer) wl_event_source_remove(ls->configure_timer);
     if (ls->output) server.update([&](Record& r) { r.outputs[ls->output->index].has_lock_surface = false; });
     std::unique_ptr<LockSurface> owned(ls);
 }
@@ -111,13 +113,18 @@ void send_configure(LockSurface& ls) {
     const int w = ls.output->logical_width();
     const int h = ls.output->logical_height();
     const uint32_t serial = ls.server.next_serial();
-    ls.configure_serials.push_back(serial);
-    ls.configured_width = w;
-    ls.configured_height = h;
+    ls.configures.push_back({serial, w, h});
     ext_session_lock_surface_v1_send_configure(ls.resource, serial, static_cast<uint32_t>(w),
                                                static_cast<uint32_t>(h));
     ls.server.note("-> configure " + on_output(ls) + " serial=" + std::to_string(serial) + " " +
                    std::to_string(w) + "x" + std::to_string(h));
+}
+
+int send_first_configure(void* data) {
+    auto& ls = *static_cast<LockSurface*>(data);
+    ls.first_configure_held = false;
+    send_configure(ls);
+    return 0;
 }
 
 // A surface for the lock must be new: no role, no buffer ever attached.
@@ -159,7 +166,12 @@ void get_lock_surface(wl_client* client, wl_resource* resource, uint32_t id, wl_
     lock->surfaces.push_back(ls.get());
     if (o) server.update([&](Record& rec) { rec.outputs[o->index].has_lock_surface = true; });
     wl_resource_set_implementation(r, &lock_surface_impl, ls.get(), lock_surface_resource_gone);
-    send_configure(*ls.release());
+    LockSurface& made = *ls.release();
+    const auto delay = server.options.first_configure_delay;
+    if (delay.count() == 0) return send_configure(made);
+    made.first_configure_held = true;
+    made.configure_timer = wl_event_loop_add_timer(server.loop, send_first_configure, &made);
+    wl_event_source_timer_update(made.configure_timer, static_cast<int>(delay.count()));
 }
 
 // The lock's end by the client's request; after `finished`, its answer.
@@ -326,6 +338,12 @@ void lock_surface_gone(Surface& surface) {
     // No leave for a surface the client destroyed; the keys go on elsewhere.
     server.seat.keyboard_focus = nullptr;
     focus_keyboard(server, other_drawn_surface(server));
+}
+
+void reconfigure_lock_surfaces(Server& server, const Output& output) {
+    if (!server.active_lock) return;
+    for (LockSurface* ls : server.active_lock->surfaces)
+        if (ls->output == &output && !ls->first_configure_held) send_configure(*ls);
 }
 
 LockSurface* lock_surface_on(Server& server, int output) {
