@@ -8,6 +8,8 @@
 #include <ostream>
 #include <thread>
 
+#include <linux/input-event-codes.h>
+
 #include "tests/support/param_names.h"
 #include "tests/wayland_unit/saver_run.h"
 #include "tests/wayland_unit/server/lock_server.h"
@@ -210,6 +212,37 @@ TEST_F(KeeperLock, PointerMotionBringsThePrompt) {
     }
     EXPECT_TRUE(server->wait_for(prompt_shown, 10s)) << trace();
     EXPECT_TRUE(server->record().lock.session_locked);
+}
+
+// The compositor sends a key once; the keeper repeats it at the rate the
+// compositor gives (25 a second after 600 ms): a held Backspace clears
+// what was typed, and the right password typed after it unlocks.
+TEST_F(KeeperLock, AHeldKeyRepeatsAtTheCompositorsRate) {
+    start_locked();
+    server->type("x");
+    server->wait_for(prompt_shown, 10s);
+    server->type("xyz");
+    server->key(KEY_BACKSPACE, true);
+    std::this_thread::sleep_for(1500ms);
+    server->key(KEY_BACKSPACE, false);
+    server->type("abc");
+    server->allow_unlock();
+    server->type("\n");
+    const auto status = saver->wait_exit(10s);
+    ASSERT_TRUE(status) << "the field still held what was typed before\n" << trace();
+    EXPECT_EQ(*status, 0);
+    expect_no_violation();
+}
+
+// Over the prompt the pointer shows again, in the program's shape.
+TEST_F(KeeperLock, ThePointerShowsOverThePrompt) {
+    start_locked();
+    server->move_pointer(0, 100, 100);
+    ASSERT_TRUE(server->wait_for([](const Record& r) { return r.cursor_hidden; }, 5s)) << trace();
+    server->type("x");
+    ASSERT_TRUE(server->wait_for(prompt_shown, 10s)) << trace();
+    server->move_pointer(0, 320, 240);
+    EXPECT_TRUE(server->wait_for([](const Record& r) { return !r.cursor_hidden; }, 5s)) << trace();
 }
 
 // The compositor ends the lock: refused at once, or ended once it held.
