@@ -245,6 +245,26 @@ TEST_F(KeeperLock, ThePointerShowsOverThePrompt) {
     EXPECT_TRUE(server->wait_for([](const Record& r) { return !r.cursor_hidden; }, 5s)) << trace();
 }
 
+// swayidle's example runs the saver on a timeout and again before sleep:
+// the second run finds the first and leaves its lock alone.
+TEST_F(KeeperLock, ASecondRunLeavesTheFirstHoldingTheLock) {
+    start_locked();
+    SaverRun second(*server);
+    const auto status = second.wait_exit(10s);
+    ASSERT_TRUE(status) << "the second run did not end\n" << second.stderr_text() << trace();
+    EXPECT_EQ(*status, 0) << second.stderr_text();
+    const Record r = server->record();
+    EXPECT_LE(r.count("lock"), 2) << trace();
+    EXPECT_TRUE(r.lock.session_locked);
+    EXPECT_EQ(r.count("unlock_and_destroy"), 0);
+    ASSERT_TRUE(saver->running()) << trace();
+    type_password("abc", true);
+    const auto first = saver->wait_exit(10s);
+    ASSERT_TRUE(first) << trace();
+    EXPECT_EQ(*first, 0);
+    expect_no_violation();
+}
+
 // The compositor ends the lock: refused at once, or ended once it held.
 struct Finish {
     const char* name;
