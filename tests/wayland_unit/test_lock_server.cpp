@@ -3,6 +3,7 @@
 // keeper's tests rely on, so each rule it checks must catch its fault.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <ostream>
 
@@ -60,6 +61,14 @@ TEST_F(LockServerTest, AClientThatKeepsTheRulesLocksEveryOutputAndUnlocksAfterTh
     EXPECT_TRUE(r.lock.session_locked);
     EXPECT_LT(r.first("ack_configure output=1"), r.first("first commit output=1"));
     EXPECT_LT(r.first("first commit output=1"), r.first("-> locked"));
+    const auto at = [&](std::string_view suffix) {
+        const auto it = std::find_if(r.requests.begin(), r.requests.end(),
+                                     [&](const std::string& q) { return q.ends_with(suffix); });
+        return it - r.requests.begin();
+    };
+    EXPECT_LT(at(".lock"), at(".get_lock_surface"));
+    EXPECT_LT(at(".ack_configure"), at(".attach"));
+    EXPECT_LT(at(".attach"), static_cast<long>(r.requests.size()));
     ASSERT_EQ(r.outputs[1].shown.width, 640);
     EXPECT_EQ(r.outputs[1].shown.pixels[640 * 479 + 639] & 0xffffff, kBlue);
 

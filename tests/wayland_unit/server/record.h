@@ -53,6 +53,9 @@ struct Record {
     // Requests ("lock", "get_lock_surface output=0") and events sent
     // ("-> configure output=0 serial=3 640x480"), in order.
     std::vector<std::string> log;
+    // Every request of every client as it came, "wl_surface@12.commit": the
+    // raw order, beside the log's account of it.
+    std::vector<std::string> requests;
     // Each rule the client broke, said in words.
     std::vector<std::string> violations;
     LockRecord lock;

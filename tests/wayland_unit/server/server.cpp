@@ -84,6 +84,14 @@ void on_client_destroyed(wl_listener* listener, void*) {
     std::unique_ptr<ClientGone> owned(gone);
 }
 
+void log_request(void* data, wl_protocol_logger_type direction, const wl_protocol_logger_message* message) {
+    if (direction != WL_PROTOCOL_LOGGER_REQUEST) return;
+    auto& server = *static_cast<Server*>(data);
+    std::string line = wl_resource_get_class(message->resource);
+    line += "@" + std::to_string(wl_resource_get_id(message->resource)) + "." + message->message->name;
+    server.update([&](Record& r) { r.requests.push_back(std::move(line)); });
+}
+
 void on_client_created(wl_listener* listener, void* data) {
     auto* watch = reinterpret_cast<ClientWatch*>(listener);
     auto gone = std::make_unique<ClientGone>();
@@ -128,6 +136,7 @@ bool LockServer::Impl::start(ServerOptions options) {
     watch.server = &s;
     watch.created.notify = on_client_created;
     wl_display_add_client_created_listener(s.display, &watch.created);
+    wl_display_add_protocol_logger(s.display, log_request, &s);
     if (wl_display_init_shm(s.display) != 0) return error = "wl_display_init_shm failed", false;
     if (!add_compositor_global(s)) return error = "no wl_compositor", false;
     for (const auto& spec : s.options.outputs) add_output_global(s, spec);
