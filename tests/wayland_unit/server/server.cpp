@@ -54,6 +54,7 @@ struct LockServer::Impl {
     std::vector<std::function<void(Server&)>> tasks; // under mutex
     int wake_fd = -1;
     wl_event_source* wake_source = nullptr;
+    wl_protocol_logger* logger = nullptr;
     std::atomic<bool> stopping{false};
     ClientWatch watch;
     std::thread thread;
@@ -136,7 +137,7 @@ bool LockServer::Impl::start(ServerOptions options) {
     watch.server = &s;
     watch.created.notify = on_client_created;
     wl_display_add_client_created_listener(s.display, &watch.created);
-    wl_display_add_protocol_logger(s.display, log_request, &s);
+    logger = wl_display_add_protocol_logger(s.display, log_request, &s);
     if (wl_display_init_shm(s.display) != 0) return error = "wl_display_init_shm failed", false;
     if (!add_compositor_global(s)) return error = "no wl_compositor", false;
     for (const auto& spec : s.options.outputs) add_output_global(s, spec);
@@ -175,8 +176,9 @@ void LockServer::Impl::run() {
     wl_display_destroy_clients(s.display);
     release_seat(s);
     release_outputs(s);
-    // The loop frees none of the sources added to it.
+    // The display frees neither the loop's sources nor its loggers.
     wl_event_source_remove(wake_source);
+    wl_protocol_logger_destroy(logger);
     wl_display_destroy(s.display);
     s.display = nullptr;
 }
@@ -184,6 +186,7 @@ void LockServer::Impl::run() {
 LockServer::LockServer(ServerOptions options) : impl_(std::make_unique<Impl>()) {
     if (!impl_->start(std::move(options)) && impl_->server && impl_->server->display) {
         if (impl_->wake_source) wl_event_source_remove(impl_->wake_source);
+        if (impl_->logger) wl_protocol_logger_destroy(impl_->logger);
         release_seat(*impl_->server);
         wl_display_destroy(impl_->server->display);
         impl_->server->display = nullptr;
