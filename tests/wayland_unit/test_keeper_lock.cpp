@@ -410,6 +410,27 @@ TEST_F(KeeperLock, AProgramKilledIsStartedAgainAndTheLockHolds) {
     expect_no_violation();
 }
 
+// A program stopped (SIGSTOP) answers no ping: its output turns black at
+// once a few seconds on, and a new program takes its place.
+TEST_F(KeeperLock, AProgramThatStopsAnsweringIsCoveredBlackAndStartedAgain) {
+    start_locked();
+    const auto programs = saver->children();
+    ASSERT_FALSE(programs.empty()) << "no program under the keeper";
+    for (pid_t p : programs) kill(p, SIGSTOP);
+    const auto black = [](const Record& r) {
+        for (const auto& o : r.outputs)
+            if (o.shown.coloured_pixels() != 0) return false;
+        return true;
+    };
+    EXPECT_TRUE(server->wait_for(black, 10s)) << trace();
+    EXPECT_TRUE(server->wait_for(drawn, 15s)) << "no new program drew\n" << trace();
+    const auto restarted = saver->children();
+    for (pid_t p : restarted)
+        EXPECT_EQ(std::count(programs.begin(), programs.end(), p), 0) << "not restarted";
+    EXPECT_TRUE(server->record().lock.session_locked);
+    expect_no_violation();
+}
+
 // Another process of the same user signals the keeper: whether it obeys or
 // not, the session is never unlocked.
 struct KeeperSignal {
