@@ -176,6 +176,10 @@ bool add_session_lock_global(Server& server);
 
 // Frame callbacks due: done, every 16 ms.
 void send_frame_callbacks(Server& server);
+// A new lock surface of the lock on the output (null: an output gone),
+// configured at once or after the configure delay.
+void make_lock_surface(wl_client* client, uint32_t id, SessionLock& lock, Surface& s, Output* o);
+std::string on_output(const LockSurface& ls); // "output=N" for the log
 // The commit of a surface whose role is a lock surface.
 void commit_lock_surface(LockSurface& lock_surface);
 void lock_surface_gone(Surface& surface);
