@@ -170,7 +170,7 @@ const Fault kFaults[] = {
          c.destroy_lock(); // the answer to finished
          c.draw(0, kBlue);
      },
-     "a lock surface committed after finished", false},
+     "a lock surface committed after finished was answered", false},
     {"a lock surface asked for after finished",
      [](LockClient& c, LockServer& s) {
          c.lock();

@@ -31,7 +31,7 @@ void ack_configure(wl_client*, wl_resource* resource, uint32_t serial) {
     LockSurface* ls = lock_surface_from(resource);
     Server& server = ls->server;
     server.note("ack_configure " + on_output(*ls) + " serial=" + std::to_string(serial));
-    if (ls->finished_answered) server.violation("ack_configure after finished");
+    if (ls->finished_answered) server.violation("ack_configure after finished was answered");
     auto it = std::find_if(ls->configures.begin(), ls->configures.end(),
                            [&](const LockSurface::Configure& c) { return c.serial == serial; });
     if (it == ls->configures.end()) {
@@ -88,7 +88,7 @@ wl_resource* other_drawn_surface(const Server& server) {
 bool check_commit(LockSurface& ls) {
     Server& server = ls.server;
     Surface& s = *ls.surface;
-    if (ls.finished_answered) server.violation("a lock surface committed after finished");
+    if (ls.finished_answered) server.violation("a lock surface committed after finished was answered");
     if (!ls.acked_serial) {
         server.violation("a lock surface committed before its first ack_configure");
         wl_resource_post_error(ls.resource, EXT_SESSION_LOCK_SURFACE_V1_ERROR_COMMIT_BEFORE_FIRST_ACK,
