@@ -176,11 +176,12 @@ int main(int argc, char** argv) {
     const bool other = runs ? others.stop_saver(locks) : others.any;
     install_backend(std::move(b));
     int16_t code = SaverEntry(kProgramInstance, other ? kOtherInstance : 0, args.data(), SW_SHOWNORMAL);
+    // The program has ended: a close asked for now changes nothing, and
+    // must not turn the status into a death by signal while it exits (the
+    // backend's signal pipe, going, leaves this handling be).
+    for (int s : {SIGTERM, SIGINT, SIGHUP}) std::signal(s, SIG_IGN);
     user::destroy_all_windows();
     remove_backend();
-    // The program has ended: a close asked for now changes nothing, and
-    // must not turn the status into a death by signal while it exits.
-    for (int s : {SIGTERM, SIGINT, SIGHUP}) std::signal(s, SIG_IGN);
     // A protected saver that could not lock has failed, whatever the program says.
     return user::lock::exit_status(code & 0xFF);
 }

@@ -38,17 +38,24 @@ SignalPipe::SignalPipe(std::initializer_list<int> signals) {
     sa.sa_flags = SA_RESTART | SA_NOCLDSTOP;
     for (int s : signals) {
         if (caught_count_ == caught_.size()) break;
+        struct sigaction old {};
+        sigaction(s, &sa, &old);
+        before_[caught_count_] = old.sa_handler;
         caught_[caught_count_++] = s;
-        sigaction(s, &sa, nullptr);
     }
 }
 
 SignalPipe::~SignalPipe() {
     if (read_fd_ < 0) return;
-    struct sigaction sa {};
-    sa.sa_handler = SIG_DFL;
-    sigemptyset(&sa.sa_mask);
-    for (size_t i = 0; i < caught_count_; ++i) sigaction(caught_[i], &sa, nullptr);
+    for (size_t i = 0; i < caught_count_; ++i) {
+        struct sigaction now {};
+        sigaction(caught_[i], nullptr, &now);
+        if (now.sa_handler != on_signal) continue;
+        struct sigaction sa {};
+        sa.sa_handler = before_[i];
+        sigemptyset(&sa.sa_mask);
+        sigaction(caught_[i], &sa, nullptr);
+    }
     const int w = g_write_fd;
     g_write_fd = -1;
     close(w);

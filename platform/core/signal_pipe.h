@@ -13,7 +13,9 @@ class SignalPipe {
 public:
     static constexpr size_t kMaxSignals = 4;
 
-    // Catches these signals (at most kMaxSignals) until it goes.
+    // Catches these signals (at most kMaxSignals) until it goes; then each
+    // takes back the handling it had before, unless the process has set
+    // another meanwhile (an ending program that ignores them from then on).
     explicit SignalPipe(std::initializer_list<int> signals);
     ~SignalPipe();
     SignalPipe(const SignalPipe&) = delete;
@@ -36,6 +38,7 @@ public:
 
 private:
     std::array<int, kMaxSignals> caught_{};
+    std::array<void (*)(int), kMaxSignals> before_{};
     size_t caught_count_ = 0;
     int read_fd_ = -1;
     int error_ = 0;
