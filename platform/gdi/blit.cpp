@@ -81,15 +81,57 @@ void convert_row(const uint8_t* src, Format sf, uint8_t* dst, Format df, int cou
 
 // Unscaled transfer of dr (destination surface coordinates, already clipped)
 // from the source displaced by (dx, dy).
+// Whole rows copied as they are from another surface: rows that are not in
+// the source's memory stay out of the destination's too.
+bool copies_whole_rows(const Sides& s, const Rect& dr, int dx) {
+    const Surface* src = s.src.surface;
+    const Surface& dst = *s.dst.surface;
+    return src && src != &dst && s.op.table == 0xCC && src->format() == dst.format() && dx == 0 &&
+           dr.left == 0 && dr.right == dst.width() && src->width() == dst.width();
+}
+
+// A source with rows out of memory is read a row at a time, each from its
+// memory or through the scratch: reading gives it no memory.
+void copy_from_lazy(const Sides& s, const Rect& dr, int dx, int dy) {
+    Surface& dst = *s.dst.surface;
+    const Surface& src = *s.src.surface;
+    const Format df = dst.format(), sf = src.format();
+    const size_t n = static_cast<size_t>(dr.width()) * bytes_per_pixel(df);
+    const size_t sn = static_cast<size_t>(dr.width()) * bytes_per_pixel(sf);
+    uint8_t* buf = scratch(n + sn);
+    uint8_t* peeked = buf + n;
+    for (int y = dr.top; y < dr.bottom; ++y) {
+        uint8_t* drow = dst.row(y) + static_cast<size_t>(dr.left) * bytes_per_pixel(df);
+        const uint8_t* srow = src.peek(y + dy, dr.left + dx, dr.width(), peeked);
+        if (sf != df) {
+            convert_row(srow, sf, buf, df, dr.width());
+            srow = buf;
+        }
+        apply_row(s.op, drow, srow, n);
+    }
+}
+
 void copy_block(const Sides& s, const Rect& dr, int dx, int dy) {
     Surface& dst = *s.dst.surface;
     const Format df = dst.format();
     const int bpp = bytes_per_pixel(df);
     const size_t n = static_cast<size_t>(dr.width()) * bpp;
     Surface* src = s.src.surface;
-    const bool convert = src && src->format() != df;
+    if (copies_whole_rows(s, dr, dx)) {
+        dst.copy_rows(*src, dr.top, dr.bottom, dy);
+        return;
+    }
     const bool same = src == &dst;
+    if (src && !same && src->has_lazy_rows()) {
+        copy_from_lazy(s, dr, dx, dy);
+        return;
+    }
+    const bool convert = src && src->format() != df;
     const bool overlap = same && !dr.intersect(dr.offset(dx, dy)).empty();
+    // Every row walked below is in memory first.
+    dst.rows(std::min(dr.top, same ? dr.top + dy : dr.top),
+             std::max(dr.bottom, same ? dr.bottom + dy : dr.bottom));
+    if (src && !same) src->rows(dr.top + dy, dr.bottom + dy);
     // Moving down within one surface: go bottom-up so no source row is
     // overwritten before it is read; a row overlapping itself goes through
     // the scratch row unless it is a straight move.

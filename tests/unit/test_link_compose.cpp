@@ -216,6 +216,38 @@ TEST_F(LinkCompose, ANewWindowStartsWithTheDesktopInTheDisplaysColours) {
     EXPECT_EQ(s.get(0, 0), 0u); // off the screen
 }
 
+// A full-screen window over the desktop alone shows it without a copy in
+// its own memory: shown, cleared and drawn into, it composes the same
+// pixels as a window that copied the desktop in.
+TEST_F(LinkCompose, AFullScreenWindowShowsTheDesktopWithoutCopyingIt) {
+    const Size screen{640, 480}; // large enough to keep its rows lazily
+    make(Format::Direct, screen, {600, 470});
+    TopLevel& saver = show({0, 0, screen.width, screen.height}, Role::Saver);
+    Surface& s = saver.surface();
+    int in_memory = 0;
+    for (int y = 0; y < s.height(); ++y) in_memory += s.row_kind(y) == RowKind::Memory;
+    EXPECT_EQ(in_memory, 0);
+    saver.present(std::vector<Rect>{s.bounds()});
+    const auto on_screen = [&](int x, int y) { return x < 600 && y < 470 ? desktop(x, y) : 0u; };
+    for (int y = 0; y < screen.height; y += 5)
+        for (int x = 0; x < screen.width; x += 3) ASSERT_EQ(pixel(x, y), on_screen(x, y)) << x << "," << y;
+    EXPECT_EQ(presented(), (std::vector<Rect>{s.bounds()}));
+
+    // Black over its lower half, a block drawn across the middle: what
+    // changed goes, and the rest still shows the desktop.
+    s.fill({0, 240, screen.width, screen.height}, 0);
+    s.fill({100, 200, 300, 260}, kSaver);
+    saver.present(std::vector<Rect>{s.bounds()});
+    for (int y = 0; y < screen.height; y += 5)
+        for (int x = 0; x < screen.width; x += 3) {
+            const bool block = x >= 100 && x < 300 && y >= 200 && y < 260;
+            const uint32_t expected = block ? kSaver : y >= 240 ? 0u : on_screen(x, y);
+            ASSERT_EQ(pixel(x, y), expected) << x << "," << y;
+        }
+    expect_covers(presented(), s.bounds(), {0, 240, 600, 470});
+    EXPECT_EQ(s.row_kind(100), RowKind::Backdrop) << "a row nobody drew";
+}
+
 TEST_F(LinkCompose, StoredValuesShowInTheirColoursAndAPaletteChangeWithTheNextPresent) {
     struct Case {
         Format format;

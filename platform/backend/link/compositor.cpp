@@ -80,18 +80,23 @@ bool Compositor::attach(const link::ScreenMessage& screen, UniqueFd (&files)[2],
         why = "the screen image cannot be attached";
         return false;
     }
-    // A passed file is a new one each time; a segment already attached is kept.
-    const bool same = snapshot.id >= 0 && snapshot_.valid() && same_layout(snapshot_.layout(), snapshot);
+    // A passed file is a new one each time; a segment already attached is
+    // kept. Windows and bitmaps that show the old desktop keep it.
+    const bool same = snapshot.id >= 0 && desktop_ && same_layout(desktop_->layout(), snapshot);
     if (snapshot.id != -1 && !same) {
-        SharedImage desktop;
-        if (!desktop.attach(snapshot, std::move(snapshot_file), true))
+        auto desktop = std::make_shared<Desktop>();
+        if (desktop->attach(snapshot, std::move(snapshot_file))) {
+            desktop_ = std::move(desktop);
+        } else {
             std::fprintf(stderr, "pelorin.scr: the desktop snapshot cannot be attached; it shows black\n");
-        snapshot_ = std::move(desktop);
+            desktop_.reset();
+        }
     } else if (snapshot.id == -1) {
-        snapshot_.detach();
+        desktop_.reset();
     }
     image_ = std::move(fresh);
     screen_ = {0, 0, image_.width(), image_.height()};
+    row_buffer_.assign(static_cast<size_t>(image_.width()), 0);
     if (recompose) {
         refresh_colors();
         damage_.clear();
@@ -255,6 +260,10 @@ void Compositor::fill_beneath(Surface& dst, const Rect& screen_rect) {
     if (!dst.valid()) return;
     const Point origin{screen_rect.left, screen_rect.top};
     const int bpp = bytes_per_pixel(dst.format());
+    if (shows_desktop_whole(dst, screen_rect)) {
+        dst.show_backdrop(desktop_, origin);
+        return;
+    }
     const Rect area =
         Rect{origin.x, origin.y, origin.x + dst.width(), origin.y + dst.height()}.intersect(screen_);
     compose(
@@ -270,6 +279,23 @@ void Compositor::fill_beneath(Surface& dst, const Rect& screen_rect) {
         [&](const Rect& piece) { put_desktop_into(dst, origin, piece); });
 }
 
+// A direct-colour window on the screen with no window over the desktop
+// beneath it shows the desktop alone: its rows take it when they are
+// written, not before.
+bool Compositor::shows_desktop_whole(const Surface& s, const Rect& screen_rect) const {
+    if (!desktop_ || s.format() != Format::Direct) return false;
+    const Rect placed{screen_rect.left, screen_rect.top, screen_rect.left + s.width(),
+                      screen_rect.top + s.height()};
+    if (placed.intersect(screen_) != placed) return false;
+    for (const Rect& r : shown_rects_)
+        if (!r.intersect(placed).empty()) return false;
+    return true;
+}
+
+const uint8_t* Compositor::window_row(const Surface& src, int y, int x, int n) {
+    return src.peek(y, x, n, reinterpret_cast<uint8_t*>(row_buffer_.data()));
+}
+
 void Compositor::refresh_colors() {
     const Format f = colors_.format();
     if (f == Format::Direct) return;
@@ -283,15 +309,20 @@ void Compositor::refresh_colors() {
 void Compositor::put_window(const Shown& s, const Rect& piece) {
     const Surface& src = s.window->pixels();
     const int n = piece.width();
+    const int x0 = piece.left - s.rect.left;
     for (int y = piece.top; y < piece.bottom; ++y) {
         uint32_t* out = image_.row(y) + piece.left;
-        const uint8_t* in = src.row(y - s.rect.top);
-        const int x0 = piece.left - s.rect.left;
+        const int sy = y - s.rect.top;
+        if (src.row_kind(sy) == RowKind::Zero) {
+            std::memset(out, 0, static_cast<size_t>(n) * 4);
+            continue;
+        }
+        const uint8_t* in = window_row(src, sy, x0, n);
         if (src.format() == Format::Direct) {
-            const auto* words = reinterpret_cast<const uint32_t*>(in) + x0;
+            const auto* words = reinterpret_cast<const uint32_t*>(in);
             for (int x = 0; x < n; ++x) out[x] = words[x] & 0x00FFFFFFu;
         } else {
-            for (int x = 0; x < n; ++x) out[x] = rgb_[in[x0 + x]];
+            for (int x = 0; x < n; ++x) out[x] = rgb_[in[x]];
         }
     }
 }
@@ -306,9 +337,8 @@ void Compositor::put_window_changes(const Shown& s, const Rect& piece) {
     const int x0 = piece.left - s.rect.left;
     for (int y = piece.top; y < piece.bottom; ++y) {
         uint32_t* out = image_.row(y) + piece.left;
-        const uint8_t* in = src.row(y - s.rect.top);
-        const auto* words = reinterpret_cast<const uint32_t*>(in) + x0;
-        const uint8_t* values = in + x0;
+        const uint8_t* values = window_row(src, y - s.rect.top, x0, n);
+        const auto* words = reinterpret_cast<const uint32_t*>(values);
         int left = 0, right = n;
         if (direct) {
             // The stored words are the colours: compared as they are, in
@@ -335,11 +365,10 @@ void Compositor::put_window_changes(const Shown& s, const Rect& piece) {
 // The snapshot's words as the server gave them may carry bits above the
 // colour: they are masked where they are read.
 void Compositor::copy_desktop_row(uint32_t* out, int y, int left, int width) const {
-    const int in_w =
-        snapshot_.valid() && y < snapshot_.height() ? std::clamp(snapshot_.width() - left, 0, width) : 0;
-    const uint32_t* in = in_w > 0 ? snapshot_.row(y) + left : nullptr;
-    for (int x = 0; x < in_w; ++x) out[x] = in[x] & 0x00FFFFFFu;
-    std::memset(out + in_w, 0, static_cast<size_t>(width - in_w) * 4);
+    if (desktop_)
+        desktop_->fill_row(left, y, width, out);
+    else
+        std::memset(out, 0, static_cast<size_t>(width) * 4);
 }
 
 void Compositor::put_desktop(const Rect& piece) {
@@ -362,19 +391,16 @@ void Compositor::put_desktop_into(Surface& dst, Point origin, const Rect& piece)
     }
     // Black is 0 in every format; desktops repeat their colours in runs.
     uint32_t last_rgb = 0, last_value = 0;
+    uint32_t* words = row_buffer_.data();
     for (int y = piece.top; y < piece.bottom; ++y) {
-        const bool row_in = snapshot_.valid() && y < snapshot_.height();
+        copy_desktop_row(words, y, piece.left, piece.width());
         for (int x = piece.left; x < piece.right; ++x) {
-            uint32_t value = 0;
-            if (row_in && x < snapshot_.width()) {
-                const uint32_t rgb = snapshot_.row(y)[x] & 0x00FFFFFFu;
-                if (rgb != last_rgb) {
-                    last_rgb = rgb;
-                    last_value = colors_.nearest(rgb_of_word(rgb));
-                }
-                value = last_value;
+            const uint32_t rgb = words[x - piece.left];
+            if (rgb != last_rgb) {
+                last_rgb = rgb;
+                last_value = colors_.nearest(rgb_of_word(rgb));
             }
-            dst.set(x - origin.x, y - origin.y, value);
+            dst.set(x - origin.x, y - origin.y, last_value);
         }
     }
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/backend/link/changed_spans.h"
+#include "platform/backend/link/desktop.h"
 #include "platform/backend/link/uncovered.h"
 #include "platform/backend/link/window_trace.h"
 #include "platform/core/backend.h"
@@ -72,6 +73,9 @@ private:
     void put_desktop_into(Surface& dst, Point origin, const Rect& piece);
     void put_desktop_words(Surface& dst, Point origin, const Rect& piece);
     void copy_desktop_row(uint32_t* out, int y, int left, int width) const;
+    bool shows_desktop_whole(const Surface& s, const Rect& screen_rect) const;
+    // The window's row y from x, n pixels: its memory, or the row buffer.
+    const uint8_t* window_row(const Surface& src, int y, int x, int n);
     void refresh_colors();
     void add_area(const Rect& r);
     void send();
@@ -79,7 +83,10 @@ private:
 
     const ColorTable& colors_;
     int fd_;
-    SharedImage image_, snapshot_;
+    SharedImage image_;
+    std::shared_ptr<Desktop> desktop_; // none: the desktop shows black
+    // One row of the screen's width, for window rows not in memory.
+    std::vector<uint32_t> row_buffer_;
     Rect screen_;
     std::vector<LinkWindow*> live_;
     std::vector<LinkWindow*> stack_;  // bottom to top, as the platform gave it
