@@ -25,8 +25,8 @@ PixelStore::PixelStore(size_t bytes) : size_(bytes) {
     }
     void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED) throw std::bad_alloc();
-    // Only advice: without huge pages the memory is the same, only slower to fault in.
-    madvise(p, bytes, MADV_HUGEPAGE);
+    // No huge pages: surfaces this large keep their rows lazily, and a row
+    // written would zero 2 MiB around it.
     mapped_ = static_cast<uint8_t*>(p);
 }
 

@@ -1,7 +1,6 @@
 // Zeroed memory for a surface's pixels. A full-screen surface is tens of
-// megabytes: those come straight from the kernel, already zero (no memset)
-// and in huge pages where it allows them (one fault per 2 MiB, not per
-// 4 KiB), which is most of what a saver's start costs on a 4K screen.
+// megabytes: those come straight from the kernel, already zero (no memset),
+// and take memory page by page only where they are written.
 #pragma once
 
 #include <cstddef>

@@ -10,6 +10,7 @@
 #include <X11/extensions/shape.h>
 
 #include "platform/keeper/error_trap.h"
+#include "platform/keeper/server_pixels.h"
 #include "platform/x11_shared/hidden_cursor.h"
 
 namespace pelorin::keeper {
@@ -53,6 +54,13 @@ bool offers_overlay(::Display* dpy) {
 bool window_exists(::Display* dpy, Window w) {
     XWindowAttributes a{};
     return w && XGetWindowAttributes(dpy, w, &a);
+}
+
+// The snapshots can be read from the screen as they are, with nothing
+// converted on the way.
+bool screen_holds_words(::Display* dpy) {
+    ServerPixels pixels;
+    return ServerPixels::of_screen(dpy, pixels) && pixels.native;
 }
 
 } // namespace
@@ -215,7 +223,8 @@ void Cover::copy_screen_now() {
 
 void Cover::show_copy() {
     if (!window_) return;
-    copy_screen_now();
+    // A copy in the server is a screen's worth of its memory.
+    if (snapshot_ || !screen_holds_words(dpy_)) copy_screen_now();
     // Made once the input is held: Xlib loads a library of its own for a
     // cursor it makes.
     if (!hidden_) {
@@ -226,12 +235,18 @@ void Cover::show_copy() {
     // copy (repair), or the keeper's image once the program presents. A
     // background pixmap would tile the copy where the screen grows.
     XSetWindowBackground(dpy_, window_, BlackPixel(dpy_, DefaultScreen(dpy_)));
-    XCopyArea(dpy_, snapshot_, window_, gc_, 0, 0, static_cast<unsigned>(snapshot_width_),
-              static_cast<unsigned>(snapshot_height_), 0, 0);
+    if (snapshot_)
+        XCopyArea(dpy_, snapshot_, window_, gc_, 0, 0, static_cast<unsigned>(snapshot_width_),
+                  static_cast<unsigned>(snapshot_height_), 0, 0);
+}
+
+void Cover::drop_copy() {
+    if (snapshot_) XFreePixmap(dpy_, snapshot_);
+    snapshot_ = 0;
 }
 
 void Cover::repair(const XExposeEvent& e) {
-    if (!window_ || e.window != window_) return;
+    if (!window_ || !snapshot_ || e.window != window_) return;
     const int right = std::min(e.x + e.width, snapshot_width_),
               bottom = std::min(e.y + e.height, snapshot_height_);
     if (right <= e.x || bottom <= e.y) return;

@@ -43,8 +43,15 @@ public:
     // Once the input is held: the cover grows to the largest screen and
     // moves into the overlay where it shows there (a new window).
     void settle();
-    // Paints the copy into the cover, and keeps it there for exposures.
+    // Paints the copy into the cover, and keeps it there for exposures. Where
+    // no compositing manager runs and the server's pixels are the image's
+    // words, it makes none: the screen beneath the cover still shows the
+    // desktop, which the keeper reads from it into the snapshots and repairs
+    // from them (has_copy() false).
     void show_copy();
+    bool has_copy() const { return snapshot_ != 0; }
+    // The copy is no longer shown nor read: the server lets it go.
+    void drop_copy();
     // An exposure before the program presents: the copy where it lies,
     // black (the server's) elsewhere.
     void repair(const XExposeEvent& e);

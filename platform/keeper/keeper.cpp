@@ -105,6 +105,8 @@ private:
     bool make_image(Output& out);
     uint32_t monitor_dpi_milli(const Output& out) const;
     void take_snapshot(Output& out);
+    bool copy_from_snapshots(Output& out);
+    bool all_shown() const;
     Output& add_output(const x11_shared::Monitor& m);
     void loop();
     int next_timeout(Clock::time_point now) const;
@@ -113,7 +115,7 @@ private:
     Output* output_at(int x, int y);
     Output* input_target();
     void show_shape();
-    void expose(const Rect& area);
+    void expose(const Rect& area, unsigned long serial);
     void on_root_size(int width, int height);
     void check_monitors();
     void resize_output(Output& out, const Rect& area);
@@ -160,6 +162,10 @@ private:
     std::array<link::Message, 16> batch_{};
     bool closing_ = false;
     bool finished_ = false;
+    bool images_ready_ = false;
+    // The first request that read the desktop from the screen: exposures
+    // the server made before it showed what the snapshots hold.
+    unsigned long screen_read_serial_ = 0;
     int status_ = 0;
     std::optional<Clock::time_point> kill_at_;
     Clock::time_point monitors_at_;
@@ -239,6 +245,7 @@ int Keeper::run() {
             return status_;
         }
     }
+    images_ready_ = true;
     if (stats_on()) std::fprintf(stderr, "pelorin.scr: stats: images ready at %.1f ms\n", ms_since_start());
     for (auto& o : outputs_) tell_screen(*o);
     loop();
@@ -318,13 +325,57 @@ bool Keeper::make_image(Output& out) {
     return true;
 }
 
-// The monitor's part of the server's copy of the desktop, as pixels.
+// The monitor's part of the desktop as covered: from the server's copy, or
+// at the start from the screen itself, which still shows it beneath the
+// cover; a monitor that comes later takes what the others' snapshots hold.
 void Keeper::take_snapshot(Output& out) {
     const Rect part = out.area.intersect({0, 0, cover_.snapshot_width(), cover_.snapshot_height()});
     if (part.empty() || !out.snapshot.create(part.width(), part.height())) return;
-    const bool read = out.presenter.read(cover_.snapshot(), out.snapshot, {part.left, part.top});
+    out.snapshot_origin = {part.left, part.top};
+    bool read = false;
+    if (cover_.has_copy()) {
+        read = out.presenter.read(cover_.snapshot(), out.snapshot, out.snapshot_origin);
+    } else if (!images_ready_) {
+        if (!screen_read_serial_) screen_read_serial_ = NextRequest(dpy_);
+        read = out.presenter.read(root_, out.snapshot, out.snapshot_origin);
+    } else {
+        read = copy_from_snapshots(out);
+    }
     out.snapshot.mark_removed();
-    if (!read) out.snapshot.detach();
+    if (!read) {
+        out.snapshot.detach();
+        return;
+    }
+    std::string why;
+    if (!cover_.has_copy() && out.desktop_view.open(dpy_, why)) {
+        out.desktop_view.trust_shm_as(out.presenter);
+        out.desktop_view.use(out.snapshot, out.snapshot_origin);
+    }
+}
+
+// Where other monitors' snapshots hold the new one's part of the desktop;
+// black elsewhere.
+bool Keeper::copy_from_snapshots(Output& out) {
+    const Rect mine{out.snapshot_origin.x, out.snapshot_origin.y,
+                    out.snapshot_origin.x + out.snapshot.width(),
+                    out.snapshot_origin.y + out.snapshot.height()};
+    for (const auto& o : outputs_) {
+        if (o.get() == &out || !o->snapshot.valid()) continue;
+        const Point at = o->snapshot_origin;
+        const Rect common =
+            mine.intersect({at.x, at.y, at.x + o->snapshot.width(), at.y + o->snapshot.height()});
+        for (int y = common.top; y < common.bottom; ++y)
+            std::memcpy(out.snapshot.row(y - mine.top) + (common.left - mine.left),
+                        o->snapshot.row(y - at.y) + (common.left - at.x),
+                        static_cast<size_t>(common.width()) * 4);
+    }
+    return true;
+}
+
+bool Keeper::all_shown() const {
+    for (const auto& o : outputs_)
+        if (!o->leaving && !o->image_shown && !o->blank) return false;
+    return true;
 }
 
 // Each monitor's resolution for the automatic scale: Xft.dpi for all where
@@ -542,18 +593,21 @@ void Keeper::route_input(XEvent& e) {
 // Repaired at once, whatever the children do (one may be stopped): from
 // each image, or before its first present from the copy; black where a
 // child hung and where no monitor is.
-void Keeper::expose(const Rect& area) {
+void Keeper::expose(const Rect& area, unsigned long serial) {
     for (auto& o : outputs_) {
         if (o->leaving) continue;
         const Rect part = area.intersect(o->area);
         if (part.empty() || o->blank) continue;
         if (o->image_shown) {
             o->presenter.put_area(cover_.window(), part);
-        } else {
+        } else if (cover_.has_copy()) {
             XExposeEvent ev{};
             ev.window = cover_.window();
             ev.x = part.left, ev.y = part.top, ev.width = part.width(), ev.height = part.height();
             cover_.repair(ev);
+        } else if (!screen_read_serial_ || serial >= screen_read_serial_) {
+            // Exposed before the read, the screen shows what was read.
+            o->desktop_view.put_area(cover_.window(), part);
         }
     }
 }
@@ -570,7 +624,8 @@ void Keeper::on_event(XEvent& e) {
     case MotionNotify: route_input(e); return;
     case Expose:
         if (e.xexpose.window == cover_.window())
-            expose({e.xexpose.x, e.xexpose.y, e.xexpose.x + e.xexpose.width, e.xexpose.y + e.xexpose.height});
+            expose({e.xexpose.x, e.xexpose.y, e.xexpose.x + e.xexpose.width, e.xexpose.y + e.xexpose.height},
+                   e.xexpose.serial);
         break;
     case FocusOut: check_focus(); break;
     case ConfigureNotify:
@@ -793,6 +848,8 @@ void Keeper::present(Output& out, const link::PresentMessage& p) {
         rects[i] = {p.rects[i][0], p.rects[i][1], p.rects[i][2], p.rects[i][3]};
     out.image_shown = true;
     out.presenter.present(cover_.window(), std::span(rects.data(), p.count));
+    // The server's copy of the desktop is a screen's worth of its memory.
+    if (cover_.has_copy() && all_shown()) cover_.drop_copy();
     present_stats_.record(std::span(rects.data(), p.count), {out.image.width(), out.image.height()});
 }
 

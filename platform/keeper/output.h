@@ -33,8 +33,12 @@ struct Output {
         SharedImage image;
     };
     std::vector<Superseded> superseded;
-    SharedImage snapshot; // this monitor's part of the desktop as covered
+    SharedImage snapshot;  // this monitor's part of the desktop as covered
+    Point snapshot_origin; // where it lies on the root
     Presenter presenter;
+    // Puts the snapshot, for the cover's repairs until the program presents
+    // where the server keeps no copy of the desktop.
+    Presenter desktop_view;
     Child child;
     Backoff backoff;
     uint32_t dpi_milli = 0;

@@ -57,6 +57,12 @@ public:
     // Waits until the server has read every put so far.
     void settle();
     bool shared() const { return shm_attached_; }
+    // Whether the server shares the keeper's memory, as other found out:
+    // asked once, not for each image.
+    void trust_shm_as(const Presenter& other) {
+        shm_checked_ = other.shm_checked_;
+        shm_works_ = other.shm_works_;
+    }
     // Lets the server go of the image and frees what the keeper made; also
     // what the destructor does, which must come before the display closes.
     void close();

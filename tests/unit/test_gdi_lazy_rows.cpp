@@ -80,34 +80,63 @@ TEST(GdiLazyRows, EveryStepReadsAsSurfacesInMemoryWould) {
         int a_rows, b_rows;
     };
     const Step steps[] = {
-        {"a shows the picture", [&](Surface& s, Surface&) { s.show_backdrop(picture, {3, 5}); }, 0, 0},
-        {"rows of a cleared whole", [](Surface& s, Surface&) { s.fill({0, 10, kW, 20}, 0); }, 0, 0},
-        {"a block written", [](Surface& s, Surface&) { s.fill({5, 30, 50, 40}, 0x123456); }, 10, 0},
+        {"a shows the picture",
+         [&](Surface& s, Surface&) {
+             s.show_backdrop(picture, {3, 5});
+         },
+         0, 0},
+        {"rows of a cleared whole",
+         [](Surface& s, Surface&) {
+             s.fill({0, 10, kW, 20}, 0);
+         },
+         0, 0},
+        {"a block written",
+         [](Surface& s, Surface&) {
+             s.fill({5, 30, 50, 40}, 0x123456);
+         },
+         10, 0},
         {"a pixel set", [](Surface& s, Surface&) { s.set(600, 470, 0xFEDCBA); }, 11, 0},
         {"b copies a whole", [](Surface& s, Surface& t) { t.copy_rows(s, 0, kH, 0); }, 11, 11},
-        {"rows of b filled whole", [](Surface&, Surface& t) { t.fill({0, 100, kW, 110}, 0xABCDEF); }, 11, 21},
+        {"rows of b filled whole",
+         [](Surface&, Surface& t) {
+             t.fill({0, 100, kW, 110}, 0xABCDEF);
+         },
+         11, 21},
         {"b copies rows of a from below", [](Surface& s, Surface& t) { t.copy_rows(s, 200, 300, 7); }, 11,
          121},
         {"b copies rows of a past its end", [](Surface& s, Surface& t) { t.copy_rows(s, 400, kH, 60); }, 11,
          -1},
         {"a copies b back", [](Surface& s, Surface& t) { s.copy_rows(t, 0, kH, 0); }, -1, -1},
-        {"a shows the picture from elsewhere", [&](Surface& s, Surface&) { s.show_backdrop(picture, {-9, 2}); },
+        {"a shows the picture from elsewhere",
+         [&](Surface& s, Surface&) {
+             s.show_backdrop(picture, {-9, 2});
+         },
          0, -1},
         {"b copies a, whose picture lies elsewhere", [](Surface& s, Surface& t) { t.copy_rows(s, 0, kH, 0); },
          0, 0},
-        {"rows of a cleared whole again", [](Surface& s, Surface&) { s.fill({0, 0, kW, 50}, 0); }, 0, 0},
-        {"a written, then copied whole", [](Surface& s, Surface&) {
+        {"rows of a cleared whole again",
+         [](Surface& s, Surface&) {
+             s.fill({0, 0, kW, 50}, 0);
+         },
+         0, 0},
+        {"a written, then copied whole",
+         [](Surface& s, Surface&) {
              s.fill({0, 60, 1, 62}, 0x00FF00);
              s = Surface(s);
-         }, 2, 0},
+         },
+         2, 0},
     };
     for (const Step& step : steps) {
         step.run(a.lazy, b.lazy);
         step.run(a.eager, b.eager);
         expect_same(a, std::string("a after ") + step.name);
         expect_same(b, std::string("b after ") + step.name);
-        if (step.a_rows >= 0) EXPECT_EQ(rows_in_memory(a.lazy), step.a_rows) << "a after " << step.name;
-        if (step.b_rows >= 0) EXPECT_EQ(rows_in_memory(b.lazy), step.b_rows) << "b after " << step.name;
+        if (step.a_rows >= 0) {
+            EXPECT_EQ(rows_in_memory(a.lazy), step.a_rows) << "a after " << step.name;
+        }
+        if (step.b_rows >= 0) {
+            EXPECT_EQ(rows_in_memory(b.lazy), step.b_rows) << "b after " << step.name;
+        }
     }
 }
 

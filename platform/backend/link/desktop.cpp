@@ -3,9 +3,22 @@
 #include <algorithm>
 #include <cstring>
 
+#include <sys/mman.h>
+
 namespace pelorin::backend::linked {
 
+// Read once, the snapshot is read whole: one call maps every page, where a
+// fault for each would cost most of the first frame. A program that never
+// shows the desktop maps none.
+void Desktop::map_pages() const {
+    mapped_ = true;
+    if (image_.valid())
+        madvise(image_.data(), static_cast<size_t>(image_.stride()) * static_cast<size_t>(image_.height()),
+                MADV_POPULATE_READ);
+}
+
 void Desktop::fill_row(int x, int y, int width, uint32_t* out) const {
+    if (!mapped_) map_pages();
     int from = 0, to = 0; // the part of the row that the snapshot holds
     if (image_.valid() && y >= 0 && y < image_.height()) {
         from = std::clamp(-x, 0, width);

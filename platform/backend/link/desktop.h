@@ -23,7 +23,10 @@ public:
     void fill_row(int x, int y, int width, uint32_t* out) const override;
 
 private:
+    void map_pages() const;
+
     SharedImage image_;
+    mutable bool mapped_ = false;
 };
 
 } // namespace pelorin::backend::linked
