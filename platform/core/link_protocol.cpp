@@ -56,7 +56,9 @@ bool layout_ok(const ImageLayout& l, bool may_be_none) {
 
 bool valid(const Message& m) {
     switch (m.kind) {
-    case Kind::Screen: return layout_ok(m.screen.image, false) && layout_ok(m.screen.snapshot, true);
+    case Kind::Screen:
+        return layout_ok(m.screen.image, false) && layout_ok(m.screen.snapshot, true) &&
+               m.screen.shows_snapshot <= 1 && (!m.screen.shows_snapshot || m.screen.snapshot.id != -1);
     case Kind::Input:
         return m.input.input >= InputKind::KeyDown && m.input.input <= InputKind::ButtonUp &&
                m.input.button <= static_cast<uint32_t>(backend::Button::Middle) && m.input.text[2] == 0;

@@ -70,6 +70,9 @@ struct ScreenMessage {
     int32_t pointer_y = 0;
     uint32_t dpi_milli = 0; // the monitor's dots per inch x 1000; 0 when not known
     uint32_t output = 0;    // which of the keeper's programs this is: 0, 1, ... by monitor
+    // 1: the image holds nothing yet (zero), and the screen shows the
+    // snapshot in every row of it that no Present has named.
+    uint32_t shows_snapshot = 0;
 };
 
 enum class InputKind : uint32_t { KeyDown = 1, KeyUp, Motion, ButtonDown, ButtonUp };
