@@ -45,7 +45,7 @@ bool SharedImage::create(int width, int height, Memory memory) {
         // under the keeper's reads.
         fcntl(file.get(), F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL);
         file_ = std::move(file);
-        if (map(layout, false, false)) return true;
+        if (map(layout, false)) return true;
         file_.reset();
         return false;
     }
@@ -70,12 +70,6 @@ bool SharedImage::attach(const link::ImageLayout& layout, bool read_only) {
         return false;
     void* p = shmat(layout.id, nullptr, read_only ? SHM_RDONLY : 0);
     if (p == reinterpret_cast<void*>(-1)) return false;
-    // The program draws the whole screen at once: one call maps every page,
-    // far cheaper than a fault for each. The snapshot is read only where a
-    // window shows the desktop (perhaps never): its pages map as read.
-    if (!read_only)
-        madvise(p, static_cast<size_t>(layout.stride) * static_cast<size_t>(layout.height),
-                MADV_POPULATE_WRITE);
     data_ = static_cast<uint8_t*>(p);
     layout_ = layout;
     return true;
@@ -93,17 +87,17 @@ bool SharedImage::attach(const link::ImageLayout& layout, UniqueFd file, bool re
             static_cast<size_t>(layout.stride) * static_cast<size_t>(layout.height))
         return false;
     file_ = std::move(file);
-    if (map(layout, read_only, !read_only)) return true;
+    if (map(layout, read_only)) return true;
     file_.reset();
     return false;
 }
 
-// As for a segment: the program that draws maps every page at once; the
-// keeper, which only reads, leaves them to be made when written.
-bool SharedImage::map(const link::ImageLayout& layout, bool read_only, bool populate) {
+// As for a segment, pages are made where they are written: the program maps
+// the rows it takes in runs.
+bool SharedImage::map(const link::ImageLayout& layout, bool read_only) {
     const size_t size = static_cast<size_t>(layout.stride) * static_cast<size_t>(layout.height);
     const int protection = read_only ? PROT_READ : PROT_READ | PROT_WRITE;
-    void* p = mmap(nullptr, size, protection, MAP_SHARED | (populate ? MAP_POPULATE : 0), file_.get(), 0);
+    void* p = mmap(nullptr, size, protection, MAP_SHARED, file_.get(), 0);
     if (p == MAP_FAILED) return false;
     data_ = static_cast<uint8_t*>(p);
     layout_ = layout;

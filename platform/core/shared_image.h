@@ -55,7 +55,7 @@ public:
 
 private:
     size_t bytes() const { return static_cast<size_t>(layout_.stride) * static_cast<size_t>(layout_.height); }
-    bool map(const link::ImageLayout& layout, bool read_only, bool populate);
+    bool map(const link::ImageLayout& layout, bool read_only);
 
     uint8_t* data_ = nullptr;
     link::ImageLayout layout_;

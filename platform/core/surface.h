@@ -91,6 +91,9 @@ public:
     // memory: in the row itself, or written into scratch.
     const uint8_t* peek(int y, int x, int width, uint8_t* scratch) const;
     RowKind row_kind(int y) const;
+    // What rows of kind Backdrop show, and from where.
+    const Backdrop* backdrop() const { return backdrop_.get(); }
+    Point backdrop_at() const { return backdrop_at_; }
     bool has_lazy_rows() const { return lazy_count_ > 0; }
     bool valid() const { return data_ != nullptr; }
 

@@ -106,7 +106,8 @@ private:
     uint32_t monitor_dpi_milli(const Output& out) const;
     void take_snapshot(Output& out);
     bool copy_from_snapshots(Output& out);
-    bool all_shown() const;
+    void repair_desktop(Output& out, const Rect& part);
+    void drop_copy_if_unused();
     Output& add_output(const x11_shared::Monitor& m);
     void loop();
     int next_timeout(Clock::time_point now) const;
@@ -116,6 +117,7 @@ private:
     Output* input_target();
     void show_shape();
     void expose(const Rect& area, unsigned long serial);
+    void expose_image(Output& out, const Rect& part);
     void on_root_size(int width, int height);
     void check_monitors();
     void resize_output(Output& out, const Rect& area);
@@ -246,6 +248,7 @@ int Keeper::run() {
         }
     }
     images_ready_ = true;
+    drop_copy_if_unused();
     if (stats_on()) std::fprintf(stderr, "pelorin.scr: stats: images ready at %.1f ms\n", ms_since_start());
     for (auto& o : outputs_) tell_screen(*o);
     loop();
@@ -319,6 +322,7 @@ void Keeper::hold_screen() {
 
 bool Keeper::make_image(Output& out) {
     if (!out.image.create(out.area.width(), out.area.height())) return false;
+    out.presented_rows.assign(static_cast<size_t>(out.image.height()), 0);
     out.presenter.use(out.image, out.origin());
     // Attached by the server and the keeper: gone with the last of them.
     out.image.mark_removed();
@@ -346,11 +350,33 @@ void Keeper::take_snapshot(Output& out) {
         out.snapshot.detach();
         return;
     }
+    out.cover_shows_snapshot = !images_ready_;
+    // Converted, the snapshot would take a frame of the keeper's memory:
+    // the server's copy repairs instead.
     std::string why;
-    if (!cover_.has_copy() && out.desktop_view.open(dpy_, why)) {
+    if (out.presenter.native() && out.desktop_view.open(dpy_, why)) {
         out.desktop_view.trust_shm_as(out.presenter);
         out.desktop_view.use(out.snapshot, out.snapshot_origin);
     }
+}
+
+void Keeper::repair_desktop(Output& out, const Rect& part) {
+    if (out.desktop_view.has_image()) {
+        out.desktop_view.put_area(cover_.window(), part);
+    } else if (cover_.has_copy()) {
+        XExposeEvent ev{};
+        ev.window = cover_.window();
+        ev.x = part.left, ev.y = part.top, ev.width = part.width(), ev.height = part.height();
+        cover_.repair(ev);
+    }
+}
+
+// The server's copy of the desktop is a screen's worth of its memory: it
+// goes once every monitor repairs from its snapshot.
+void Keeper::drop_copy_if_unused() {
+    for (const auto& o : outputs_)
+        if (!o->desktop_view.has_image()) return;
+    cover_.drop_copy();
 }
 
 // Where other monitors' snapshots hold the new one's part of the desktop;
@@ -369,12 +395,6 @@ bool Keeper::copy_from_snapshots(Output& out) {
                         o->snapshot.row(y - at.y) + (common.left - at.x),
                         static_cast<size_t>(common.width()) * 4);
     }
-    return true;
-}
-
-bool Keeper::all_shown() const {
-    for (const auto& o : outputs_)
-        if (!o->leaving && !o->image_shown && !o->blank) return false;
     return true;
 }
 
@@ -439,6 +459,7 @@ void Keeper::tell_screen(Output& out) {
     }
     m.dpi_milli = out.dpi_milli;
     m.output = out.number;
+    m.shows_snapshot = out.cover_shows_snapshot && !out.image_shown && out.snapshot.valid();
     // A child that is behind with its input may have no room for it now;
     // it must not go on drawing into an image that is no longer shown.
     out.screen_unsent = !link::send_screen(out.child.link_fd(), m);
@@ -521,6 +542,7 @@ void Keeper::blank(Output& out) {
     out.presenter.settle();
     for (int y = 0; y < out.image.height(); ++y)
         std::memset(out.image.row(y), 0, static_cast<size_t>(out.image.width()) * 4);
+    std::fill(out.presented_rows.begin(), out.presented_rows.end(), 1);
 }
 
 // A child that has sent nothing, not even the answer to a ping, for a few
@@ -599,16 +621,33 @@ void Keeper::expose(const Rect& area, unsigned long serial) {
         const Rect part = area.intersect(o->area);
         if (part.empty() || o->blank) continue;
         if (o->image_shown) {
-            o->presenter.put_area(cover_.window(), part);
-        } else if (cover_.has_copy()) {
-            XExposeEvent ev{};
-            ev.window = cover_.window();
-            ev.x = part.left, ev.y = part.top, ev.width = part.width(), ev.height = part.height();
-            cover_.repair(ev);
-        } else if (!screen_read_serial_ || serial >= screen_read_serial_) {
+            expose_image(*o, part);
+        } else if (o->desktop_view.has_image() && screen_read_serial_ && serial < screen_read_serial_) {
             // Exposed before the read, the screen shows what was read.
-            o->desktop_view.put_area(cover_.window(), part);
+        } else {
+            repair_desktop(*o, part);
         }
+    }
+}
+
+// Rows that a present named from the image, the others from the desktop,
+// in bands of rows alike.
+void Keeper::expose_image(Output& out, const Rect& part) {
+    const auto presented = [&](int y) {
+        const int row = y - out.area.top;
+        return row < 0 || row >= static_cast<int>(out.presented_rows.size()) ||
+               out.presented_rows[static_cast<size_t>(row)];
+    };
+    for (int top = part.top; top < part.bottom;) {
+        const bool from_image = presented(top);
+        int bottom = top + 1;
+        while (bottom < part.bottom && presented(bottom) == from_image) ++bottom;
+        const Rect band{part.left, top, part.right, bottom};
+        if (from_image)
+            out.presenter.put_area(cover_.window(), band);
+        else
+            repair_desktop(out, band);
+        top = bottom;
     }
 }
 
@@ -743,6 +782,7 @@ void Keeper::resize_output(Output& out, const Rect& area) {
     out.area = area;
     out.presenter.use(out.image, out.origin());
     out.image.mark_removed();
+    out.presented_rows.assign(static_cast<size_t>(out.image.height()), 1);
     ++out.serial;
     if (!(old_area == area)) {
         const Rect keep[] = {area};
@@ -848,8 +888,10 @@ void Keeper::present(Output& out, const link::PresentMessage& p) {
         rects[i] = {p.rects[i][0], p.rects[i][1], p.rects[i][2], p.rects[i][3]};
     out.image_shown = true;
     out.presenter.present(cover_.window(), std::span(rects.data(), p.count));
-    // The server's copy of the desktop is a screen's worth of its memory.
-    if (cover_.has_copy() && all_shown()) cover_.drop_copy();
+    const int rows = static_cast<int>(out.presented_rows.size());
+    for (const Rect& r : std::span(rects.data(), p.count))
+        for (int y = std::max(r.top, 0); y < std::min(r.bottom, rows); ++y)
+            out.presented_rows[static_cast<size_t>(y)] = 1;
     present_stats_.record(std::span(rects.data(), p.count), {out.image.width(), out.image.height()});
 }
 

@@ -49,6 +49,10 @@ struct Output {
     // The cover shows the image here (black after a child ended), not the
     // copy.
     bool image_shown = false;
+    // The cover showed the snapshot here when the image was made: rows of
+    // the image that no present named still show it, not the image.
+    bool cover_shows_snapshot = false;
+    std::vector<uint8_t> presented_rows; // per row of the image
     // Black, whatever the image holds: a hung child may still write into it.
     bool blank = false;
     // The child said that its saver ended as the program ended it.

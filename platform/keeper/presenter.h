@@ -57,6 +57,9 @@ public:
     // Waits until the server has read every put so far.
     void settle();
     bool shared() const { return shm_attached_; }
+    // Images go to the server as they are, with nothing converted.
+    bool native() const { return pixels_.native; }
+    bool has_image() const { return image_ != nullptr; }
     // Whether the server shares the keeper's memory, as other found out:
     // asked once, not for each image.
     void trust_shm_as(const Presenter& other) {

@@ -68,6 +68,7 @@ protected:
         m.pointer_x = pointer.x;
         m.pointer_y = pointer.y;
         m.dpi_milli = dpi_milli;
+        m.shows_snapshot = shows_snapshot_;
         return m;
     }
 
@@ -154,6 +155,7 @@ protected:
     uint32_t serial_ = 0;
     Point first_pointer_;
     uint32_t first_dpi_milli_ = 0;
+    uint32_t shows_snapshot_ = 0; // the keeper's cover shows the snapshot
     SharedImage image_, snapshot_;
     std::vector<uint32_t> taken_; // the serials of the screens the program took
     // Segments as the X11 keeper makes them, or files as the Wayland one does.

@@ -70,6 +70,19 @@ TEST_F(LinkBackendTest, NoBackendWithoutAUsableFirstScreen) {
     EXPECT_FALSE(make_link_backend(program_, options_, colors_, error));
     program_ = -1;
     EXPECT_NE(error.find("cannot be attached"), std::string::npos) << error;
+
+    // A screen said to show a snapshot that it does not name, or a flag of
+    // no meaning, is nonsense: the keeper counts as gone.
+    for (const uint32_t shows : {1u, 2u}) {
+        restart();
+        make_images({64, 48}, shows == 1 ? Size{0, 0} : Size{64, 48});
+        link::ScreenMessage bad = screen_message();
+        bad.shows_snapshot = shows;
+        ASSERT_TRUE(link::send_screen(keeper_, bad));
+        EXPECT_FALSE(make_link_backend(program_, options_, colors_, error)) << shows;
+        program_ = -1;
+        EXPECT_NE(error.find("closed the link"), std::string::npos) << error;
+    }
 }
 
 TEST_F(LinkBackendTest, InputBecomesRawEventsAndMovesThePointer) {

@@ -248,6 +248,45 @@ TEST_F(LinkCompose, AFullScreenWindowShowsTheDesktopWithoutCopyingIt) {
     EXPECT_EQ(s.row_kind(100), RowKind::Backdrop) << "a row nobody drew";
 }
 
+// Where the keeper shows the snapshot, the image holds nothing until a row
+// of it is written: what shows the desktop already is neither written nor
+// sent, a row written in part takes the desktop first, a row written whole
+// goes whole.
+TEST_F(LinkCompose, OverTheSnapshotOnlyWhatDiffersIsWrittenAndSent) {
+    shows_snapshot_ = 1;
+    const Size screen{640, 480};
+    make(Format::Direct, screen, {600, 470});
+    TopLevel& saver = show({0, 0, screen.width, screen.height}, Role::Saver);
+    Surface& s = saver.surface();
+    const auto desktop_at = [](int x, int y) { return x < 600 && y < 470 ? desktop(x, y) : 0u; };
+    saver.present(std::vector<Rect>{s.bounds()});
+    EXPECT_TRUE(sent().empty()) << "the screen shows the desktop already";
+    EXPECT_EQ(pixel(7, 9), 0u) << "and the image need not";
+
+    s.fill({100, 200, 292, 260}, kSaver);   // a block
+    s.fill({0, 300, screen.width, 310}, 0); // black rows, whole
+    saver.present(std::vector<Rect>{{100, 200, 292, 260}, {0, 300, screen.width, 310}});
+    EXPECT_EQ(presented(), (std::vector<Rect>{{100, 200, 292, 260}, {0, 300, screen.width, 310}}));
+    for (int x = 0; x < screen.width; x += 3) {
+        ASSERT_EQ(pixel(x, 230), x >= 100 && x < 292 ? kSaver : desktop_at(x, 230)) << x;
+        ASSERT_EQ(pixel(x, 305), 0u) << x;
+    }
+    EXPECT_EQ(pixel(7, 9), 0u) << "rows not drawn stay out of the image";
+
+    // The block moves down: over rows the image holds now, only the spans
+    // that differ from them go.
+    sent();
+    s.fill({100, 210, 292, 270}, kSaver);
+    for (int y = 200; y < 210; ++y)
+        for (int x = 100; x < 292; ++x) s.set(x, y, desktop_at(x, y));
+    saver.present(std::vector<Rect>{{100, 200, 292, 270}});
+    expect_covers(presented(), {100, 200, 292, 270}, {100, 260, 292, 270});
+    for (int x = 100; x < 292; x += 3) {
+        ASSERT_EQ(pixel(x, 205), desktop_at(x, 205)) << x;
+        ASSERT_EQ(pixel(x, 265), kSaver) << x;
+    }
+}
+
 TEST_F(LinkCompose, StoredValuesShowInTheirColoursAndAPaletteChangeWithTheNextPresent) {
     struct Case {
         Format format;

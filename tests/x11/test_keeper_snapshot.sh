@@ -1,8 +1,8 @@
 # With EraseFlag 1 the desktop around the ball is the screen as it was when
 # the saver covered it, pixel for pixel, in each display format: for the
-# first saver, and for the one started after the first died, when the screen
-# shows the black cover and only the keeper's copy still holds the desktop;
-# at display scale 1 and 2.
+# first saver, for a cover that another client destroyed, and for the saver
+# started after the first died, when the screen shows the black cover and
+# only the keeper's copy still holds the desktop; at display scale 1 and 2.
 source "$(dirname "$0")/lib.sh"
 x11_setup 640x480
 x11_build_probe
@@ -39,6 +39,14 @@ for run in "16 1" "256 1" "direct 1" "16 2" "256 2" "direct 2"; do
     x11_start_saver PELORIN_COLORS=$colours PELORIN_SCALE=$scale
     x11_wait_saver_shown || { x11_fail "$colours colours: no saver window"; continue; }
     only_the_ball "$colours colours, scale $scale" "$scale"
+    if [ "$run" = "direct 1" ]; then
+        # A cover made anew is repaired whole: the rows the saver drew from
+        # its image, the others from the snapshot, which the image may not
+        # hold.
+        "$X11_PROBE" destroy "$(x11_cover_window)"
+        sleep 0.5
+        only_the_ball "a cover made again" 1
+    fi
     first=$(x11_drawer)
     kill -SEGV "$first"
     new_saver() { [ "$(x11_drawer)" != "$first" ] && [ "$(x11_drawer)" != "$X11_SAVER" ] && [ -n "$(x11_saver_window)" ]; }

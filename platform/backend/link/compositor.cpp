@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <sys/mman.h>
+
 #include "platform/backend/link/window.h"
 #include "platform/core/start_clock.h"
 
@@ -40,6 +42,15 @@ int last_difference(const uint32_t* a, const uint32_t* b, int n) {
     while (x >= 8 && !block_differs(a + x - 8, b + x - 8)) x -= 8;
     while (x > 0 && a[x - 1] == b[x - 1]) --x;
     return x - 1;
+}
+
+// A block's rows are rarely in the cache when a tick compares them: the
+// rows a little ahead are asked for while this one is compared.
+constexpr int kRowsAhead = 6;
+
+void prefetch_span(const void* p, size_t bytes) {
+    const auto* c = static_cast<const char*>(p);
+    for (size_t i = 0; i < bytes; i += 64) __builtin_prefetch(c + i);
 }
 
 bool same_layout(const link::ImageLayout& a, const link::ImageLayout& b) {
@@ -97,6 +108,12 @@ bool Compositor::attach(const link::ScreenMessage& screen, UniqueFd (&files)[2],
     image_ = std::move(fresh);
     screen_ = {0, 0, image_.width(), image_.height()};
     row_buffer_.assign(static_cast<size_t>(image_.width()), 0);
+    populated_from_ = populated_until_ = 0;
+    // Over the snapshot that the keeper shows, only what differs from it
+    // need be written and sent, from the first present on.
+    const bool over_snapshot = screen.shows_snapshot && desktop_ && !recompose;
+    image_holds_.assign(static_cast<size_t>(image_.height()), over_snapshot ? 0 : 1);
+    if (over_snapshot) keeper_shows_image_ = true;
     if (recompose) {
         refresh_colors();
         damage_.clear();
@@ -223,9 +240,9 @@ void Compositor::present(const LinkWindow& w, std::span<const Rect> rects) {
     // Only what differs from what the image held goes to the keeper: the
     // saver redraws its whole block each tick.
     for (const Rect& c : changes_.rects()) damage_.push_back(c);
-    if (damage_.empty()) return;
-    send();
+    // Nothing sent, the screen shows the frame already (the snapshot).
     if (w.role() == Role::Saver && !first_frame_ms_) first_frame_ms_ = ms_since_start();
+    send();
 }
 
 void Compositor::send() {
@@ -296,6 +313,30 @@ const uint8_t* Compositor::window_row(const Surface& src, int y, int x, int n) {
     return src.peek(y, x, n, reinterpret_cast<uint8_t*>(row_buffer_.data()));
 }
 
+bool Compositor::shows_desktop_beneath(const Shown& s, int y) const {
+    const Surface& src = s.window->pixels();
+    return src.row_kind(y) == RowKind::Backdrop && desktop_ && src.backdrop() == desktop_.get() &&
+           src.backdrop_at() == Point{s.rect.left, s.rect.top};
+}
+
+void Compositor::take_image_row(int y, int left, int right) {
+    if (image_holds_[static_cast<size_t>(y)]) return;
+    populate_from(y);
+    image_holds_[static_cast<size_t>(y)] = 1;
+    if (left > 0 || right < screen_.right) copy_desktop_row(image_.row(y), y, 0, screen_.width());
+}
+
+// Rows are taken in runs (a block, the whole screen): one call maps the
+// pages of the next rows, far cheaper than a fault for each.
+void Compositor::populate_from(int y) {
+    constexpr int kRowsAtOnce = 64;
+    if (y < populated_until_ && y >= populated_from_) return;
+    populated_from_ = y;
+    populated_until_ = std::min(y + kRowsAtOnce, screen_.bottom);
+    madvise(image_.row(y), static_cast<size_t>(image_.stride()) * static_cast<size_t>(populated_until_ - y),
+            MADV_POPULATE_WRITE);
+}
+
 void Compositor::refresh_colors() {
     const Format f = colors_.format();
     if (f == Format::Direct) return;
@@ -311,6 +352,7 @@ void Compositor::put_window(const Shown& s, const Rect& piece) {
     const int n = piece.width();
     const int x0 = piece.left - s.rect.left;
     for (int y = piece.top; y < piece.bottom; ++y) {
+        take_image_row(y, piece.left, piece.right);
         uint32_t* out = image_.row(y) + piece.left;
         const int sy = y - s.rect.top;
         if (src.row_kind(sy) == RowKind::Zero) {
@@ -335,12 +377,30 @@ void Compositor::put_window_changes(const Shown& s, const Rect& piece) {
     const int n = piece.width();
     const bool direct = src.format() == Format::Direct;
     const int x0 = piece.left - s.rect.left;
+    const size_t in_bytes = static_cast<size_t>(n) * bytes_per_pixel(src.format());
     for (int y = piece.top; y < piece.bottom; ++y) {
+        if (const int ahead = y + kRowsAhead; ahead < piece.bottom) {
+            prefetch_span(image_.row(ahead) + piece.left, static_cast<size_t>(n) * 4);
+            if (src.row_kind(ahead - s.rect.top) == RowKind::Memory)
+                prefetch_span(src.row(ahead - s.rect.top) +
+                                  static_cast<size_t>(x0) * bytes_per_pixel(src.format()),
+                              in_bytes);
+        }
         uint32_t* out = image_.row(y) + piece.left;
-        const uint8_t* values = window_row(src, y - s.rect.top, x0, n);
+        const uint8_t* values = nullptr;
+        const bool held = image_holds_[static_cast<size_t>(y)];
+        if (!held && shows_desktop_beneath(s, y - s.rect.top)) {
+            // The screen shows this already, and the image need not.
+            changes_.close();
+            continue;
+        }
+        take_image_row(y, piece.left, piece.right);
+        values = window_row(src, y - s.rect.top, x0, n);
         const auto* words = reinterpret_cast<const uint32_t*>(values);
         int left = 0, right = n;
-        if (direct) {
+        if (!held && n == screen_.width()) {
+            // Written whole over the snapshot: all of it goes.
+        } else if (direct) {
             // The stored words are the colours: compared as they are, in
             // blocks (bits above the colour count as a change, harmlessly).
             left = first_difference(words, out, n);
@@ -372,8 +432,10 @@ void Compositor::copy_desktop_row(uint32_t* out, int y, int left, int width) con
 }
 
 void Compositor::put_desktop(const Rect& piece) {
-    for (int y = piece.top; y < piece.bottom; ++y)
+    for (int y = piece.top; y < piece.bottom; ++y) {
+        take_image_row(y, piece.left, piece.right);
         copy_desktop_row(image_.row(y) + piece.left, y, piece.left, piece.width());
+    }
 }
 
 // In the direct format a stored value is the colour's word: rows copy.

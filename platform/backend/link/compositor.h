@@ -38,7 +38,9 @@ public:
     // desktop snapshot (read-only; none, or one that cannot be attached,
     // shows black), with the memory files that came with it. With
     // recompose, the whole screen is composed into the new image and
-    // presented. False, with why, when the image cannot be had.
+    // presented. Where the screen shows the snapshot, the image is written
+    // only as it comes to differ. False, with why, when the image cannot be
+    // had.
     bool attach(const link::ScreenMessage& screen, UniqueFd (&files)[2], bool recompose, std::string& why);
     Size size() const { return {screen_.width(), screen_.height()}; }
 
@@ -51,7 +53,8 @@ public:
     void changed();
     void present(const LinkWindow& w, std::span<const Rect> rects);
 
-    // When the saver window's first frame went to the keeper (ms_since_start).
+    // When the saver window's first frame went to the keeper, or was found
+    // on the screen already (ms_since_start).
     std::optional<double> first_frame_ms() const { return first_frame_ms_; }
     // Which of the keeper's monitors this program draws, for the trace.
     void set_output(uint32_t n) { trace_.set_output(n); }
@@ -76,6 +79,12 @@ private:
     bool shows_desktop_whole(const Surface& s, const Rect& screen_rect) const;
     // The window's row y from x, n pixels: its memory, or the row buffer.
     const uint8_t* window_row(const Surface& src, int y, int x, int n);
+    // The window's row y (its own coordinates) shows the desktop where it lies.
+    bool shows_desktop_beneath(const Shown& s, int y) const;
+    // Image row y is about to be written from left to right: where it holds
+    // nothing yet, the desktop goes in first unless all of it is written.
+    void take_image_row(int y, int left, int right);
+    void populate_from(int y);
     void refresh_colors();
     void add_area(const Rect& r);
     void send();
@@ -87,6 +96,11 @@ private:
     std::shared_ptr<Desktop> desktop_; // none: the desktop shows black
     // One row of the screen's width, for window rows not in memory.
     std::vector<uint32_t> row_buffer_;
+    // Per row of the image, whether it holds what the screen shows: a row
+    // that no present named, where the keeper shows the snapshot, holds
+    // nothing until it is written.
+    std::vector<uint8_t> image_holds_;
+    int populated_from_ = 0, populated_until_ = 0; // the rows mapped last
     Rect screen_;
     std::vector<LinkWindow*> live_;
     std::vector<LinkWindow*> stack_;  // bottom to top, as the platform gave it
