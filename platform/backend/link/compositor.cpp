@@ -108,7 +108,7 @@ bool Compositor::attach(const link::ScreenMessage& screen, UniqueFd (&files)[2],
     image_ = std::move(fresh);
     screen_ = {0, 0, image_.width(), image_.height()};
     row_buffer_.assign(static_cast<size_t>(image_.width()), 0);
-    populated_from_ = populated_until_ = 0;
+    image_mapped_.assign(static_cast<size_t>(image_.height()), 0);
     // Over the snapshot that the keeper shows, only what differs from it
     // need be written and sent, from the first present on.
     const bool over_snapshot = screen.shows_snapshot && desktop_ && !recompose;
@@ -320,20 +320,20 @@ bool Compositor::shows_desktop_beneath(const Shown& s, int y) const {
 }
 
 void Compositor::take_image_row(int y, int left, int right) {
+    if (!image_mapped_[static_cast<size_t>(y)]) map_rows_from(y);
     if (image_holds_[static_cast<size_t>(y)]) return;
-    populate_from(y);
     image_holds_[static_cast<size_t>(y)] = 1;
     if (left > 0 || right < screen_.right) copy_desktop_row(image_.row(y), y, 0, screen_.width());
 }
 
-// Rows are taken in runs (a block, the whole screen): one call maps the
+// Rows are written in runs (a block, the whole screen): one call maps the
 // pages of the next rows, far cheaper than a fault for each.
-void Compositor::populate_from(int y) {
+void Compositor::map_rows_from(int y) {
     constexpr int kRowsAtOnce = 64;
-    if (y < populated_until_ && y >= populated_from_) return;
-    populated_from_ = y;
-    populated_until_ = std::min(y + kRowsAtOnce, screen_.bottom);
-    madvise(image_.row(y), static_cast<size_t>(image_.stride()) * static_cast<size_t>(populated_until_ - y),
+    int end = y;
+    while (end < screen_.bottom && end - y < kRowsAtOnce && !image_mapped_[static_cast<size_t>(end)])
+        image_mapped_[static_cast<size_t>(end++)] = 1;
+    madvise(image_.row(y), static_cast<size_t>(image_.stride()) * static_cast<size_t>(end - y),
             MADV_POPULATE_WRITE);
 }
 

@@ -84,7 +84,7 @@ private:
     // Image row y is about to be written from left to right: where it holds
     // nothing yet, the desktop goes in first unless all of it is written.
     void take_image_row(int y, int left, int right);
-    void populate_from(int y);
+    void map_rows_from(int y);
     void refresh_colors();
     void add_area(const Rect& r);
     void send();
@@ -100,7 +100,7 @@ private:
     // that no present named, where the keeper shows the snapshot, holds
     // nothing until it is written.
     std::vector<uint8_t> image_holds_;
-    int populated_from_ = 0, populated_until_ = 0; // the rows mapped last
+    std::vector<uint8_t> image_mapped_; // per row: its pages are mapped
     Rect screen_;
     std::vector<LinkWindow*> live_;
     std::vector<LinkWindow*> stack_;  // bottom to top, as the platform gave it
