@@ -11,7 +11,8 @@
 # - exec to the first ball frame against the floor client's first draw and
 #   the goals (30 ms, 60 ms);
 # - memory at 3840x2160, EraseFlag 0: keeper, program and the X server's
-#   growth (proportional set sizes), in screen copies.
+#   growth (proportional set sizes less shared memory), and the keeper's
+#   shared-memory segments, resident, in screen copies.
 #
 #   bash bench/floor_bench.sh BUILD_DIR [SECONDS]
 # slock comes from bench/setup.sh, run here when it is missing.
@@ -39,7 +40,12 @@ fi
 
 # Run time in ns of a process, all its threads.
 run_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { print s + 0 }'; }
-pss_kb() { awk '/^Pss:/ { print $2 }' "/proc/$1/smaps_rollup" 2>/dev/null || echo 0; }
+# What a process holds of its own (its proportional set less the shared
+# memory in it), and the shared-memory segments that a process made, counted
+# once whether any process maps them now or not (a segment that nobody maps
+# still holds its pages).
+own_kb() { awk '/^Pss:/ { p = $2 } /^Pss_Shmem:/ { s = $2 } END { print p - s }' "/proc/$1/smaps_rollup" 2>/dev/null || echo 0; }
+segments_kb() { awk -v pid="$1" 'NR > 1 && $5 == pid { s += $15 } END { printf "%d\n", s / 1024 }' /proc/sysvipc/shm; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "?" }'; }
 
 # Interleaved starts of slock and the saver (EraseFlag 1), each seen by the
@@ -75,9 +81,9 @@ startups() {
 # tick, bytes per tick; the memory of the saver's processes.
 declare -A CPU FLOOR_CPU BYTES MEMORY
 steady() {
-    local size=$1 erase=$2 windir="$WORK/win-$1-$2" pid child x0 x1 p0 p1 c0 c1 k0 k1 ticks xpss0
+    local size=$1 erase=$2 windir="$WORK/win-$1-$2" pid child x0 x1 p0 p1 c0 c1 k0 k1 ticks xown0
     settings "$windir" "$erase"
-    xpss0=$(pss_kb "$XVFB")
+    xown0=$(own_kb "$XVFB")
     start_saver "$windir" "$WORK/stats"
     pid=$SAVER
     sleep 2
@@ -85,7 +91,7 @@ steady() {
     x0=$(run_ns "$XVFB"); k0=$(run_ns "$pid"); c0=$(run_ns "$child")
     sleep "$SECONDS_MEASURED"
     x1=$(run_ns "$XVFB"); k1=$(run_ns "$pid"); c1=$(run_ns "$child")
-    MEMORY[$size-$erase]=$(($(pss_kb "$pid") + $(pss_kb "$child") + $(pss_kb "$XVFB") - xpss0))
+    MEMORY[$size-$erase]=$(($(own_kb "$pid") + $(own_kb "$child") + $(segments_kb "$pid") + $(own_kb "$XVFB") - xown0))
     end_saver "$pid" 2>/dev/null
     # The saver's timer ticks 20 times a second.
     ticks=$((SECONDS_MEASURED * 20))
