@@ -64,6 +64,7 @@ bool valid(const Message& m) {
                m.input.button <= static_cast<uint32_t>(backend::Button::Middle) && m.input.text[2] == 0;
     case Kind::Present:
         if (m.present.count == 0 || m.present.count > PresentMessage::kMaxRects) return false;
+        if (m.present.black >> m.present.count) return false;
         for (uint32_t i = 0; i < m.present.count; ++i) {
             const int32_t* r = m.present.rects[i];
             if (r[0] > r[2] || r[1] > r[3]) return false;
@@ -247,10 +248,12 @@ bool send_input(int fd, const InputMessage& in) {
 
 bool send_ping(int fd, uint32_t serial) { return send_small(fd, Kind::Ping, serial, 0, 0, false); }
 
-bool send_present(int fd, std::span<const Rect> rects) {
+bool send_present(int fd, std::span<const Rect> rects, uint32_t black) {
     while (!rects.empty()) {
         PresentMessage m;
         m.count = static_cast<uint32_t>(std::min<size_t>(rects.size(), PresentMessage::kMaxRects));
+        m.black = black & ((1u << m.count) - 1);
+        black = m.count < 32 ? black >> m.count : 0;
         for (uint32_t i = 0; i < m.count; ++i) {
             const Rect& r = rects[i];
             m.rects[i][0] = r.left;

@@ -92,6 +92,10 @@ struct PresentMessage {
     Kind kind = Kind::Present;
     uint32_t count = 0;
     int32_t rects[kMaxRects][4] = {}; // left, top, right, bottom on the image
+    // Bit i: rectangle i is black, and the image holds nothing written there
+    // (zero pages, never touched): the keeper fills it rather than read it.
+    // Only over a Screen that said shows_snapshot.
+    uint32_t black = 0;
 };
 
 // Cursor: value is a backend::PointerShape. Warp: x, y. Ping and Pong:
@@ -130,7 +134,8 @@ enum class Received { Message, Nothing, Gone };
 bool send_screen(int fd, const ScreenMessage& m, std::span<const int> files = {});
 bool send_input(int fd, const InputMessage& m);
 bool send_ping(int fd, uint32_t serial);
-bool send_present(int fd, std::span<const Rect> rects);
+// black: bit i for rects[i] (at most 32 of them).
+bool send_present(int fd, std::span<const Rect> rects, uint32_t black = 0);
 bool send_cursor(int fd, backend::PointerShape shape);
 bool send_warp(int fd, Point p);
 bool send_beep(int fd);
