@@ -322,7 +322,7 @@ void Keeper::hold_screen() {
 
 bool Keeper::make_image(Output& out) {
     if (!out.image.create(out.area.width(), out.area.height())) return false;
-    out.presented_rows.assign(static_cast<size_t>(out.image.height()), 0);
+    out.presented_rows.assign(static_cast<size_t>(out.image.height()), kRowFromSnapshot);
     out.presenter.use(out.image, out.origin());
     // Attached by the server and the keeper: gone with the last of them.
     out.image.mark_removed();
@@ -542,7 +542,7 @@ void Keeper::blank(Output& out) {
     out.presenter.settle();
     for (int y = 0; y < out.image.height(); ++y)
         std::memset(out.image.row(y), 0, static_cast<size_t>(out.image.width()) * 4);
-    std::fill(out.presented_rows.begin(), out.presented_rows.end(), 1);
+    std::fill(out.presented_rows.begin(), out.presented_rows.end(), kRowFromImage);
 }
 
 // A child that has sent nothing, not even the answer to a ping, for a few
@@ -630,21 +630,25 @@ void Keeper::expose(const Rect& area, unsigned long serial) {
     }
 }
 
-// Rows that a present named from the image, the others from the desktop,
-// in bands of rows alike.
+// Rows that a present named from the image (or black, where it named them
+// black and never written), the others from the desktop, in bands of rows
+// alike.
 void Keeper::expose_image(Output& out, const Rect& part) {
-    const auto presented = [&](int y) {
+    const auto source = [&](int y) {
         const int row = y - out.area.top;
-        return row < 0 || row >= static_cast<int>(out.presented_rows.size()) ||
-               out.presented_rows[static_cast<size_t>(row)];
+        return row < 0 || row >= static_cast<int>(out.presented_rows.size())
+                   ? kRowFromImage
+                   : out.presented_rows[static_cast<size_t>(row)];
     };
     for (int top = part.top; top < part.bottom;) {
-        const bool from_image = presented(top);
+        const uint8_t from = source(top);
         int bottom = top + 1;
-        while (bottom < part.bottom && presented(bottom) == from_image) ++bottom;
+        while (bottom < part.bottom && source(bottom) == from) ++bottom;
         const Rect band{part.left, top, part.right, bottom};
-        if (from_image)
+        if (from == kRowFromImage)
             out.presenter.put_area(cover_.window(), band);
+        else if (from == kRowBlack)
+            out.presenter.fill_black(cover_.window(), band);
         else
             repair_desktop(out, band);
         top = bottom;
@@ -782,7 +786,7 @@ void Keeper::resize_output(Output& out, const Rect& area) {
     out.area = area;
     out.presenter.use(out.image, out.origin());
     out.image.mark_removed();
-    out.presented_rows.assign(static_cast<size_t>(out.image.height()), 1);
+    out.presented_rows.assign(static_cast<size_t>(out.image.height()), kRowFromImage);
     ++out.serial;
     if (!(old_area == area)) {
         const Rect keep[] = {area};
@@ -881,18 +885,27 @@ void Keeper::tell_guesses(Output& out) {
                        false);
 }
 
+// Rectangles from the image are put; black ones that the image never held
+// are filled, and the server reads none of their pages.
 void Keeper::present(Output& out, const link::PresentMessage& p) {
     if (out.blank || out.leaving) return;
-    std::array<Rect, link::PresentMessage::kMaxRects> rects{};
-    for (uint32_t i = 0; i < p.count; ++i)
-        rects[i] = {p.rects[i][0], p.rects[i][1], p.rects[i][2], p.rects[i][3]};
-    out.image_shown = true;
-    out.presenter.present(cover_.window(), std::span(rects.data(), p.count));
+    std::array<Rect, link::PresentMessage::kMaxRects> put{};
+    size_t puts = 0;
     const int rows = static_cast<int>(out.presented_rows.size());
-    for (const Rect& r : std::span(rects.data(), p.count))
+    const Rect image{0, 0, out.image.width(), out.image.height()};
+    for (uint32_t i = 0; i < p.count; ++i) {
+        const Rect r{p.rects[i][0], p.rects[i][1], p.rects[i][2], p.rects[i][3]};
+        const bool black = (p.black >> i) & 1u;
+        if (black)
+            out.presenter.fill_black(cover_.window(), r.intersect(image).offset(out.area.left, out.area.top));
+        else
+            put[puts++] = r;
         for (int y = std::max(r.top, 0); y < std::min(r.bottom, rows); ++y)
-            out.presented_rows[static_cast<size_t>(y)] = 1;
-    present_stats_.record(std::span(rects.data(), p.count), {out.image.width(), out.image.height()});
+            out.presented_rows[static_cast<size_t>(y)] = black ? kRowBlack : kRowFromImage;
+    }
+    out.image_shown = true;
+    out.presenter.present(cover_.window(), std::span(put.data(), puts));
+    present_stats_.record(std::span(put.data(), puts), {out.image.width(), out.image.height()});
 }
 
 // The cursors of the shapes, as the X11 backend shows them over its own

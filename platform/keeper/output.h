@@ -16,6 +16,10 @@
 
 namespace pelorin::keeper {
 
+// Where a row of an output's image shows from: no present named it yet,
+// one did, or one named it black and the image never held it.
+inline constexpr uint8_t kRowFromSnapshot = 0, kRowFromImage = 1, kRowBlack = 2;
+
 struct Output {
     using Clock = std::chrono::steady_clock;
 
@@ -52,7 +56,7 @@ struct Output {
     // The cover showed the snapshot here when the image was made: rows of
     // the image that no present named still show it, not the image.
     bool cover_shows_snapshot = false;
-    std::vector<uint8_t> presented_rows; // per row of the image
+    std::vector<uint8_t> presented_rows; // per row of the image, one of these:
     // Black, whatever the image holds: a hung child may still write into it.
     bool blank = false;
     // The child said that its saver ended as the program ended it.

@@ -250,8 +250,8 @@ TEST_F(LinkCompose, AFullScreenWindowShowsTheDesktopWithoutCopyingIt) {
 
 // Where the keeper shows the snapshot, the image holds nothing until a row
 // of it is written: what shows the desktop already is neither written nor
-// sent, a row written in part takes the desktop first, a row written whole
-// goes whole.
+// sent, a row written in part takes the desktop first, a row black whole is
+// sent as black and left unwritten.
 TEST_F(LinkCompose, OverTheSnapshotOnlyWhatDiffersIsWrittenAndSent) {
     shows_snapshot_ = 1;
     const Size screen{640, 480};
@@ -266,7 +266,14 @@ TEST_F(LinkCompose, OverTheSnapshotOnlyWhatDiffersIsWrittenAndSent) {
     s.fill({100, 200, 292, 260}, kSaver);   // a block
     s.fill({0, 300, screen.width, 310}, 0); // black rows, whole
     saver.present(std::vector<Rect>{{100, 200, 292, 260}, {0, 300, screen.width, 310}});
-    EXPECT_EQ(presented(), (std::vector<Rect>{{100, 200, 292, 260}, {0, 300, screen.width, 310}}));
+    const std::vector<link::Message> messages = sent();
+    ASSERT_EQ(messages.size(), 1u);
+    const link::PresentMessage& p = messages[0].present;
+    ASSERT_EQ(p.count, 2u);
+    EXPECT_EQ((Rect{p.rects[0][0], p.rects[0][1], p.rects[0][2], p.rects[0][3]}), (Rect{100, 200, 292, 260}));
+    EXPECT_EQ((Rect{p.rects[1][0], p.rects[1][1], p.rects[1][2], p.rects[1][3]}),
+              (Rect{0, 300, screen.width, 310}));
+    EXPECT_EQ(p.black, 2u) << "the black rows are named black, for the keeper to fill";
     for (int x = 0; x < screen.width; x += 3) {
         ASSERT_EQ(pixel(x, 230), x >= 100 && x < 292 ? kSaver : desktop_at(x, 230)) << x;
         ASSERT_EQ(pixel(x, 305), 0u) << x;

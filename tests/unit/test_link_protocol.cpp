@@ -141,6 +141,9 @@ TEST(LinkProtocol, PacketsThatAreNotWholeValidMessagesCountAsGone) {
     ping.kind = link::Kind::Ping;
     link::PresentMessage present;
     present.count = link::PresentMessage::kMaxRects + 1;
+    link::PresentMessage black_beyond;
+    black_beyond.count = 2;
+    black_beyond.black = 4; // a third rectangle, which it does not have
     link::SmallMessage unknown{};
     const uint32_t no_kind = 99;
     std::memcpy(&unknown.kind, &no_kind, sizeof no_kind);
@@ -157,6 +160,7 @@ TEST(LinkProtocol, PacketsThatAreNotWholeValidMessagesCountAsGone) {
         {"the keeper's own kind", packet_of(&ping, sizeof ping)},
         {"a kind of nobody's", packet_of(&unknown, sizeof unknown)},
         {"more rectangles than a Present holds", packet_of(&present, sizeof present)},
+        {"a black rectangle beyond the Present's", packet_of(&black_beyond, sizeof black_beyond)},
     };
     for (const Case& c : cases) {
         Pair p;

@@ -3,6 +3,7 @@
 # first saver, for a cover that another client destroyed, and for the saver
 # started after the first died, when the screen shows the black cover and
 # only the keeper's copy still holds the desktop; at display scale 1 and 2.
+# With EraseFlag 0, black but for the ball, on a cover made anew too.
 source "$(dirname "$0")/lib.sh"
 x11_setup 640x480
 x11_build_probe
@@ -60,4 +61,31 @@ for run in "16 1" "256 1" "direct 1" "16 2" "256 2" "direct 2"; do
     x11_wait_exit "$X11_SAVER" 5
     [ "$X11_STATUS" = 0 ] || x11_fail "$colours colours: after SIGTERM: $X11_STATUS"
 done
+
+# With EraseFlag 0 the screen is black but for the ball, also where the
+# image holds nothing (the keeper fills black what the program names
+# black), and again on a cover made anew.
+only_black_and_ball() {
+    local what=$1 try box
+    for try in 1 2 3 4 5 6; do
+        x11_shot "$X11_WORK/shot.png"
+        box=$(x11_nonblack_box "$X11_WORK/shot.png")
+        read -r bw bh _ _ <<<"$box"
+        if [ "${bw:-999}" -le 64 ] && [ "${bh:-999}" -le 64 ]; then
+            x11_pass "$what: black but for the ball (${bw}x${bh})"
+            return
+        fi
+        sleep 0.5
+    done
+    x11_fail "$what: not black but for the ball: ${bw:-?}x${bh:-?} is not"
+}
+x11_settings 0 1002 0 1
+x11_start_saver
+x11_wait_saver_shown || x11_fail "EraseFlag 0: no saver window"
+only_black_and_ball "EraseFlag 0"
+"$X11_PROBE" destroy "$(x11_cover_window)"
+sleep 0.5
+only_black_and_ball "EraseFlag 0, a cover made again"
+kill -TERM "$X11_SAVER"
+x11_wait_exit "$X11_SAVER" 5
 x11_finish

@@ -224,6 +224,7 @@ void Compositor::present(const LinkWindow& w, std::span<const Rect> rects) {
     refresh_colors();
     damage_.clear();
     changes_.clear();
+    black_.clear();
     for (const Rect& r : rects) {
         const Rect area = r.offset(s.rect.left, s.rect.top).intersect(s.rect).intersect(screen_);
         Rect changed;
@@ -240,14 +241,19 @@ void Compositor::present(const LinkWindow& w, std::span<const Rect> rects) {
     // Only what differs from what the image held goes to the keeper: the
     // saver redraws its whole block each tick.
     for (const Rect& c : changes_.rects()) damage_.push_back(c);
+    uint32_t black = 0;
+    for (const Rect& b : black_.rects()) {
+        black |= 1u << damage_.size();
+        damage_.push_back(b);
+    }
     // Nothing sent, the screen shows the frame already (the snapshot).
     if (w.role() == Role::Saver && !first_frame_ms_) first_frame_ms_ = ms_since_start();
-    send();
+    send(black);
 }
 
-void Compositor::send() {
+void Compositor::send(uint32_t black) {
     if (damage_.empty()) return;
-    link::send_present(fd_, damage_);
+    link::send_present(fd_, damage_, black);
     keeper_shows_image_ = true;
 }
 
@@ -320,18 +326,25 @@ bool Compositor::shows_desktop_beneath(const Shown& s, int y) const {
 }
 
 void Compositor::take_image_row(int y, int left, int right) {
-    if (!image_mapped_[static_cast<size_t>(y)]) map_rows_from(y);
-    if (image_holds_[static_cast<size_t>(y)]) return;
+    const bool held = image_holds_[static_cast<size_t>(y)];
+    // A row taken here is written whole; one held is written whole only
+    // from edge to edge (a block's span faults in a page or two instead).
+    if (!image_mapped_[static_cast<size_t>(y)] && (!held || (left <= 0 && right >= screen_.right)))
+        map_rows_from(y);
+    if (held) return;
     image_holds_[static_cast<size_t>(y)] = 1;
     if (left > 0 || right < screen_.right) copy_desktop_row(image_.row(y), y, 0, screen_.width());
 }
 
 // Rows are written in runs (a block, the whole screen): one call maps the
-// pages of the next rows, far cheaper than a fault for each.
+// pages of the next rows alike (all taken, or all held), far cheaper than a
+// fault for each.
 void Compositor::map_rows_from(int y) {
     constexpr int kRowsAtOnce = 64;
+    const uint8_t held = image_holds_[static_cast<size_t>(y)];
     int end = y;
-    while (end < screen_.bottom && end - y < kRowsAtOnce && !image_mapped_[static_cast<size_t>(end)])
+    while (end < screen_.bottom && end - y < kRowsAtOnce && !image_mapped_[static_cast<size_t>(end)] &&
+           image_holds_[static_cast<size_t>(end)] == held)
         image_mapped_[static_cast<size_t>(end++)] = 1;
     madvise(image_.row(y), static_cast<size_t>(image_.stride()) * static_cast<size_t>(end - y),
             MADV_POPULATE_WRITE);
@@ -369,6 +382,17 @@ void Compositor::put_window(const Shown& s, const Rect& piece) {
     }
 }
 
+// Row y of the piece, in the image and in the window's memory, on its way
+// to the cache.
+void Compositor::prefetch_row(const Shown& s, const Rect& piece, int y) const {
+    prefetch_span(image_.row(y) + piece.left, static_cast<size_t>(piece.width()) * 4);
+    const Surface& src = s.window->pixels();
+    const int bpp = bytes_per_pixel(src.format());
+    if (src.row_kind(y - s.rect.top) == RowKind::Memory)
+        prefetch_span(src.row(y - s.rect.top) + static_cast<size_t>(piece.left - s.rect.left) * bpp,
+                      static_cast<size_t>(piece.width()) * bpp);
+}
+
 // The same pixels as put_window; each row is compared first from its ends
 // inwards, and only the span between the first and the last difference is
 // written and noted.
@@ -377,25 +401,26 @@ void Compositor::put_window_changes(const Shown& s, const Rect& piece) {
     const int n = piece.width();
     const bool direct = src.format() == Format::Direct;
     const int x0 = piece.left - s.rect.left;
-    const size_t in_bytes = static_cast<size_t>(n) * bytes_per_pixel(src.format());
     for (int y = piece.top; y < piece.bottom; ++y) {
-        if (const int ahead = y + kRowsAhead; ahead < piece.bottom) {
-            prefetch_span(image_.row(ahead) + piece.left, static_cast<size_t>(n) * 4);
-            if (src.row_kind(ahead - s.rect.top) == RowKind::Memory)
-                prefetch_span(src.row(ahead - s.rect.top) +
-                                  static_cast<size_t>(x0) * bytes_per_pixel(src.format()),
-                              in_bytes);
-        }
+        if (y + kRowsAhead < piece.bottom) prefetch_row(s, piece, y + kRowsAhead);
         uint32_t* out = image_.row(y) + piece.left;
-        const uint8_t* values = nullptr;
         const bool held = image_holds_[static_cast<size_t>(y)];
         if (!held && shows_desktop_beneath(s, y - s.rect.top)) {
             // The screen shows this already, and the image need not.
             changes_.close();
             continue;
         }
+        if (!held && n == screen_.width() && src.row_kind(y - s.rect.top) == RowKind::Zero) {
+            // Black whole over the snapshot: the image's untouched pages
+            // are black already, and the keeper fills the row without
+            // reading them.
+            image_holds_[static_cast<size_t>(y)] = 1;
+            changes_.close();
+            black_.row(y, piece.left, piece.right);
+            continue;
+        }
         take_image_row(y, piece.left, piece.right);
-        values = window_row(src, y - s.rect.top, x0, n);
+        const uint8_t* values = window_row(src, y - s.rect.top, x0, n);
         const auto* words = reinterpret_cast<const uint32_t*>(values);
         int left = 0, right = n;
         if (!held && n == screen_.width()) {

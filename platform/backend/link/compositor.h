@@ -85,9 +85,11 @@ private:
     // nothing yet, the desktop goes in first unless all of it is written.
     void take_image_row(int y, int left, int right);
     void map_rows_from(int y);
+    void prefetch_row(const Shown& s, const Rect& piece, int y) const;
     void refresh_colors();
     void add_area(const Rect& r);
-    void send();
+    // black: bit i where damage_[i] is black and was never written.
+    void send(uint32_t black = 0);
     void set_shown(std::vector<Shown>& next);
 
     const ColorTable& colors_;
@@ -108,6 +110,7 @@ private:
     std::vector<Rect> shown_rects_;   // their rectangles, for the covers
     std::vector<Rect> areas_, damage_;
     ChangedSpans changes_;
+    ChangedSpans black_; // rows black whole over the snapshot, never written
     // Until the keeper first hears of a present, its cover shows its own
     // copy of the desktop, not the image: everything presented is sent.
     bool keeper_shows_image_ = false;
