@@ -25,8 +25,9 @@ PixelStore::PixelStore(size_t bytes) : size_(bytes) {
     }
     void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED) throw std::bad_alloc();
-    // No huge pages: surfaces this large keep their rows lazily, and a row
-    // written would zero 2 MiB around it.
+    // Only advice: without huge pages the memory is the same, only slower to
+    // fault in, a tick at a time as the ball reaches new rows.
+    madvise(p, bytes, MADV_HUGEPAGE);
     mapped_ = static_cast<uint8_t*>(p);
 }
 

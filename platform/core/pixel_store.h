@@ -1,6 +1,7 @@
 // Zeroed memory for a surface's pixels. A full-screen surface is tens of
 // megabytes: those come straight from the kernel, already zero (no memset),
-// and take memory page by page only where they are written.
+// take memory only where they are written, and in huge pages where it
+// allows them (one fault per 2 MiB, not per 4 KiB).
 #pragma once
 
 #include <cstddef>

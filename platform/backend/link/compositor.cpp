@@ -247,8 +247,18 @@ void Compositor::present(const LinkWindow& w, std::span<const Rect> rects) {
         damage_.push_back(b);
     }
     // Nothing sent, the screen shows the frame already (the snapshot).
-    if (w.role() == Role::Saver && !first_frame_ms_) first_frame_ms_ = ms_since_start();
+    const bool first = w.role() == Role::Saver && !first_frame_ms_;
+    if (first) first_frame_ms_ = ms_since_start();
     send(black);
+    if (first) map_all_rows();
+}
+
+// Once the first frame has gone, before the saver's first tick: the ball
+// reaches every row in time, and a page fault a row at a time would cost
+// each tick more than one call costs now.
+void Compositor::map_all_rows() {
+    for (int y = 0; y < screen_.bottom; ++y)
+        if (!image_mapped_[static_cast<size_t>(y)]) map_rows_from(y);
 }
 
 void Compositor::send(uint32_t black) {

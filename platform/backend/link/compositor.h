@@ -85,6 +85,7 @@ private:
     // nothing yet, the desktop goes in first unless all of it is written.
     void take_image_row(int y, int left, int right);
     void map_rows_from(int y);
+    void map_all_rows();
     void prefetch_row(const Shown& s, const Rect& piece, int y) const;
     void refresh_colors();
     void add_area(const Rect& r);
