@@ -90,27 +90,6 @@ bool copies_whole_rows(const Sides& s, const Rect& dr, int dx) {
            dr.left == 0 && dr.right == dst.width() && src->width() == dst.width();
 }
 
-// A source with rows out of memory is read a row at a time, each from its
-// memory or through the scratch: reading gives it no memory.
-void copy_from_lazy(const Sides& s, const Rect& dr, int dx, int dy) {
-    Surface& dst = *s.dst.surface;
-    const Surface& src = *s.src.surface;
-    const Format df = dst.format(), sf = src.format();
-    const size_t n = static_cast<size_t>(dr.width()) * bytes_per_pixel(df);
-    const size_t sn = static_cast<size_t>(dr.width()) * bytes_per_pixel(sf);
-    uint8_t* buf = scratch(n + sn);
-    uint8_t* peeked = buf + n;
-    for (int y = dr.top; y < dr.bottom; ++y) {
-        uint8_t* drow = dst.row(y) + static_cast<size_t>(dr.left) * bytes_per_pixel(df);
-        const uint8_t* srow = src.peek(y + dy, dr.left + dx, dr.width(), peeked);
-        if (sf != df) {
-            convert_row(srow, sf, buf, df, dr.width());
-            srow = buf;
-        }
-        apply_row(s.op, drow, srow, n);
-    }
-}
-
 void copy_block(const Sides& s, const Rect& dr, int dx, int dy) {
     Surface& dst = *s.dst.surface;
     const Format df = dst.format();
@@ -122,13 +101,11 @@ void copy_block(const Sides& s, const Rect& dr, int dx, int dy) {
         return;
     }
     const bool same = src == &dst;
-    if (src && !same && src->has_lazy_rows()) {
-        copy_from_lazy(s, dr, dx, dy);
-        return;
-    }
     const bool convert = src && src->format() != df;
     const bool overlap = same && !dr.intersect(dr.offset(dx, dy)).empty();
-    // Every row walked below is in memory first.
+    // Every row walked below is in memory first: a source read once (the
+    // saver's snapshot bitmap, a block a tick) is read again from its own
+    // memory, not from the picture behind it.
     dst.rows(std::min(dr.top, same ? dr.top + dy : dr.top),
              std::max(dr.bottom, same ? dr.bottom + dy : dr.bottom));
     if (src && !same) src->rows(dr.top + dy, dr.bottom + dy);

@@ -163,7 +163,7 @@ TEST(GdiLazyRows, ReadingALazyRowGivesItNoMemoryAndWritingPartOfOneFillsItFirst)
 // The saver's own calls on a full-screen window: the snapshot taken, the
 // background erased (black or the snapshot), a block composed from the
 // snapshot. The window's rows and the snapshot bitmap's stay out of memory
-// until the block writes the window's.
+// until the block reads the bitmap's and writes the window's.
 TEST(GdiLazyRows, TheSaversStartTouchesOnlyTheRowsItDraws) {
     DisplayFormat display_format(Format::Direct);
     auto picture = std::make_shared<Picture>();
@@ -183,7 +183,8 @@ TEST(GdiLazyRows, TheSaversStartTouchesOnlyTheRowsItDraws) {
         EXPECT_EQ(rows_in_memory(snapshot.surface()), 0);
         BitBlt(scratch.dc, 0, 0, 192, 320, snapshot.dc, 300, 100, SRCCOPY);
         BitBlt(window.dc, 300, 100, 192, 320, scratch.dc, 0, 0, SRCCOPY);
-        EXPECT_EQ(rows_in_memory(snapshot.surface()), 0) << "read only";
+        // The rows read, and those written, and no others.
+        EXPECT_EQ(rows_in_memory(snapshot.surface()), 320);
         EXPECT_EQ(rows_in_memory(window.surface), 320);
         for (int y = 0; y < kH; y += 7)
             for (int x = 0; x < kW; x += 3) {
