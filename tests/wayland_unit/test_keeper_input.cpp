@@ -48,6 +48,8 @@ TEST_P(KeeperLockLayout, TheRightPasswordUnlocksAndTheKeeperEndsWithStatus0) {
     const auto status = saver->wait_exit(10s);
     ASSERT_TRUE(status) << trace();
     EXPECT_EQ(*status, 0) << trace();
+    // The server's thread hears the keeper's end a moment after its exit.
+    EXPECT_TRUE(server->wait_for([](const Record& r) { return r.first("client gone") >= 0; }, 5s));
     const Record r = server->record();
     EXPECT_TRUE(r.lock.unlocked_by_client) << trace();
     EXPECT_FALSE(r.lock.session_locked);
