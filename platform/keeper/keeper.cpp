@@ -36,6 +36,7 @@
 #include "platform/keeper/send_requests.h"
 #include "platform/keeper_shared/child.h"
 #include "platform/keeper_shared/program_end.h"
+#include "platform/keeper_shared/waits.h"
 #include "platform/kernel/instance.h"
 #include "platform/x11_shared/display_key.h"
 #include "platform/x11_shared/dpi.h"
@@ -521,9 +522,7 @@ void Keeper::loop() {
 int Keeper::next_timeout(Clock::time_point now) const {
     int timeout = -1;
     const auto consider = [&](const std::optional<Clock::time_point>& at) {
-        if (!at) return;
-        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(*at - now).count() + 1;
-        if (timeout < 0 || ms < timeout) timeout = static_cast<int>(std::max<int64_t>(ms, 0));
+        keeper::wake_by(timeout, now, at);
     };
     consider(kill_at_);
     consider(monitors_at_);
@@ -947,15 +946,10 @@ void Keeper::on_signals() {
                 if (outputs_.size() == before) ++i;
             }
             break;
-        case SIGTERM: close_saver(); break;
+        case SIGTERM:
         case SIGINT:
         case SIGHUP:
-            if (g_settings->protection.on()) {
-                std::fprintf(stderr, "pelorin.scr: %s ignored: the saver is locked\n",
-                             s == SIGINT ? "SIGINT" : "SIGHUP");
-                break;
-            }
-            close_saver();
+            if (keeper::closes_saver(s, g_settings->protection.on())) close_saver();
             break;
         default: break;
         }

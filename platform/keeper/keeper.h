@@ -11,18 +11,9 @@
 // is password-protected. docs/lock.md walks it.
 #pragma once
 
-#include <string>
-#include <vector>
-
-#include "platform/kernel/protection.h"
+#include "platform/keeper_shared/entry.h"
 
 namespace pelorin::keeper {
-
-struct Settings {
-    std::string program;           // the program to start as the child
-    std::vector<std::string> argv; // its arguments, argv[0] included
-    kernel::Protection protection; // where its password protection is kept
-};
 
 // Runs the keeper to its end; the exit status: 0 when the user ended the
 // saver (or another instance runs), 1 when a protected saver could not

@@ -12,6 +12,7 @@
 
 #include "platform/core/display_key.h"
 #include "platform/core/options.h"
+#include "platform/keeper_shared/waits.h"
 #include "platform/keeper_wayland/desktop_copy.h"
 #include "platform/keeper_wayland/keeper_class.h"
 #include "platform/kernel/instance.h"
@@ -178,9 +179,7 @@ void Keeper::on_timers(Clock::time_point now) {
 int Keeper::next_timeout(Clock::time_point now) const {
     int timeout = -1;
     const auto consider = [&](const std::optional<Clock::time_point>& at) {
-        if (!at) return;
-        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(*at - now).count() + 1;
-        if (timeout < 0 || ms < timeout) timeout = static_cast<int>(std::max<int64_t>(ms, 0));
+        keeper::wake_by(timeout, now, at);
     };
     consider(kill_at_);
     consider(seat_.repeat_due());

@@ -6,18 +6,11 @@
 // with no drawing of its own. docs/wayland.md walks it.
 #pragma once
 
-#include <string>
-#include <vector>
-
-#include "platform/kernel/protection.h"
+#include "platform/keeper_shared/entry.h"
 
 namespace pelorin::keeper_wayland {
 
-struct Settings {
-    std::string program;           // the program to start as each child
-    std::vector<std::string> argv; // its arguments, argv[0] included
-    kernel::Protection protection; // where its password protection is kept
-};
+using keeper::Settings;
 
 // Runs the keeper to its end; the exit status as the X11 keeper's: 0 when
 // the user ended the saver (or another instance runs), 1 when a protected

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/keeper_shared/program_end.h"
+#include "platform/keeper_shared/waits.h"
 #include "platform/keeper_wayland/keeper_class.h"
 
 namespace pelorin::keeper_wayland {
@@ -206,15 +207,10 @@ void Keeper::on_signals() {
                 if (screens_.size() == before) ++i;
             }
             break;
-        case SIGTERM: close_saver(); break;
+        case SIGTERM:
         case SIGINT:
         case SIGHUP:
-            if (locks_) {
-                std::fprintf(stderr, "pelorin.scr: %s ignored: the saver is locked\n",
-                             sig == SIGINT ? "SIGINT" : "SIGHUP");
-                break;
-            }
-            close_saver();
+            if (keeper::closes_saver(sig, locks_)) close_saver();
             break;
         default: break;
         }
