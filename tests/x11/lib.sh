@@ -419,6 +419,25 @@ x11_diff_pixels() {
     compare -metric AE "$1" "$2" null: 2>&1 | awk '{ print int($1) }'
 }
 
+# xss-lock's sleep path: FIFO-released appears once every writer of FIFO
+# (the saver's XSS_SLEEP_LOCK_FD) has closed it. The read end is opened
+# here, before the reader runs: a reader that came to open it only after the
+# saver closed its end would wait for a writer for ever (seen under load).
+# Fd 8 stays a writer until the saver has its own: close it after the start.
+x11_sleep_lock() {
+    local fifo=$1
+    mkfifo "$fifo"
+    exec 8<>"$fifo"
+    exec 7<"$fifo"
+    (
+        exec 8>&-
+        cat <&7 >/dev/null
+        touch "$fifo-released"
+    ) &
+    X11_PIDS+=($!)
+    exec 7<&-
+}
+
 x11_finish() {
     if [ "$X11_FAILED" = 0 ]; then
         echo "PASS"

@@ -16,10 +16,7 @@ dialog=$X11_DIALOG
 read -r dw dh dx dy <<<"$(xwininfo -id "$dialog" | awk '/-geometry/ { print $2 }' | tr 'x+' '   ')"
 
 # xss-lock's sleep path: it waits until the locker closes the descriptor.
-mkfifo "$X11_WORK/sleep"
-(cat "$X11_WORK/sleep" >/dev/null; touch "$X11_WORK/sleep-released") &
-X11_PIDS+=($!)
-exec 8<>"$X11_WORK/sleep"
+x11_sleep_lock "$X11_WORK/sleep"
 x11_start_saver XSS_SLEEP_LOCK_FD=9 9>"$X11_WORK/sleep" 8>&-
 exec 8>&-
 sleep_released() { [ -e "$X11_WORK/sleep-released" ]; }

@@ -9,10 +9,7 @@ x11_settings 0 1002 0 1
 x11_build_probe
 
 # Held by the saver: even with password protection on, nothing gets past it.
-mkfifo "$X11_WORK/lock"
-(cat "$X11_WORK/lock" >/dev/null; touch "$X11_WORK/lock-released") &
-X11_PIDS+=($!)
-exec 8<>"$X11_WORK/lock"  # keeps the reader from seeing an end before the saver opens it
+x11_sleep_lock "$X11_WORK/lock"
 x11_start_saver XSS_SLEEP_LOCK_FD=9 9>"$X11_WORK/lock" 8>&-
 exec 8>&-
 x11_wait_saver_shown || { echo "FAIL: no saver window"; exit 1; }
