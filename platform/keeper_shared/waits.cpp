@@ -16,7 +16,8 @@ void wake_by(int& timeout_ms, std::chrono::steady_clock::time_point now,
 
 bool closes_saver(int signal, bool locks) {
     if (signal == SIGTERM || !locks) return true;
-    std::fprintf(stderr, "pelorin.scr: %s ignored: the saver is locked\n", signal == SIGINT ? "SIGINT" : "SIGHUP");
+    std::fprintf(stderr, "pelorin.scr: %s ignored: the saver is locked\n",
+                 signal == SIGINT ? "SIGINT" : "SIGHUP");
     return false;
 }
 
