@@ -23,6 +23,13 @@ if ! resize_screen 700x500; then
     exit $X11_SKIP
 fi
 
+ball_drawn() {
+    local w
+    x11_shot "$X11_WORK/lit.png"
+    read -r w _ <<<"$(x11_nonblack_box "$X11_WORK/lit.png")"
+    [ -n "$w" ] && [ "$w" -gt 8 ]
+}
+
 check_covered() {
     local size=$1 w geometry box
     covering() { w=$(x11_saver_window) && [ -n "$w" ] && x11_covers_root "$w"; }
@@ -32,6 +39,8 @@ check_covered() {
     geometry=$(xwininfo -id "$w" | awk '/-geometry/ { print $2 }')
     x11_covers_root "$w" && x11_pass "covers the $size screen ($geometry)" ||
         x11_fail "on a $size screen the saver window is $geometry"
+    # The new screen is black until the program's first frame on it.
+    x11_wait_until 5 ball_drawn || x11_fail "$size: no ball drawn on the new screen"
     x11_check_ball_moves "$size"
 }
 
