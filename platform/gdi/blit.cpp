@@ -8,6 +8,8 @@
 #include <cstring>
 
 #include "platform/core/api_guard.h"
+#include "platform/core/changed_spans.h"
+#include "platform/gdi/changed_copy.h"
 #include "platform/gdi/display.h"
 #include "platform/gdi/paint.h"
 #include "platform/gdi/rop.h"
@@ -90,7 +92,25 @@ bool copies_whole_rows(const Sides& s, const Rect& dr, int dx) {
            dr.left == 0 && dr.right == dst.width() && src->width() == dst.width();
 }
 
-void copy_block(const Sides& s, const Rect& dr, int dx, int dy) {
+// A straight copy top to bottom, each row's changed span noted (in pixels
+// of the destination surface).
+void copy_rows_noting_changes(uint8_t* drow, const uint8_t* srow, int dstride, int sstride, const Rect& dr,
+                              int bpp, ChangedSpans& spans) {
+    const size_t n = static_cast<size_t>(dr.width()) * bpp;
+    for (int y = dr.top; y < dr.bottom; ++y, drow += dstride, srow += sstride) {
+        const ChangedBytes c = copy_row_changes(drow, srow, n);
+        if (c.first == c.last) {
+            spans.close();
+            continue;
+        }
+        spans.row(y, dr.left + static_cast<int>(c.first) / bpp,
+                  dr.left + static_cast<int>((c.last + bpp - 1) / bpp));
+    }
+}
+
+// Copies the block; true when spans (given for a window's surface) then
+// hold what of it changed, false when all of it may have.
+bool copy_block(const Sides& s, const Rect& dr, int dx, int dy, ChangedSpans* spans) {
     Surface& dst = *s.dst.surface;
     const Format df = dst.format();
     const int bpp = bytes_per_pixel(df);
@@ -98,7 +118,7 @@ void copy_block(const Sides& s, const Rect& dr, int dx, int dy) {
     Surface* src = s.src.surface;
     if (copies_whole_rows(s, dr, dx)) {
         dst.copy_rows(*src, dr.top, dr.bottom, dy);
-        return;
+        return false;
     }
     const bool same = src == &dst;
     const bool convert = src && src->format() != df;
@@ -119,7 +139,7 @@ void copy_block(const Sides& s, const Rect& dr, int dx, int dy) {
         (!src || src->stride() == static_cast<int>(n))) {
         const size_t total = n * static_cast<size_t>(dr.height());
         apply_row(s.op, dst.row(dr.top), src ? src->row(dr.top + dy) : nullptr, total);
-        return;
+        return false;
     }
     // Rows are walked by pointer, one stride a step.
     const int first = bottom_up ? dr.bottom - 1 : dr.top;
@@ -131,9 +151,13 @@ void copy_block(const Sides& s, const Rect& dr, int dx, int dy) {
         srow = src->row(first + dy) + static_cast<ptrdiff_t>(dr.left + dx) * bytes_per_pixel(src->format());
         sstep = bottom_up ? -src->stride() : src->stride();
     }
+    if (spans && src && !overlap && !buffered && s.op.table == 0xCC) {
+        copy_rows_noting_changes(drow, srow, dst.stride(), src->stride(), dr, bpp, *spans);
+        return true;
+    }
     if (!buffered) {
         for (int i = 0; i < dr.height(); ++i, drow += dstep, srow += sstep) apply_row(s.op, drow, srow, n);
-        return;
+        return false;
     }
     uint8_t* buf = scratch(n);
     for (int i = 0; i < dr.height(); ++i, drow += dstep, srow += sstep) {
@@ -143,6 +167,7 @@ void copy_block(const Sides& s, const Rect& dr, int dx, int dy) {
             std::memcpy(buf, srow, n);
         apply_row(s.op, drow, buf, n);
     }
+    return false;
 }
 
 BOOL blit_unscaled(HDC dest, int x, int y, int w, int h, HDC src, int sx, int sy, DWORD rop) {
@@ -158,8 +183,12 @@ BOOL blit_unscaled(HDC dest, int x, int y, int w, int h, HDC src, int sx, int sy
         dr = dr.intersect(s.src.clip.offset(-dx, -dy));
     }
     if (dr.empty()) return TRUE;
-    copy_block(s, dr, dx, dy);
-    mark_changed(s.dst, dr);
+    ChangedSpans spans;
+    if (!copy_block(s, dr, dx, dy, s.dst.surface->tracks_dirty() ? &spans : nullptr)) {
+        mark_changed(s.dst, dr);
+        return TRUE;
+    }
+    for (const Rect& r : spans.rects()) mark_changed(s.dst, r);
     return TRUE;
 }
 

@@ -3,10 +3,14 @@
 // and the lifetime of the animation's objects.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <ostream>
 #include <string>
+#include <vector>
 
+#include "platform/core/surface.h"
 #include "platform/gdi/display.h"
 #include "platform/user/window.h"
 #include "tests/saver/saver_window_fixture.h"
@@ -95,15 +99,36 @@ TEST_P(SaverFrameTest, BlockLandsWhereTheMotionPutsIt) {
     }
 }
 
-// At scale 2 a tick still presents its block and nothing else: one rectangle
-// of 384 device pixels across, where the motion put the ball, doubled.
-TEST_P(SaverFrameTest, AtScaleTwoATickPresentsOnlyItsBlock) {
+// The pixels in which two screens differ, each inside one of rects.
+void ExpectChangesInside(const pelorin::Surface& before, const pelorin::Surface& after,
+                         const std::vector<pelorin::Rect>& rects, int& changed) {
+    const size_t bytes = static_cast<size_t>(after.width()) * pelorin::bytes_per_pixel(after.format());
+    for (int y = 0; y < after.height(); y++) {
+        if (std::memcmp(before.row(y), after.row(y), bytes) == 0) continue;
+        for (int x = 0; x < after.width(); x++) {
+            if (before.get(x, y) == after.get(x, y)) continue;
+            changed++;
+            const bool sent = std::any_of(rects.begin(), rects.end(), [&](const pelorin::Rect& r) {
+                return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+            });
+            ASSERT_TRUE(sent) << "changed but not presented: " << x << "," << y;
+        }
+    }
+}
+
+// At scale 2 a tick presents what it changed and nothing else: rectangles
+// inside its block (384 device pixels across, where the motion put the ball,
+// doubled) that hold every pixel whose value the tick changed.
+TEST_P(SaverFrameTest, AtScaleTwoATickPresentsWhatChangedInItsBlock) {
     const Mode& m = GetParam();
     for (UINT erase : {0u, 1u}) {
         SaverSetup setup{m.format, erase, m.boundFlag, 0, {1280, 960}, 2};
         ASSERT_TRUE(open_saver(setup));
         pelorin::user::present_dirty();
+        int changed = 0;
+        uint64_t presented = 0, blocks = 0;
         for (int tick = 1; tick <= 40; tick++) {
+            const pelorin::Surface before = headless().composed_screen();
             headless().reset_present_stats();
             AnimateTick(hwnd_);
             pelorin::user::present_dirty();
@@ -113,11 +138,15 @@ TEST_P(SaverFrameTest, AtScaleTwoATickPresentsOnlyItsBlock) {
                 pelorin::Rect{x, y, x + 2 * SPRITE_WIDTH, y + 2 * SpriteBlockHeight()}.intersect(
                     {0, 0, 1280, 960});
             SCOPED_TRACE(testing::Message() << m.name << " EraseFlag " << erase << " tick " << tick);
-            ASSERT_EQ(stats.presents, block.empty() ? 0u : 1u);
-            if (block.empty()) continue;
-            ASSERT_EQ(stats.last_rects.size(), 1u);
-            EXPECT_EQ(stats.last_rects[0], block);
+            ASSERT_LE(stats.presents, 1u);
+            for (const pelorin::Rect& r : stats.last_rects) EXPECT_EQ(r.intersect(block), r);
+            ExpectChangesInside(before, headless().composed_screen(), stats.last_rects, changed);
+            presented += stats.pixels;
+            blocks += static_cast<uint64_t>(block.width()) * block.height();
         }
+        // The ball moved, and far less than its blocks went to the screen.
+        EXPECT_GT(changed, 0);
+        EXPECT_LT(presented * 2, blocks);
         TearDown();
     }
 }

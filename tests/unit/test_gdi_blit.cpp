@@ -4,7 +4,9 @@
 
 #include <functional>
 #include <random>
+#include <vector>
 
+#include "platform/gdi/changed_copy.h"
 #include "platform/gdi/rop.h"
 #include "tests/support/gdi_fixture.h"
 
@@ -214,6 +216,30 @@ uint32_t expected_at(const ClipCase& c, const Surface& src, const Surface& befor
     const Rect sclip = c.src_clip.intersect(src.bounds());
     if (block.contains({X, Y}) && dclip.contains({X, Y}) && sclip.contains(sp)) return src.get(sp.x, sp.y);
     return before.get(X, Y);
+}
+
+// A straight copy finds the span between its first and last changed byte,
+// wherever they lie against the blocks it compares, and copies every byte.
+TEST(GdiBlit, ACopyFindsTheSpanItChanged) {
+    struct Case {
+        size_t n;
+        std::vector<size_t> differ;
+        ChangedBytes expect;
+    };
+    const Case cases[] = {
+        {768, {}, {768, 768}},         {768, {0}, {0, 1}},
+        {768, {767}, {767, 768}},      {768, {31, 32}, {31, 33}},
+        {768, {100, 700}, {100, 701}}, {20, {3, 19}, {3, 20}},
+        {5000, {4096}, {4096, 4097}},  {1, {0}, {0, 1}},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> src(c.n, 7), dst(c.n, 7);
+        for (size_t i : c.differ) src[i] = 9;
+        const ChangedBytes got = copy_row_changes(dst.data(), src.data(), c.n);
+        EXPECT_EQ(got.first, c.expect.first) << c.n << " bytes";
+        EXPECT_EQ(got.last, c.expect.last) << c.n << " bytes";
+        EXPECT_EQ(dst, src) << c.n << " bytes";
+    }
 }
 
 TEST(GdiBlit, ClipsToBothSidesAndLeavesTheRestAlone) {

@@ -92,7 +92,8 @@ TEST(GdiDirty, WindowDcMarksWhatEachCallChangedInsideItsClip) {
     w.surface.set_track_dirty(true);
     MemoryDc source(300, 300);
     HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
-    const RECT fill{0, 0, 50, 5};
+    const RECT fill{0, 0, 50, 5}, whole{0, 0, 300, 300};
+    FillRect(source.dc, &whole, brush);
     struct Case {
         const char* name;
         std::function<void()> draw;
@@ -105,6 +106,14 @@ TEST(GdiDirty, WindowDcMarksWhatEachCallChangedInsideItsClip) {
         {"BitBlt of the tick's block",
          [&] { BitBlt(w.dc, 60, -10, 192, 320, source.dc, 0, 0, SRCCOPY); },
          {70, 20, 110, 70}},
+        // A copy marks only what it changed: the block again changes nothing.
+        {"the same block again", [&] { BitBlt(w.dc, 60, -10, 192, 320, source.dc, 0, 0, SRCCOPY); }, {}},
+        {"a block over one pixel drawn since",
+         [&] {
+             SetPixel(w.dc, 80, 30, RGB(9, 9, 9));
+             BitBlt(w.dc, 60, -10, 192, 320, source.dc, 0, 0, SRCCOPY);
+         },
+         {90, 50, 91, 51}},
         {"SetPixel", [&] { SetPixel(w.dc, 3, 4, RGB(255, 255, 255)); }, {13, 24, 14, 25}},
         {"outside the clip", [&] { SetPixel(w.dc, 150, 4, RGB(255, 255, 255)); }, {}},
     };

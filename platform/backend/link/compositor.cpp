@@ -238,8 +238,8 @@ void Compositor::present(const LinkWindow& w, std::span<const Rect> rects) {
         });
         if (!changed.empty()) damage_.push_back(changed);
     }
-    // Only what differs from what the image held goes to the keeper: the
-    // saver redraws its whole block each tick.
+    // Only what differs from what the image held goes to the keeper: a
+    // fill or a text marks all it covers, changed or not.
     for (const Rect& c : changes_.rects()) damage_.push_back(c);
     uint32_t black = 0;
     for (const Rect& b : black_.rects()) {

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend/link/changed_spans.h"
 #include "platform/backend/link/desktop.h"
 #include "platform/backend/link/uncovered.h"
 #include "platform/backend/link/window_trace.h"
 #include "platform/core/backend.h"
+#include "platform/core/changed_spans.h"
 #include "platform/core/colors.h"
 #include "platform/core/link_protocol.h"
 #include "platform/core/shared_image.h"

@@ -1,7 +1,8 @@
-// The rows of a composed area whose pixels differ from what the image held,
+// The rows of an area whose pixels differ from what they were before it was
+// written (a block copied into a window, composed into the screen image),
 // gathered into a few rectangles: rows that follow each other merge into one
 // rectangle as wide as their spans, an unchanged row ends it. At most
-// kMaxRects come out of a present; beyond that a new one joins the one it
+// kMaxRects come out of one area; beyond that a new one joins the one it
 // grows least, so nothing allocates and nothing changed is left out.
 #pragma once
 
@@ -12,7 +13,7 @@
 
 #include "platform/core/geometry.h"
 
-namespace pelorin::backend::linked {
+namespace pelorin {
 
 class ChangedSpans {
 public:
@@ -84,4 +85,4 @@ private:
     bool open_ = false;
 };
 
-} // namespace pelorin::backend::linked
+} // namespace pelorin
