@@ -5,21 +5,31 @@
 #   (bench/floor/floor_client.cpp: the same ball square, only the union of
 #   its old and new squares each tick);
 # - CPU per tick, program and X server, 1920x1080, EraseFlag 0 and 1,
-#   against the floor client and the X server under it;
+#   against the floor client and the X server under it: the median of
+#   ROUNDS rounds of SECONDS each, the saver's and the floor's interleaved,
+#   with their spread (min..max) under the table;
 # - exec to covered with both grabs held, 1920x1080 and 3840x2160, against
 #   slock, both seen by bench/floor/cover_probe.cpp (medians, interleaved);
 # - exec to the first ball frame against the floor client's first draw and
 #   the goals (30 ms, 60 ms);
 # - memory at 3840x2160, EraseFlag 0: keeper, program and the X server's
 #   growth (proportional set sizes less shared memory), and the keeper's
-#   shared-memory segments, resident, in screen copies.
+#   shared-memory segments, resident, in screen copies; the parts under the
+#   table.
 #
-#   bash bench/floor_bench.sh BUILD_DIR [SECONDS]
+#   bash bench/floor_bench.sh BUILD_DIR [SECONDS]   (SECONDS a round, 6)
+# PELORIN_BENCH_ROUNDS: rounds of each for the CPU figures (3);
+# PELORIN_BENCH_STARTS: starts of each for the startup figures (7).
 # slock comes from bench/setup.sh, run here when it is missing.
 set -u
 BUILD=${1:?usage: floor_bench.sh BUILD_DIR [SECONDS]}
-SECONDS_MEASURED=${2:-10}
+SECONDS_MEASURED=${2:-6}
+ROUNDS=${PELORIN_BENCH_ROUNDS:-3}
 STARTS=${PELORIN_BENCH_STARTS:-7}
+# The floor's round leaves out a second, so a round needs two.
+[[ $SECONDS_MEASURED =~ ^[0-9]+$ && $SECONDS_MEASURED -ge 2 ]] || { echo "SECONDS: a whole number, 2 or more"; exit 2; }
+[[ $ROUNDS =~ ^[0-9]+$ && $ROUNDS -ge 1 ]] || { echo "PELORIN_BENCH_ROUNDS: a whole number, 1 or more"; exit 2; }
+[[ $STARTS =~ ^[0-9]+$ && $STARTS -ge 1 ]] || { echo "PELORIN_BENCH_STARTS: a whole number, 1 or more"; exit 2; }
 # PELORIN_BENCH_SCR: another build's saver, against the same floor and peers.
 SCR=${PELORIN_BENCH_SCR:-$BUILD/bin/pelorin.scr}
 FLOOR="$BUILD/bench/floor_client"
@@ -52,10 +62,10 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else
 # probe; the saver's first frame from its own stats, the floor's first draw.
 declare -A COVER PEER FIRST FLOOR_FIRST
 startups() {
-    local size=$1 i out pid windir="$WORK/win-start"
+    local size=$1 pid windir="$WORK/win-start"
     settings "$windir" 1
     : >"$WORK/s" ; : >"$WORK/p" ; : >"$WORK/f" ; : >"$WORK/ff"
-    for i in $(seq "$STARTS"); do
+    for _ in $(seq "$STARTS"); do
         "$PROBE" "$SLOCK" >"$WORK/o" 2>/dev/null
         awk '/grabbed/ { print ($2 + 0 > $5 + 0 ? $2 : $5) }' "$WORK/o" >>"$WORK/s"
         kill "$(awk '/^pid/ { print $2 }' "$WORK/o")" 2>/dev/null
@@ -77,13 +87,13 @@ startups() {
     FLOOR_FIRST[$size]=$(median <"$WORK/ff")
 }
 
-# SECONDS of the saver, then of the floor: CPU (program and server) per
-# tick, bytes per tick; the memory of the saver's processes.
-declare -A CPU FLOOR_CPU BYTES MEMORY
-steady() {
-    local size=$1 erase=$2 windir="$WORK/win-$1-$2" pid child x0 x1 p0 p1 c0 c1 k0 k1 ticks xown0
-    settings "$windir" "$erase"
-    xown0=$(own_kb "$XVFB")
+# A round of the saver: its CPU (program and X server) per tick over
+# SECONDS once it has settled, added to the file $WORK/cpu-KEY. With
+# "first", also its bytes per tick and its memory, against the X server's
+# own memory XOWN0 before the round.
+declare -A CPU FLOOR_CPU BYTES FLOOR_BYTES MEMORY KEEPER_KB PROGRAM_KB SEGMENTS_KB XGROWTH_KB
+saver_round() {
+    local key=$1 windir=$2 first=${3:-} xown0=${4:-0} pid child x0 x1 k0 k1 c0 c1 keeper program segments xgrowth
     start_saver "$windir" "$WORK/stats"
     pid=$SAVER
     sleep 2
@@ -91,12 +101,24 @@ steady() {
     x0=$(run_ns "$XVFB"); k0=$(run_ns "$pid"); c0=$(run_ns "$child")
     sleep "$SECONDS_MEASURED"
     x1=$(run_ns "$XVFB"); k1=$(run_ns "$pid"); c1=$(run_ns "$child")
-    MEMORY[$size-$erase]=$(($(own_kb "$pid") + $(own_kb "$child") + $(segments_kb "$pid") + $(own_kb "$XVFB") - xown0))
+    if [ "$first" = first ]; then
+        keeper=$(own_kb "$pid"); program=$(own_kb "$child"); segments=$(segments_kb "$pid")
+        xgrowth=$(($(own_kb "$XVFB") - xown0))
+        KEEPER_KB[$key]=$keeper; PROGRAM_KB[$key]=$program
+        SEGMENTS_KB[$key]=$segments; XGROWTH_KB[$key]=$xgrowth
+        MEMORY[$key]=$((keeper + program + segments + xgrowth))
+    fi
     end_saver "$pid" 2>/dev/null
     # The saver's timer ticks 20 times a second.
-    ticks=$((SECONDS_MEASURED * 20))
-    CPU[$size-$erase]=$(((k1 - k0 + c1 - c0 + x1 - x0) / ticks / 1000))
-    BYTES[$size-$erase]=$(awk '/partial presents/ { print $11 }' "$WORK/stats")
+    echo $(((k1 - k0 + c1 - c0 + x1 - x0) / (SECONDS_MEASURED * 20) / 1000)) >>"$WORK/cpu-$key"
+    [ "$first" = first ] && BYTES[$key]=$(awk '/partial presents/ { print $11 }' "$WORK/stats")
+    return 0
+}
+
+# A round of the floor client: its CPU and the X server's per tick, the
+# first and last half second left out, added to $WORK/floor-cpu-KEY.
+floor_round() {
+    local key=$1 pid x0 x1 p0 p1
     "$FLOOR" "$SECONDS_MEASURED" >"$WORK/floor" &
     pid=$!
     sleep 0.5
@@ -104,9 +126,37 @@ steady() {
     sleep $((SECONDS_MEASURED - 1))
     x1=$(run_ns "$XVFB"); p1=$(run_ns "$pid")
     wait "$pid"
-    FLOOR_CPU[$size-$erase]=$(((p1 - p0 + x1 - x0) / ((SECONDS_MEASURED - 1) * 20) / 1000))
-    FLOOR_BYTES=$(awk '{ print $NF }' "$WORK/floor")
+    echo $(((p1 - p0 + x1 - x0) / ((SECONDS_MEASURED - 1) * 20) / 1000)) >>"$WORK/floor-cpu-$key"
 }
+
+# ROUNDS of the saver and of the floor, interleaved (saver, floor, saver,
+# ...), so that a slow stretch of the machine falls on both: the medians of
+# each; the bytes per tick and the memory from the saver's first round.
+steady() {
+    local key=$1-$2 windir="$WORK/win-$1-$2" xown0 r
+    settings "$windir" "$2"
+    xown0=$(own_kb "$XVFB")
+    : >"$WORK/cpu-$key"; : >"$WORK/floor-cpu-$key"
+    saver_round "$key" "$windir" first "$xown0"
+    floor_round "$key"
+    FLOOR_BYTES[$key]=$(awk '{ print $NF }' "$WORK/floor")
+    for ((r = 2; r <= ROUNDS; r++)); do
+        saver_round "$key" "$windir"
+        floor_round "$key"
+    done
+    CPU[$key]=$(median <"$WORK/cpu-$key")
+    FLOOR_CPU[$key]=$(median <"$WORK/floor-cpu-$key")
+}
+
+# The memory alone: one round of the saver, its CPU not reported.
+memory() {
+    local key=$1-$2 windir="$WORK/win-$1-$2"
+    settings "$windir" "$2"
+    saver_round "$key" "$windir" first "$(own_kb "$XVFB")"
+}
+
+# The least and the most of the rounds in FILE.
+spread() { sort -n "$1" | awk 'NR == 1 { lo = $1 } { hi = $1 } END { if (NR) print lo ".." hi; else print "?" }'; }
 
 start_server 1920x1080 pattern
 startups 1920x1080
@@ -114,14 +164,14 @@ for erase in 0 1; do steady 1920x1080 "$erase"; done
 stop_server
 start_server 3840x2160 pattern
 startups 3840x2160
-steady 3840x2160 0
+memory 3840x2160 0
 stop_server
 
 screen4k=$((3840 * 2160 * 4 / 1024))
 mem=${MEMORY[3840x2160-0]}
 printf '%-46s %14s %14s %8s  %s\n' figure Pelorin "floor/peer" ratio goal
 row() { printf '%-46s %14s %14s %8s  %s\n' "$1" "$2" "$3" "$(ratio "$2" "$3")" "$4"; }
-row "bytes per tick, 1080p (floor client)" "${BYTES[1920x1080-0]:-?}" "${FLOOR_BYTES:-?}" "<= 1.25"
+row "bytes per tick, 1080p (floor client)" "${BYTES[1920x1080-0]:-?}" "${FLOOR_BYTES[1920x1080-0]:-?}" "<= 1.25"
 row "CPU us per tick, 1080p EraseFlag 0 (floor)" "${CPU[1920x1080-0]}" "${FLOOR_CPU[1920x1080-0]}" "<= 1.3"
 row "CPU us per tick, 1080p EraseFlag 1 (floor)" "${CPU[1920x1080-1]}" "${FLOOR_CPU[1920x1080-1]}" "<= 1.3"
 row "exec -> covered + grabs ms, 1080p (slock)" "${COVER[1920x1080]}" "${PEER[1920x1080]}" "<= 1"
@@ -129,3 +179,11 @@ row "exec -> covered + grabs ms, 4K (slock)" "${COVER[3840x2160]}" "${PEER[3840x
 row "exec -> first ball ms, 1080p (floor's draw)" "${FIRST[1920x1080]}" "${FLOOR_FIRST[1920x1080]}" "<= 30 ms: $(ratio "${FIRST[1920x1080]}" 30) of it"
 row "exec -> first ball ms, 4K (floor's draw)" "${FIRST[3840x2160]}" "${FLOOR_FIRST[3840x2160]}" "<= 60 ms: $(ratio "${FIRST[3840x2160]}" 60) of it"
 row "memory KiB, 4K EraseFlag 0 (one screen)" "$mem" "$screen4k" "<= 1.5 screens + 10 MiB: $(ratio "$mem" $((screen4k * 3 / 2 + 10240))) of it"
+printf '\nCPU us per tick over %d rounds of %d s, min..max (the table: medians):\n' "$ROUNDS" "$SECONDS_MEASURED"
+for erase in 0 1; do
+    printf '  EraseFlag %d: Pelorin %s, floor %s\n' "$erase" \
+        "$(spread "$WORK/cpu-1920x1080-$erase")" "$(spread "$WORK/floor-cpu-1920x1080-$erase")"
+done
+k=3840x2160-0
+printf 'memory KiB, 4K EraseFlag 0: keeper own %s, program own %s, keeper shared segments %s, X server growth %s\n' \
+    "${KEEPER_KB[$k]:-?}" "${PROGRAM_KB[$k]:-?}" "${SEGMENTS_KB[$k]:-?}" "${XGROWTH_KB[$k]:-?}"
