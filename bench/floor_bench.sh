@@ -104,6 +104,9 @@ saver_round() {
     if [ "$first" = first ]; then
         keeper=$(own_kb "$pid"); program=$(own_kb "$child"); segments=$(segments_kb "$pid")
         xgrowth=$(($(own_kb "$XVFB") - xown0))
+        # A server that let go of an earlier client's memory meanwhile does
+        # not make the saver's figure smaller.
+        [ "$xgrowth" -lt 0 ] && xgrowth=0
         KEEPER_KB[$key]=$keeper; PROGRAM_KB[$key]=$program
         SEGMENTS_KB[$key]=$segments; XGROWTH_KB[$key]=$xgrowth
         MEMORY[$key]=$((keeper + program + segments + xgrowth))
