@@ -92,12 +92,22 @@ bool copies_whole_rows(const Sides& s, const Rect& dr, int dx) {
            dr.left == 0 && dr.right == dst.width() && src->width() == dst.width();
 }
 
+// Rows of a surface wider than the block are rarely in the cache when a
+// tick comes back to them (the saver's window, its snapshot): the rows a
+// little ahead are asked for while this one is copied.
+constexpr int kRowsAhead = 6;
+
+void prefetch_bytes(const uint8_t* p, size_t n) {
+    for (size_t i = 0; i < n; i += 64) __builtin_prefetch(p + i);
+}
+
 // A straight copy top to bottom, each row's changed span noted (in pixels
 // of the destination surface).
 void copy_rows_noting_changes(uint8_t* drow, const uint8_t* srow, int dstride, int sstride, const Rect& dr,
                               int bpp, ChangedSpans& spans) {
     const size_t n = static_cast<size_t>(dr.width()) * bpp;
     for (int y = dr.top; y < dr.bottom; ++y, drow += dstride, srow += sstride) {
+        if (y + kRowsAhead < dr.bottom) prefetch_bytes(drow + kRowsAhead * dstride, n);
         const ChangedBytes c = copy_row_changes(drow, srow, n);
         if (c.first == c.last) {
             spans.close();
@@ -156,7 +166,13 @@ bool copy_block(const Sides& s, const Rect& dr, int dx, int dy, ChangedSpans* sp
         return true;
     }
     if (!buffered) {
-        for (int i = 0; i < dr.height(); ++i, drow += dstep, srow += sstep) apply_row(s.op, drow, srow, n);
+        for (int i = 0; i < dr.height(); ++i, drow += dstep, srow += sstep) {
+            if (i + kRowsAhead < dr.height()) {
+                prefetch_bytes(drow + kRowsAhead * dstep, n);
+                if (srow) prefetch_bytes(srow + kRowsAhead * sstep, n);
+            }
+            apply_row(s.op, drow, srow, n);
+        }
         return false;
     }
     uint8_t* buf = scratch(n);
