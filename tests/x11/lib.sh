@@ -215,6 +215,14 @@ x11_focus() { xdotool getwindowfocus 2>/dev/null; }
 # Whether it is WINDOW, given in decimal or hexadecimal.
 x11_focus_is() { local f; f=$(x11_focus) && [ -n "$f" ] && [ "$((f))" = "$(($1))" ]; }
 x11_focus_is_not() { local f; f=$(x11_focus) && [ -n "$f" ] && [ "$((f))" != "$(($1))" ]; }
+# Whether the focus is in a window of the process PID other than WINDOW:
+# between two of its windows it may rest on the root or the window
+# manager's own for a moment, where keys typed are lost.
+x11_focus_moved_within() {
+    local f
+    f=$(x11_focus) && [ -n "$f" ] && [ "$((f))" != "$(($2))" ] &&
+        xprop -id "$f" _NET_WM_PID 2>/dev/null | grep -q "= $1\$"
+}
 
 # True once openbox has started: its support window comes early in its
 # start, the theme it names near the end; on a loaded machine a dialog

@@ -13,7 +13,7 @@ dialog=$X11_FOCUSED
 # No password yet: the focus is in the new-password field. Alt+ｻ leads to the
 # retype field, so the same text in both is accepted and stored.
 xdotool key alt+s
-x11_wait_until 5 x11_focus_is_not "$dialog" || { echo "FAIL: no change-password dialog"; exit 1; }
+x11_wait_until 5 x11_focus_moved_within "$X11_SAVER" "$dialog" || { echo "FAIL: no change-password dialog"; exit 1; }
 child=$(x11_focus)
 xdotool type ab
 xdotool key alt+kana_SA
