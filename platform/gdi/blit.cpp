@@ -199,8 +199,12 @@ BOOL blit_unscaled(HDC dest, int x, int y, int w, int h, HDC src, int sx, int sy
         dr = dr.intersect(s.src.clip.offset(-dx, -dy));
     }
     if (dr.empty()) return TRUE;
+    // In 256 colours a stored value's colour moves with the palette (the
+    // saver renews it every tick): all of the block is shown again.
+    const Surface& dst = *s.dst.surface;
+    const bool noted = dst.tracks_dirty() && dst.format() != Format::Indexed256;
     ChangedSpans spans;
-    if (!copy_block(s, dr, dx, dy, s.dst.surface->tracks_dirty() ? &spans : nullptr)) {
+    if (!copy_block(s, dr, dx, dy, noted ? &spans : nullptr)) {
         mark_changed(s.dst, dr);
         return TRUE;
     }

@@ -144,9 +144,14 @@ TEST_P(SaverFrameTest, AtScaleTwoATickPresentsWhatChangedInItsBlock) {
             presented += stats.pixels;
             blocks += static_cast<uint64_t>(block.width()) * block.height();
         }
-        // The ball moved, and far less than its blocks went to the screen.
+        // The ball moved, and far less than its blocks went to the screen;
+        // in 256 colours, whose palette the saver renews every tick, all
+        // of each block.
         EXPECT_GT(changed, 0);
-        EXPECT_LT(presented * 2, blocks);
+        if (m.format == pelorin::Format::Indexed256)
+            EXPECT_EQ(presented, blocks);
+        else
+            EXPECT_LT(presented * 2, blocks);
         TearDown();
     }
 }

@@ -135,4 +135,25 @@ TEST(GdiDirty, WindowDcMarksWhatEachCallChangedInsideItsClip) {
     EXPECT_TRUE(quiet.surface.dirty().empty());
 }
 
+// In 256 colours the same values may show other colours after a palette
+// change: a copy marks all it covers, changed or not; in 16 colours, whose
+// palette never moves, only what it changed.
+TEST(GdiDirty, ACopyIn256ColoursMarksAllItCovers) {
+    for (Format f : {Format::Indexed256, Format::Planar16}) {
+        DisplayFormat display_format(f);
+        WindowDc w(f, 200, 100);
+        w.surface.set_track_dirty(true);
+        MemoryDc source(64, 64);
+        BitBlt(w.dc, 10, 10, 64, 64, source.dc, 0, 0, SRCCOPY);
+        w.surface.dirty().clear();
+        BitBlt(w.dc, 10, 10, 64, 64, source.dc, 0, 0, SRCCOPY);
+        if (f == Format::Indexed256) {
+            ASSERT_EQ(w.surface.dirty().rects().size(), 1u);
+            EXPECT_EQ(w.surface.dirty().rects()[0], (Rect{10, 10, 74, 74}));
+        } else {
+            EXPECT_TRUE(w.surface.dirty().empty());
+        }
+    }
+}
+
 } // namespace
