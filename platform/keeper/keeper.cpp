@@ -52,15 +52,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using x11_shared::StackGuard;
 
-// A child asked to close that has not ended by then is killed.
-constexpr auto kCloseGrace = std::chrono::seconds(5);
-// A running child is asked every second whether it still answers; one
-// that has sent nothing for 4 s has hung (a deadlock, a SIGSTOP).
-constexpr auto kPingEvery = std::chrono::seconds(1);
-constexpr auto kAnswerWithin = std::chrono::seconds(4);
-// Packets read at one go, so that a child that floods the link cannot keep
-// the keeper from the X server's events.
-constexpr int kPacketsPerRead = 64;
 // One program a monitor, for at most this many monitors.
 constexpr size_t kMaxOutputs = 16;
 // The monitors are read again this often: RandR 1.5 tells of no monitor
@@ -123,7 +114,7 @@ private:
     void check_monitors();
     void resize_output(Output& out, const Rect& area);
     void on_signals();
-    // At most kPacketsPerRead packets, or with all, everything waiting.
+    // A share of what waits, or with all, everything.
     void read_link(Output& out, bool all = false);
     void on_message(Output& out, const link::Message& m);
     void on_over_saver(Output& out, bool shown);
@@ -141,7 +132,6 @@ private:
     void child_ended(Output& out, int wait_status);
     void remove_output(Output& out);
     void close_saver();
-    bool any_running() const;
     void finish(int status);
     StackGuard::Placed cover_placed() const;
     std::vector<Rect> monitor_areas() const;
@@ -429,12 +419,8 @@ void Keeper::start_child(Output& out) {
         child_ended(out, 127 << 8);
         return;
     }
-    out.link_open = true;
+    open_link(out);
     out.superseded.clear(); // a new child hears of the current image alone
-    out.released = false;
-    out.over_saver = false;
-    out.heard_at = Clock::now();
-    out.ping_at = out.heard_at + kPingEvery;
     // At the first start the images are not made yet: run() tells it.
     if (out.image.valid()) {
         tell_screen(out);
@@ -550,20 +536,8 @@ void Keeper::blank(Output& out) {
 void Keeper::check_answers(Output& out, Clock::time_point now) {
     if (!out.link_open || !out.child.running()) return;
     if (out.screen_unsent) tell_screen(out);
-    if (now - out.heard_at >= kAnswerWithin) {
-        std::fprintf(stderr, "pelorin.scr: the saver stopped answering\n");
-        out.link_open = false;
-        out.ping_at.reset();
-        out.blank = true;
+    if (ping_or_kill_hung(out, now))
         cover_.clear(out.area.left, out.area.top, out.area.width(), out.area.height());
-        // SIGKILL ends a stopped process too; its end is the usual SIGCHLD.
-        out.child.signal(SIGKILL);
-        return;
-    }
-    if (out.ping_at && now >= *out.ping_at) {
-        link::send_ping(out.child.link_fd(), ++out.ping_serial);
-        out.ping_at = now + kPingEvery;
-    }
 }
 
 Output* Keeper::output_at(int x, int y) {
@@ -813,25 +787,8 @@ void Keeper::check_focus() {
     if (focus != cover_.window()) cover_.take_focus();
 }
 
-// Packets come in batches, one call each: a batch that was not full was
-// all that waited, and no read is made to find nothing.
 void Keeper::read_link(Output& out, bool all) {
-    if (!out.link_open) return;
-    bool heard = false;
-    for (int read = 0; (all || read < kPacketsPerRead) && out.link_open;) {
-        bool gone = false;
-        const size_t n = link::receive_many_from_program(out.child.link_fd(), batch_, gone);
-        for (size_t i = 0; i < n; ++i) on_message(out, batch_[i]);
-        heard = heard || n > 0;
-        read += static_cast<int>(n);
-        if (gone) {
-            // Gone, or talking nonsense: its end comes with SIGCHLD.
-            out.link_open = false;
-            out.ping_at.reset();
-        }
-        if (n < batch_.size()) break;
-    }
-    if (heard) out.heard_at = Clock::now();
+    keeper::read_link(out, all, batch_, [&](const link::Message& m) { on_message(out, m); });
 }
 
 void Keeper::on_message(Output& out, const link::Message& m) {
@@ -860,14 +817,7 @@ void Keeper::on_over_saver(Output& out, bool shown) {
     if (out.leaving) return;
     out.over_saver = shown;
     if (shown && !prompt_output_) prompt_output_ = &out;
-    if (!shown && prompt_output_ == &out) {
-        prompt_output_ = nullptr;
-        for (auto& o : outputs_)
-            if (o->over_saver && !o->leaving) {
-                prompt_output_ = o.get();
-                break;
-            }
-    }
+    if (!shown && prompt_output_ == &out) prompt_output_ = first_over_saver(outputs_);
     show_shape();
 }
 
@@ -937,14 +887,9 @@ void Keeper::on_signals() {
         case SIGCHLD:
             // What a child said before it ended is heard first, all of it:
             // its Released may come after many presents.
-            for (size_t i = 0; i < outputs_.size() && !finished_;) {
-                Output& o = *outputs_[i];
-                read_link(o, true);
-                int wait_status = 0;
-                const size_t before = outputs_.size();
-                if (o.child.reap(wait_status)) child_ended(o, wait_status);
-                if (outputs_.size() == before) ++i;
-            }
+            keeper::reap_children(
+                outputs_, finished_, [&](Output& o) { read_link(o, true); },
+                [&](Output& o, int wait_status) { child_ended(o, wait_status); });
             break;
         case SIGTERM:
         case SIGINT:
@@ -957,23 +902,14 @@ void Keeper::on_signals() {
     }
 }
 
-bool Keeper::any_running() const {
-    for (const auto& o : outputs_)
-        if (o->child.running()) return true;
-    return false;
-}
-
 // A close: the children end as their savers close, then the keeper, with 0.
 void Keeper::close_saver() {
-    if (!any_running()) {
+    if (!any_running(outputs_)) {
         finish(0);
         return;
     }
     closing_ = true;
-    for (auto& o : outputs_) {
-        o->restart_at.reset();
-        o->child.signal(SIGTERM);
-    }
+    end_children(outputs_);
     kill_at_ = Clock::now() + kCloseGrace;
 }
 
@@ -985,8 +921,7 @@ void Keeper::remove_output(Output& out) {
 }
 
 void Keeper::child_ended(Output& out, int wait_status) {
-    out.link_open = false;
-    out.ping_at.reset();
+    close_link(out);
     const bool had_prompt = prompt_output_ == &out;
     if (had_prompt) on_over_saver(out, false);
     out.over_saver = false;
@@ -997,7 +932,7 @@ void Keeper::child_ended(Output& out, int wait_status) {
         return;
     }
     if (closing_) {
-        if (!any_running()) finish(0);
+        if (!any_running(outputs_)) finish(0);
         return;
     }
     // One saver's end is the end of all.
@@ -1016,10 +951,7 @@ void Keeper::child_ended(Output& out, int wait_status) {
     out.image_shown = true;
     out.shape = backend::PointerShape::Hidden;
     show_shape();
-    const auto wait = out.backoff.after_death(out.child.ran_for());
-    std::fprintf(stderr, "pelorin.scr: the saver %s; the screen stays locked, starting it again in %lld s\n",
-                 end.how.c_str(), static_cast<long long>(wait.count()));
-    out.restart_at = Clock::now() + wait;
+    schedule_restart(out, end.how);
     XFlush(dpy_);
 }
 

@@ -12,7 +12,7 @@
 #include "platform/core/link_protocol.h"
 #include "platform/core/shared_image.h"
 #include "platform/keeper/presenter.h"
-#include "platform/keeper_shared/child.h"
+#include "platform/keeper_shared/program_slot.h"
 
 namespace pelorin::keeper {
 
@@ -20,9 +20,7 @@ namespace pelorin::keeper {
 // one did, or one named it black and the image never held it.
 inline constexpr uint8_t kRowFromSnapshot = 0, kRowFromImage = 1, kRowBlack = 2;
 
-struct Output {
-    using Clock = std::chrono::steady_clock;
-
+struct Output : ProgramSlot {
     Rect area;                       // the monitor, on the root
     int mm_width = 0, mm_height = 0; // its physical size, 0 when not known
     Point origin() const { return {area.left, area.top}; }
@@ -43,13 +41,8 @@ struct Output {
     // Puts the snapshot, for the cover's repairs until the program presents
     // where the server keeps no copy of the desktop.
     Presenter desktop_view;
-    Child child;
-    Backoff backoff;
     uint32_t dpi_milli = 0;
     uint32_t serial = 0; // of the image, counted up with each new one
-    backend::PointerShape shape = backend::PointerShape::Hidden;
-    bool link_open = false;
-    bool screen_unsent = false;
     // The cover shows the image here (black after a child ended), not the
     // copy.
     bool image_shown = false;
@@ -57,17 +50,6 @@ struct Output {
     // the image that no present named still show it, not the image.
     bool cover_shows_snapshot = false;
     std::vector<uint8_t> presented_rows; // per row of the image, one of these:
-    // Black, whatever the image holds: a hung child may still write into it.
-    bool blank = false;
-    // The child said that its saver ended as the program ended it.
-    bool released = false;
-    // The child shows a window over its saver (the prompt, the notice).
-    bool over_saver = false;
-    // The monitor went: the child is closing and the output goes with it.
-    bool leaving = false;
-    std::optional<Clock::time_point> restart_at, ping_at;
-    Clock::time_point heard_at;
-    uint32_t ping_serial = 0;
 };
 
 } // namespace pelorin::keeper

@@ -21,10 +21,8 @@
 
 namespace pelorin::keeper_wayland {
 
-// A running child is asked every second whether it still answers; one
-// that has sent nothing for 4 s has hung (a deadlock, a SIGSTOP).
-inline constexpr auto kPingEvery = std::chrono::seconds(1);
-inline constexpr auto kAnswerWithin = std::chrono::seconds(4);
+using keeper::kAnswerWithin;
+using keeper::kPingEvery;
 
 // The connection goes last, after every proxy made on it.
 struct DisplayCloser {
@@ -79,7 +77,6 @@ private:
     void child_ended(Screen& s, int wait_status);
     void on_signals();
     void close_saver();
-    bool any_running() const;
 
     // routing.cpp
     Screen* input_target();

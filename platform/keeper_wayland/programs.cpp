@@ -11,13 +11,6 @@
 
 namespace pelorin::keeper_wayland {
 
-namespace {
-// Packets read at one go, so that a child that floods its link cannot keep
-// the keeper from the compositor.
-constexpr int kPacketsPerRead = 64;
-constexpr auto kCloseGrace = std::chrono::seconds(5);
-} // namespace
-
 void Keeper::start_child(Screen& s) {
     s.restart_at.reset();
     s.started = true;
@@ -27,11 +20,7 @@ void Keeper::start_child(Screen& s) {
         child_ended(s, 127 << 8);
         return;
     }
-    s.link_open = true;
-    s.released = false;
-    s.over_saver = false;
-    s.heard_at = Clock::now();
-    s.ping_at = s.heard_at + kPingEvery;
+    keeper::open_link(s);
     tell_screen(s);
     if (wrong_in_a_row_) tell_guesses(s);
 }
@@ -58,22 +47,7 @@ void Keeper::tell_screen(Screen& s) {
 }
 
 void Keeper::read_link(Screen& s, bool all) {
-    if (!s.link_open) return;
-    bool heard = false;
-    for (int read = 0; (all || read < kPacketsPerRead) && s.link_open;) {
-        bool gone = false;
-        const size_t n = link::receive_many_from_program(s.child.link_fd(), batch_, gone);
-        for (size_t i = 0; i < n; ++i) on_message(s, batch_[i]);
-        heard = heard || n > 0;
-        read += static_cast<int>(n);
-        if (gone) {
-            // Gone, or talking nonsense: its end comes with SIGCHLD.
-            s.link_open = false;
-            s.ping_at.reset();
-        }
-        if (n < batch_.size()) break;
-    }
-    if (heard) s.heard_at = Clock::now();
+    keeper::read_link(s, all, batch_, [&](const link::Message& m) { on_message(s, m); });
 }
 
 void Keeper::on_message(Screen& s, const link::Message& m) {
@@ -108,14 +82,7 @@ void Keeper::on_over_saver(Screen& s, bool shown) {
     if (s.leaving && shown) return;
     s.over_saver = shown;
     if (shown && !prompt_screen_) prompt_screen_ = &s;
-    if (!shown && prompt_screen_ == &s) {
-        prompt_screen_ = nullptr;
-        for (auto& o : screens_)
-            if (o->over_saver && !o->leaving) {
-                prompt_screen_ = o.get();
-                break;
-            }
-    }
+    if (!shown && prompt_screen_ == &s) prompt_screen_ = keeper::first_over_saver(screens_);
     show_shape();
 }
 
@@ -137,25 +104,11 @@ void Keeper::tell_guesses(Screen& s) {
 void Keeper::check_answers(Screen& s, Clock::time_point now) {
     if (!s.link_open || !s.child.running()) return;
     if (s.screen_unsent) tell_screen(s);
-    if (now - s.heard_at >= kAnswerWithin) {
-        std::fprintf(stderr, "pelorin.scr: the saver stopped answering\n");
-        s.link_open = false;
-        s.ping_at.reset();
-        s.blank = true;
-        if (s.surface) s.surface->set_black(true);
-        // SIGKILL ends a stopped process too; its end is the usual SIGCHLD.
-        s.child.signal(SIGKILL);
-        return;
-    }
-    if (s.ping_at && now >= *s.ping_at) {
-        link::send_ping(s.child.link_fd(), ++s.ping_serial);
-        s.ping_at = now + kPingEvery;
-    }
+    if (keeper::ping_or_kill_hung(s, now) && s.surface) s.surface->set_black(true);
 }
 
 void Keeper::child_ended(Screen& s, int wait_status) {
-    s.link_open = false;
-    s.ping_at.reset();
+    keeper::close_link(s);
     if (prompt_screen_ == &s) on_over_saver(s, false);
     s.over_saver = false;
     if (s.leaving) {
@@ -163,7 +116,7 @@ void Keeper::child_ended(Screen& s, int wait_status) {
         return;
     }
     if (closing_) {
-        if (!any_running()) finish(0);
+        if (!keeper::any_running(screens_)) finish(0);
         return;
     }
     const keeper::ProgramEnd end = keeper::judge_end(wait_status, s.released, locks_);
@@ -187,10 +140,7 @@ void Keeper::child_ended(Screen& s, int wait_status) {
     }
     s.shape = backend::PointerShape::Hidden;
     show_shape();
-    const auto wait = s.backoff.after_death(s.child.ran_for());
-    std::fprintf(stderr, "pelorin.scr: the saver %s; the screen stays locked, starting it again in %lld s\n",
-                 end.how.c_str(), static_cast<long long>(wait.count()));
-    s.restart_at = Clock::now() + wait;
+    keeper::schedule_restart(s, end.how);
 }
 
 void Keeper::on_signals() {
@@ -198,14 +148,9 @@ void Keeper::on_signals() {
         switch (sig) {
         case SIGCHLD:
             // What a child said before it ended is heard first, all of it.
-            for (size_t i = 0; i < screens_.size() && !finished_;) {
-                Screen& s = *screens_[i];
-                read_link(s, true);
-                int wait_status = 0;
-                const size_t before = screens_.size();
-                if (s.child.reap(wait_status)) child_ended(s, wait_status);
-                if (screens_.size() == before) ++i;
-            }
+            keeper::reap_children(
+                screens_, finished_, [&](Screen& s) { read_link(s, true); },
+                [&](Screen& s, int wait_status) { child_ended(s, wait_status); });
             break;
         case SIGTERM:
         case SIGINT:
@@ -218,24 +163,15 @@ void Keeper::on_signals() {
     }
 }
 
-bool Keeper::any_running() const {
-    for (const auto& s : screens_)
-        if (s->child.running()) return true;
-    return false;
-}
-
 // A close: the children end as their savers close, then the keeper, with 0.
 void Keeper::close_saver() {
-    if (!any_running()) {
+    if (!keeper::any_running(screens_)) {
         finish(0);
         return;
     }
     closing_ = true;
-    for (auto& s : screens_) {
-        s->restart_at.reset();
-        s->child.signal(SIGTERM);
-    }
-    kill_at_ = Clock::now() + kCloseGrace;
+    keeper::end_children(screens_);
+    kill_at_ = Clock::now() + keeper::kCloseGrace;
 }
 
 } // namespace pelorin::keeper_wayland

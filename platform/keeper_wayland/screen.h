@@ -11,15 +11,13 @@
 #include "platform/core/backend.h"
 #include "platform/core/geometry.h"
 #include "platform/core/shared_image.h"
-#include "platform/keeper_shared/child.h"
+#include "platform/keeper_shared/program_slot.h"
 #include "platform/keeper_wayland/output_info.h"
 #include "platform/keeper_wayland/surface.h"
 
 namespace pelorin::keeper_wayland {
 
-struct Screen {
-    using Clock = std::chrono::steady_clock;
-
+struct Screen : keeper::ProgramSlot {
     uint32_t global = 0; // the wl_output's registry name
     uint32_t number = 0; // counted up for each output the keeper has seen
     std::unique_ptr<OutputInfo> info;
@@ -28,24 +26,11 @@ struct Screen {
     SharedImage snapshot; // the desktop as it was, where the compositor gives it
     uint32_t serial = 0;  // of the image, counted up with each new one
     uint32_t dpi_milli = 0;
-    keeper::Child child;
-    keeper::Backoff backoff;
-    backend::PointerShape shape = backend::PointerShape::Hidden;
     Point pointer{0, 0};  // the pointer on the image, as last heard
     bool started = false; // a program was started for it
-    bool link_open = false;
-    bool screen_unsent = false;
-    // Black, whatever the image holds: a hung child may still write into it.
-    bool blank = false;
-    bool released = false;
-    bool over_saver = false;
-    // The output went: its program is killed and the entry goes with it.
-    bool leaving = false;
     // Its surface was closed while the output stays: shown again then, after
     // the output's removal has had time to come.
-    std::optional<Clock::time_point> restart_at, ping_at, reshow_at;
-    Clock::time_point heard_at;
-    uint32_t ping_serial = 0;
+    std::optional<Clock::time_point> reshow_at;
 };
 
 } // namespace pelorin::keeper_wayland
