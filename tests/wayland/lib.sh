@@ -5,6 +5,7 @@
 # directory and a Windows directory of that user's own.
 
 WL_SCR=${1:?usage: bash test_NAME.sh /path/to/pelorin.scr}
+source "$(dirname "${BASH_SOURCE[0]}")/../support/waits.sh"
 WL_PIDS=()
 WL_FAILED=0
 # ctest reports this status as a skip, not a pass.
@@ -244,32 +245,13 @@ wl_store_password_abc() {
         >>"$PELORIN_WINDIR/control.ini"
 }
 
-# Waits up to SECONDS until COMMAND [ARG...] succeeds: false when it never
-# does. A test waits for what it needs, never for a fixed time, unless it
-# measures time itself.
-wl_wait_until() {
-    local seconds=$1 i
-    shift
-    for i in $(seq $((seconds * 20))); do
-        "$@" && return 0
-        sleep 0.05
-    done
-    return 1
-}
+wl_wait_until() { test_wait_until "$@"; }
 
 # Waits up to SECONDS for PID (a child of this shell) to end; WL_STATUS
 # becomes its exit status, or "running".
 wl_wait_exit() {
-    local pid=$1 seconds=$2 i
-    WL_STATUS=running
-    for i in $(seq $((seconds * 20))); do
-        if ! kill -0 "$pid" 2>/dev/null; then
-            wait "$pid"
-            WL_STATUS=$?
-            return
-        fi
-        sleep 0.05
-    done
+    test_wait_exit "$1" "$2"
+    WL_STATUS=$TEST_STATUS
 }
 
 # Starts the key logger, a window of COLOUR (RRGGBB) that logs what it gets
@@ -428,14 +410,9 @@ wl_colour_percent() {
 }
 
 # "W H X Y" of the area that is not black in an image.
-wl_nonblack_box() {
-    convert "$1" -bordercolor black -border 1 -fuzz 0 -trim -format '%w %h %X %Y' info: 2>/dev/null
-}
+wl_nonblack_box() { test_nonblack_box "$1"; }
 
-# The number of pixels in which two images differ.
-wl_diff_pixels() {
-    compare -metric AE "$1" "$2" null: 2>&1 | awk '{ print int($1) }'
-}
+wl_diff_pixels() { test_diff_pixels "$1" "$2"; }
 
 wl_finish() {
     if [ "$WL_FAILED" = 0 ]; then

@@ -3,6 +3,7 @@
 
 X11_SCR=${1:?usage: bash test_NAME.sh /path/to/pelorin.scr}
 X11_HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$X11_HERE/../support/waits.sh"
 X11_PIDS=()
 X11_FAILED=0
 
@@ -194,18 +195,7 @@ x11_geometry_words() { tr 'x+' '  ' <<<"$1"; }
 x11_other_windows_are() { [ "$(x11_other_windows | wc -l)" = "$1" ]; }
 x11_wait_other_windows() { x11_wait_until "${2:-10}" x11_other_windows_are "$1"; }
 
-# Waits up to SECONDS until COMMAND [ARG...] succeeds: false when it never
-# does. A test waits for what it needs, never for a fixed time, unless it
-# measures time itself.
-x11_wait_until() {
-    local seconds=$1 i
-    shift
-    for i in $(seq $((seconds * 20))); do
-        "$@" && return 0
-        sleep 0.05
-    done
-    return 1
-}
+x11_wait_until() { test_wait_until "$@"; }
 
 # True when FILE exists and is not empty.
 x11_nonempty() { [ -s "$1" ]; }
@@ -334,16 +324,8 @@ x11_wait_saver_shown() {
 # Waits up to SECONDS for PID (a child of this shell) to end; X11_STATUS
 # becomes its exit status, or "running".
 x11_wait_exit() {
-    local pid=$1 seconds=$2 i
-    X11_STATUS=running
-    for i in $(seq $((seconds * 10))); do
-        if ! kill -0 "$pid" 2>/dev/null; then
-            wait "$pid"
-            X11_STATUS=$?
-            return
-        fi
-        sleep 0.1
-    done
+    test_wait_exit "$1" "$2"
+    X11_STATUS=$TEST_STATUS
 }
 
 # Maps a window of the probe's (ARGS as x11_probe takes them: window W H,
@@ -418,14 +400,9 @@ x11_gone() { ! kill -0 "$1" 2>/dev/null || [ "$(awk '{ print $3 }' "/proc/$1/sta
 x11_shot() { import -window root "$1"; }
 
 # "W H X Y" of the area that is not black in an image.
-x11_nonblack_box() {
-    convert "$1" -bordercolor black -border 1 -fuzz 0 -trim -format '%w %h %X %Y' info: 2>/dev/null
-}
+x11_nonblack_box() { test_nonblack_box "$1"; }
 
-# The number of pixels in which two images differ.
-x11_diff_pixels() {
-    compare -metric AE "$1" "$2" null: 2>&1 | awk '{ print int($1) }'
-}
+x11_diff_pixels() { test_diff_pixels "$1" "$2"; }
 
 # xss-lock's sleep path: FIFO-released appears once every writer of FIFO
 # (the saver's XSS_SLEEP_LOCK_FD) has closed it. The read end is opened
