@@ -23,6 +23,7 @@
 #include <wayland-client.h>
 #include <xkbcommon/xkbcommon.h>
 
+#include "client.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
@@ -327,14 +328,9 @@ static void registry_global(void* data, struct wl_registry* registry, uint32_t n
         wl_seat_add_listener(l->seat, &seat_listener, l);
     }
 }
-static void registry_global_remove(void* data, struct wl_registry* registry, uint32_t name) {
-    (void)data;
-    (void)registry;
-    (void)name;
-}
 static const struct wl_registry_listener registry_listener = {
     .global = registry_global,
-    .global_remove = registry_global_remove,
+    .global_remove = client_global_gone,
 };
 
 static int parse_colour(const char* text, uint32_t* colour) {
@@ -386,14 +382,9 @@ int main(int argc, char** argv) {
         perror(argv[1]);
         return 1;
     }
-    struct wl_display* display = wl_display_connect(NULL);
-    if (!display) {
-        fprintf(stderr, "key_logger: no Wayland display\n");
-        return 1;
-    }
     l.xkb = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
-    struct wl_registry* registry = wl_display_get_registry(display);
-    wl_registry_add_listener(registry, &registry_listener, &l);
+    struct wl_display* display = client_connect("key_logger", &registry_listener, &l);
+    if (!display) return 1;
     wl_display_roundtrip(display);
     if (!l.compositor || !l.shm || !l.wm_base || !l.seat || !l.xkb || (l.overlay && !l.layer_shell)) {
         fprintf(stderr, "key_logger: the compositor lacks what it needs\n");

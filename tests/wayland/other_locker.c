@@ -9,6 +9,7 @@
 #include <string.h>
 #include <wayland-client.h>
 
+#include "client.h"
 #include "wlr-input-inhibitor-unstable-v1-client-protocol.h"
 
 static void registry_global(void* data, struct wl_registry* registry, uint32_t name, const char* interface,
@@ -18,25 +19,15 @@ static void registry_global(void* data, struct wl_registry* registry, uint32_t n
     if (strcmp(interface, zwlr_input_inhibit_manager_v1_interface.name) == 0)
         *manager = wl_registry_bind(registry, name, &zwlr_input_inhibit_manager_v1_interface, 1);
 }
-static void registry_global_remove(void* data, struct wl_registry* registry, uint32_t name) {
-    (void)data;
-    (void)registry;
-    (void)name;
-}
 static const struct wl_registry_listener registry_listener = {
     .global = registry_global,
-    .global_remove = registry_global_remove,
+    .global_remove = client_global_gone,
 };
 
 int main(void) {
     struct zwlr_input_inhibit_manager_v1* manager = NULL;
-    struct wl_display* display = wl_display_connect(NULL);
-    if (!display) {
-        fprintf(stderr, "other_locker: no Wayland display\n");
-        return 1;
-    }
-    struct wl_registry* registry = wl_display_get_registry(display);
-    wl_registry_add_listener(registry, &registry_listener, &manager);
+    struct wl_display* display = client_connect("other_locker", &registry_listener, &manager);
+    if (!display) return 1;
     wl_display_roundtrip(display);
     if (!manager) {
         fprintf(stderr, "other_locker: the compositor offers no input inhibitor\n");

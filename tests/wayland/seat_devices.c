@@ -17,6 +17,7 @@
 #include <wayland-client.h>
 #include <xkbcommon/xkbcommon.h>
 
+#include "client.h"
 #include "virtual-keyboard-unstable-v1-client-protocol.h"
 #include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
 
@@ -38,14 +39,9 @@ static void registry_global(void* data, struct wl_registry* registry, uint32_t n
         d->pointers = wl_registry_bind(registry, name, &zwlr_virtual_pointer_manager_v1_interface, 1);
     }
 }
-static void registry_global_remove(void* data, struct wl_registry* registry, uint32_t name) {
-    (void)data;
-    (void)registry;
-    (void)name;
-}
 static const struct wl_registry_listener registry_listener = {
     .global = registry_global,
-    .global_remove = registry_global_remove,
+    .global_remove = client_global_gone,
 };
 
 /* A virtual keyboard takes no keys before its keymap: a US one. */
@@ -73,13 +69,8 @@ static int upload_keymap(struct zwp_virtual_keyboard_v1* keyboard) {
 
 int main(void) {
     struct devices d = {0};
-    struct wl_display* display = wl_display_connect(NULL);
-    if (!display) {
-        fprintf(stderr, "seat_devices: no Wayland display\n");
-        return 1;
-    }
-    struct wl_registry* registry = wl_display_get_registry(display);
-    wl_registry_add_listener(registry, &registry_listener, &d);
+    struct wl_display* display = client_connect("seat_devices", &registry_listener, &d);
+    if (!display) return 1;
     wl_display_roundtrip(display);
     if (!d.seat || !d.keyboards || !d.pointers) {
         fprintf(stderr, "seat_devices: the compositor offers no virtual keyboard or pointer\n");
