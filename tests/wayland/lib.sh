@@ -254,6 +254,19 @@ wl_wait_exit() {
     WL_STATUS=$TEST_STATUS
 }
 
+# A protected saver (the password abc) started over the key logger's
+# window with the pointer on it; waits until PROGRAMS programs show their
+# savers and the window has lost the keyboard.
+wl_lock_over_logger() {
+    wl_start_key_logger 3366cc
+    wl_settings 0 1002 0 1
+    wl_store_password_abc
+    wl_cursor set 100 100
+    wl_start_saver
+    wl_wait_programs "$1" 20 || { wl_fail "the saver did not show on $1 outputs"; wl_finish; }
+    wl_wait_until 5 eval '[ "$(wl_keyboard_focus)" = leave ]' || wl_fail "the desktop window keeps the keyboard"
+}
+
 # Starts the key logger, a window of COLOUR (RRGGBB) that logs what it gets
 # to $WL_KEYS, and waits until it is up and has the keyboard.
 wl_start_key_logger() {

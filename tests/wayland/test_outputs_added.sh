@@ -4,14 +4,7 @@
 # still ends the saver with 0.
 source "$(dirname "$0")/lib.sh"
 wl_setup 640x480
-wl_start_key_logger 3366cc
-wl_settings 0 1002 0 1
-wl_store_password_abc
-wl_cursor set 100 100
-
-wl_start_saver
-wl_wait_programs 1 20 || { wl_fail "the saver did not show"; wl_finish; }
-wl_wait_until 5 eval '[ "$(wl_keyboard_focus)" = leave ]' || wl_fail "the desktop window keeps the keyboard"
+wl_lock_over_logger 1
 locked_at=$(wl_lines "$WL_KEYS")
 
 wl_as_user swaymsg create_output >/dev/null
