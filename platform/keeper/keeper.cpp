@@ -181,17 +181,7 @@ std::vector<Rect> Keeper::monitor_areas() const {
 }
 
 int Keeper::run() {
-    // Standard error may be a pipe whose reader went with a closed terminal:
-    // saying why a SIGHUP is ignored must not end the lock. The child, the
-    // saver, inherits this.
-    std::signal(SIGPIPE, SIG_IGN);
-    // Without the pipe a SIGHUP would end the keeper and open the lock, and
-    // a child's end would go unseen: nothing is covered.
-    if (!signals_.ok()) {
-        std::fprintf(stderr, "pelorin.scr: the screen saver does not start: no pipe for signals (%s)\n",
-                     std::strerror(signals_.error()));
-        return 1;
-    }
+    if (!ready_for_signals(signals_)) return 1;
     dpy_ = XOpenDisplay(nullptr);
     if (!dpy_) {
         std::fprintf(stderr, "pelorin.scr: cannot open the X display %s\n",

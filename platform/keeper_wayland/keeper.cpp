@@ -51,14 +51,7 @@ Keeper::Keeper(const Settings& s)
 Keeper::~Keeper() { screens_.clear(); }
 
 int Keeper::run() {
-    // Standard error may be a pipe whose reader went: saying why a SIGHUP
-    // is ignored must not end the lock. The children inherit this.
-    std::signal(SIGPIPE, SIG_IGN);
-    if (!signals_.ok()) {
-        std::fprintf(stderr, "pelorin.scr: the screen saver does not start: no pipe for signals (%s)\n",
-                     std::strerror(signals_.error()));
-        return 1;
-    }
+    if (!keeper::ready_for_signals(signals_)) return 1;
     if (!connect()) return locks_ ? 1 : 2;
     kernel::InstanceLock instance;
     if (instance.acquire(display_key(), kernel::InstanceKind::Saver).stop_saver(locks_)) return 0;
