@@ -5,6 +5,12 @@ source "$(dirname "$0")/lib.sh"
 x11_setup 800x600
 x11_settings 0 1001 0 1
 x11_start_window_manager
+# The kana keys get keycodes of their own: xdotool would otherwise map one
+# in for each key and back straight after, and a key that the program read
+# after the mapping went back would be no key at all.
+read -r kc_sa kc_ro <<<"$(xmodmap -pke | awk 'NF == 3 && $2 > 8 { print $2 }' | head -2 | xargs)"
+xmodmap -e "keycode $kc_sa = kana_SA" -e "keycode $kc_ro = kana_RO" ||
+    { echo "FAIL: no free keycodes for the kana keys"; exit 1; }
 
 x11_start_dialog
 x11_focus_dialog
